@@ -1,0 +1,16 @@
+# Natively Debian's libgtest-dev; for Windows the sources that Debian's googletest
+# package installs, built with the cross compiler.
+if(TARGET sorami_gtest_main)
+  return()
+endif()
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(sorami_gtest_main INTERFACE)
+  target_link_libraries(sorami_gtest_main INTERFACE gtest_main gmock)
+else()
+  find_package(GTest REQUIRED)
+  add_library(sorami_gtest_main INTERFACE)
+  target_link_libraries(sorami_gtest_main INTERFACE GTest::gtest_main GTest::gmock)
+endif()

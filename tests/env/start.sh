@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Starts a private sound server, X display and Wine prefix under one state
+# directory and writes the variables that reach them to $STATE/env.sh.
+# Usage: tests/env/start.sh STATE_DIR [pulse] [x] [wine]   (default: all three)
+set -euo pipefail
+state=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+want="${*:-pulse x wine}"
+here=$(cd "$(dirname "$0")" && pwd)
+envfile="$state/env.sh"
+: >"$envfile"
+echo "# sourced by the tests: what tests/env/start.sh started" >>"$envfile"
+
+if [[ " $want " == *" pulse "* ]]; then
+  mkdir -p "$state/xdg" "$state/home"
+  chmod 700 "$state/xdg"
+  XDG_RUNTIME_DIR="$state/xdg" HOME="$state/home" pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+    --use-pid-file=yes -L "module-null-sink sink_name=speakers" -L module-native-protocol-unix \
+    -L module-always-sink 2>"$state/pulse.log"
+  for _ in $(seq 50); do
+    [[ -S "$state/xdg/pulse/native" ]] && break
+    sleep 0.1
+  done
+  cat "$state/xdg/pulse/pid" >"$state/pulse.pid"
+  echo "export XDG_RUNTIME_DIR='$state/xdg'" >>"$envfile"
+  echo "export PULSE_SERVER='unix:$state/xdg/pulse/native'" >>"$envfile"
+fi
+
+if [[ " $want " == *" x "* ]]; then
+  display=
+  for n in $(seq 90 150); do
+    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
+  done
+  [[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -ac >"$state/xvfb.log" 2>&1 &
+  echo $! >"$state/xvfb.pid"
+  for _ in $(seq 100); do
+    [[ -e /tmp/.X11-unix/X$display ]] && break
+    sleep 0.1
+  done
+  echo "export DISPLAY=':$display'" >>"$envfile"
+fi
+
+if [[ " $want " == *" wine "* ]]; then
+  prefix="$state/wine"
+  export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine draws its own windows on the private display when there is one.
+  source "$envfile"
+  if [[ ! -f "$prefix/system.reg" ]]; then
+    wineboot -i >"$state/wineboot.log" 2>&1 || true
+    wineserver -w
+    "$here/wine_fonts.sh"
+  fi
+  wineserver -p
+  # wineserver -k in stop.sh ends this prefix's server.
+  {
+    echo "export WINEPREFIX='$prefix'"
+    echo "export WINEDEBUG=-all"
+    echo "export WINEDLLOVERRIDES='mscoree,mshtml='"
+  } >>"$envfile"
+fi
+echo "$envfile"
