@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/option_menu.h"
+
 namespace sorami {
 
 // Timer1: a repeating 500 ms poll timer. Start always begins a full new period.
@@ -22,6 +24,40 @@ class FatalReporter {
  public:
   virtual ~FatalReporter() = default;
   virtual void Fatal(std::string_view message) = 0;
+};
+
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const PixelPoint&) const = default;
+};
+
+// The desktop around the widget window: its place on the screen, the system
+// moves and menus it needs, and the end of the process.
+class DesktopPort {
+ public:
+  virtual ~DesktopPort() = default;
+  // The display's own factor: 15 at 96 dots per inch.
+  virtual double TwipsPerPixelX() const = 0;
+  virtual double TwipsPerPixelY() const = 0;
+  virtual int ScreenWidthPixels() const = 0;
+  // The full-screen client height plus a caption's height.
+  virtual int WorkAreaHeightPixels() const = 0;
+  virtual PixelPoint WindowPosition() const = 0;
+  virtual void PlaceWindow(PixelPoint topLeft) = 0;
+  // Shows the widget and puts it above all windows that are not top-most.
+  virtual void ShowTopmost() = 0;
+  virtual void InstallWheelHook() = 0;
+  // A system move that follows the pointer until the left button is released.
+  virtual void DragWindow() = 0;
+  // Makes the widget the foreground window even from a background process.
+  virtual void ForceForeground() = 0;
+  // Pops the menu up at the pointer and returns the item picked, if any.
+  virtual std::optional<MenuItem> PopupMenu(const OptionMenu& menu) = 0;
+  virtual void ShowAboutBoxModal() = 0;
+  virtual void CloseAboutBox() = 0;
+  // Ends the process at once; a real platform does not return.
+  virtual void EndProcess() = 0;
 };
 
 }  // namespace sorami

@@ -1,0 +1,62 @@
+// The context menu of the hidden menu owner: its tree, captions and check
+// marks. The check marks are the option store; nothing else holds the options.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sorami {
+
+enum class MenuItem {
+  medit,
+  h_v0,
+  h_v1,
+  mTumami,
+  mt0,
+  mt1,
+  mcc,
+  mmt,
+  sep002,
+  mver,
+  sep001,
+  mend,
+};
+inline constexpr int kMenuItemCount = 12;
+
+enum class MenuKind { Submenu, CheckItem, Command, Separator };
+
+struct MenuEntry {
+  MenuItem item;
+  std::string_view caption;  // UTF-8
+  MenuKind kind;
+  int depth;  // 0 under the popup root, 1 inside the submenu above it
+};
+
+// In popup order; a depth-1 entry belongs to the nearest submenu before it.
+std::span<const MenuEntry> MenuTree();
+
+inline constexpr std::string_view kSnapshotCaptionStem = "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効";
+
+class OptionMenu {
+ public:
+  bool Checked(MenuItem item) const { return checked_[Index(item)]; }
+  void SetChecked(MenuItem item, bool checked) { checked_[Index(item)] = checked; }
+  void Toggle(MenuItem item) { SetChecked(item, !Checked(item)); }
+
+  // The caption the popup shows for an item; only h_v(1)'s ever changes.
+  std::string_view Caption(MenuItem item) const;
+  void SetSnapshotCaption(std::string caption) { snapshotCaption_ = std::move(caption); }
+
+  bool SmallKnob() const { return Checked(MenuItem::mt0); }
+  bool HoverActivation() const { return Checked(MenuItem::mcc); }
+  bool MuteOnExit() const { return Checked(MenuItem::mmt); }
+
+ private:
+  static int Index(MenuItem item) { return static_cast<int>(item); }
+  std::array<bool, kMenuItemCount> checked_{};
+  std::string snapshotCaption_{kSnapshotCaptionStem};
+};
+
+}  // namespace sorami

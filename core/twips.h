@@ -1,0 +1,14 @@
+// Window positions are stored in twips, 1440 to the inch.
+#pragma once
+
+namespace sorami {
+
+// A stored position in pixels. Positions are used as stored, but values no
+// screen can have (huge, infinite) are held to the window system's range so
+// they cannot overflow the conversion.
+int TwipsToPixels(double twips, double twipsPerPixel);
+float PixelsToTwips(int pixels, double twipsPerPixel);
+// A pixel length in twips, rounded to a whole number.
+double WholeTwips(int pixels, double twipsPerPixel);
+
+}  // namespace sorami

@@ -1,0 +1,139 @@
+#include "core/widget.h"
+
+#include "mixer/mixer_start.h"
+
+namespace sorami {
+
+namespace {
+
+// Stops the poll for the length of an operation and restarts it for a full
+// period afterwards, so no poll moves the knob under the user's hand.
+class PollPause {
+ public:
+  explicit PollPause(PollTimer& timer) : timer_(timer) { timer_.Stop(); }
+  ~PollPause() {
+    if (!cancelled_) timer_.Start();
+  }
+  PollPause(const PollPause&) = delete;
+  PollPause& operator=(const PollPause&) = delete;
+  // After a fatal message the process is over: nothing starts again.
+  void Cancel() { cancelled_ = true; }
+
+ private:
+  PollTimer& timer_;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+bool Widget::FailLookup() {
+  fatal_.Fatal(kMasterControlFailedMessage);
+  return false;
+}
+
+bool Widget::RefreshFromMixer() {
+  if (!mixer_.FindVolume()) return FailLookup();
+  mixer_.Read(state.volRaw);
+  if (!mixer_.FindMute()) return FailLookup();
+  mixer_.Read(state.muteRaw);
+
+  state.level = LevelFromRaw(state.volRaw, state.volStep);
+  display.levelText = LevelText(state.level);
+  ShowLevelGlyph(state.level);
+  ApplyKnobVariant();
+  state.knobTop = KnobTopFromLevel(state.level);
+  MoveKnob();
+  ShowMuted(state.muteRaw != 0);
+  return true;
+}
+
+void Widget::ShowLevelGlyph(float level) {
+  for (int i = 0; i < kLevelCount; ++i) display.glyphVisible[i] = static_cast<float>(i) == level;
+}
+
+bool Widget::PollTick() {
+  PollPause pause(timer1_);
+  if (!RefreshFromMixer()) {
+    pause.Cancel();
+    return false;
+  }
+  return true;
+}
+
+void Widget::KnobPress(MouseButton button, float y) {
+  if (button != MouseButton::Left) return;
+  state.pressY = y;
+  state.dragging = true;
+}
+
+bool Widget::KnobMove(float y) {
+  PollPause pause(timer1_);
+  if (!state.dragging) return true;
+  state.knobTop = DraggedKnobTop(state.knobTop, y, state.pressY);
+  MoveKnob();
+  state.level = LevelFromKnobTop(state.knobTop);
+  ShowLevel();
+  if (!WriteLevel()) {
+    pause.Cancel();
+    return false;
+  }
+  return true;
+}
+
+void Widget::KnobRelease() {
+  state.dragging = false;
+}
+
+bool Widget::MouseWHEEL_Move(std::string_view direction) {
+  PollPause pause(timer1_);
+  state.knobTop = WheelKnobTop(state.knobTop, direction);
+  MoveKnob();
+  state.level = LevelFromKnobTop(state.knobTop);
+  ShowLevel();
+  if (!WriteLevel()) {
+    pause.Cancel();
+    return false;
+  }
+  return true;
+}
+
+bool Widget::MuteBoxClick(int index) {
+  PollPause pause(timer1_);
+  if (!mixer_.FindMute()) {
+    pause.Cancel();
+    return FailLookup();
+  }
+  const bool mute = index == 0;  // the empty box is shown while the sound is on
+  ShowMuted(mute);
+  mixer_.Write(mute ? 1 : 0);
+  return true;
+}
+
+void Widget::ApplyKnobVariant() {
+  const KnobVariant variant = KnobVariantFor(options_.SmallKnob());
+  display.knobImage = variant.size;
+  state.knobLeft = variant.left;
+}
+
+void Widget::MoveKnob() {
+  display.knobLeft = state.knobLeft;
+  display.knobTop = state.knobTop;
+}
+
+void Widget::ShowMuted(bool muted) {
+  display.muteBoxVisible[0] = !muted;
+  display.muteBoxVisible[1] = muted;
+}
+
+void Widget::ShowLevel() {
+  display.levelText = LevelText(state.level);
+  ShowLevelGlyph(state.level);
+}
+
+bool Widget::WriteLevel() {
+  if (!mixer_.FindVolume()) return FailLookup();
+  mixer_.Write(RawFromLevel(state.level, state.volStep));
+  return true;
+}
+
+}  // namespace sorami

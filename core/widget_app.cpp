@@ -1,0 +1,175 @@
+#include "core/widget_app.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/twips.h"
+
+namespace sorami {
+
+namespace {
+
+constexpr std::string_view OnOff(bool on) {
+  return on ? "ON" : "OFF";
+}
+
+// A stored level as a whole level on the track: text that is no number, a
+// fraction or a value past either end must not write an out-of-range volume.
+float StoredLevel(std::string_view text) {
+  const double number = LeadingNumber(text);
+  if (!std::isfinite(number)) return number > 0 ? 20.0f : 0.0f;
+  const double whole = std::trunc(number);
+  if (whole < 0) return 0;
+  if (whole > 20) return 20;
+  return static_cast<float>(whole);
+}
+
+}  // namespace
+
+std::string WidgetApp::Read(std::string_view key) {
+  return settings_.ReadSetting(kSettingsSection, key);
+}
+
+void WidgetApp::Write(std::string_view key, std::string_view value) {
+  settings_.WriteSetting(kSettingsSection, key, value);
+}
+
+bool WidgetApp::Load() {
+  WidgetState& state = widget_.state;
+  state.level = 0;
+  state.volMin = mixer_.currentControl.lMinimum;
+  state.volMax = mixer_.currentControl.lMaximum;
+  state.volStep = VolumeStep(state.volMin, state.volMax);
+
+  frmMenuLoaded_ = true;  // the menu owner exists from here on, all marks clear
+  if (!widget_.RefreshFromMixer()) return false;
+
+  if (!Read("X").empty()) {
+    RestoreFromSettings();
+    if (menu_.Checked(MenuItem::h_v1) && !RestoreVolume()) return false;
+  } else {
+    CentreOnScreen();
+  }
+
+  desktop_.ShowTopmost();
+  desktop_.InstallWheelHook();
+  timer1_.Start();
+  return true;
+}
+
+void WidgetApp::RestoreFromSettings() {
+  desktop_.PlaceWindow({TwipsToPixels(LeadingNumber(Read("X")), desktop_.TwipsPerPixelX()),
+                        TwipsToPixels(LeadingNumber(Read("Y")), desktop_.TwipsPerPixelY())});
+
+  const bool large = Read("BARSIZE") == "Large";
+  menu_.SetChecked(MenuItem::mt0, !large);
+  menu_.SetChecked(MenuItem::mt1, large);
+
+  const bool restoreVolume = Read("VOLSTART") == "ON";
+  menu_.SetChecked(MenuItem::h_v0, !restoreVolume);
+  menu_.SetChecked(MenuItem::h_v1, restoreVolume);
+
+  // Every restore applies these two, so an option the user set stays set
+  // whatever the startup volume choice.
+  if (Read("VOLMUTE_E") == "ON") menu_.SetChecked(MenuItem::mmt, true);
+  if (Read("ACTIVE_W") == "ON") menu_.SetChecked(MenuItem::mcc, true);
+}
+
+bool WidgetApp::RestoreVolume() {
+  WidgetState& state = widget_.state;
+  if (!mixer_.FindVolume()) return widget_.FailLookup();
+  state.level = StoredLevel(Read("VOLLEVEL"));
+  mixer_.Write(RawFromLevel(state.level, state.volStep));
+  widget_.ApplyKnobVariant();
+  state.knobTop = KnobTopFromLevel(state.level);
+  widget_.MoveKnob();
+
+  if (!mixer_.FindMute()) return widget_.FailLookup();
+  const bool muted = Read("VOLMUTE") == "ON";
+  widget_.ShowMuted(muted);
+  mixer_.Write(muted ? 1 : 0);
+  menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + NumberText(state.level) +
+                           (muted ? ":MUTE)" : ")"));
+  return true;
+}
+
+void WidgetApp::CentreOnScreen() {
+  const double tppX = desktop_.TwipsPerPixelX();
+  const double tppY = desktop_.TwipsPerPixelY();
+  const double screenWidth = desktop_.ScreenWidthPixels() * tppX;
+  const double workAreaHeight = WholeTwips(desktop_.WorkAreaHeightPixels(), tppY);
+  const double left = (screenWidth - kWindowSizePixels * tppX) / 2;
+  const double top = (workAreaHeight - kWindowSizePixels * tppY) / 2;
+  desktop_.PlaceWindow({TwipsToPixels(left, tppX), TwipsToPixels(top, tppY)});
+}
+
+void WidgetApp::BackgroundPress(MouseButton button) {
+  timer1_.Stop();
+  if (button == MouseButton::Left) {
+    desktop_.DragWindow();
+  } else if (button == MouseButton::Right) {
+    PopupMenu();
+  }
+  if (!exiting_) timer1_.Start();
+}
+
+void WidgetApp::BackgroundMove() {
+  if (menu_.HoverActivation()) desktop_.ForceForeground();
+}
+
+void WidgetApp::GlyphPress(MouseButton button) {
+  if (button == MouseButton::Left) {
+    desktop_.DragWindow();
+  } else if (button == MouseButton::Right) {
+    PopupMenu();
+  }
+}
+
+void WidgetApp::KnobPress(MouseButton button, float y) {
+  widget_.KnobPress(button, y);
+  if (button == MouseButton::Right) PopupMenu();
+}
+
+void WidgetApp::PopupMenu() {
+  if (const std::optional<MenuItem> picked = desktop_.PopupMenu(menu_)) RunMenuCommand(*picked);
+}
+
+void WidgetApp::WritePosition() {
+  const PixelPoint position = desktop_.WindowPosition();
+  Write("X", NumberText(PixelsToTwips(position.x, desktop_.TwipsPerPixelX())));
+  Write("Y", NumberText(PixelsToTwips(position.y, desktop_.TwipsPerPixelY())));
+}
+
+void WidgetApp::CloseForm1() {
+  if (exiting_) return;  // closings the exit causes itself do not start it again
+  exiting_ = true;
+  timer1_.Stop();
+
+  if (menu_.MuteOnExit()) {
+    if (!mixer_.FindMute()) {
+      widget_.FailLookup();
+      return;
+    }
+    mixer_.Write(1);
+    Write("VOLMUTE", "ON");
+  }
+  Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
+  Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
+  mixer_.mixerHandle.Close();
+  Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
+  WritePosition();
+
+  if (frmMenuLoaded_) CloseFrmMenu();
+  desktop_.CloseAboutBox();
+  desktop_.EndProcess();
+}
+
+void WidgetApp::CloseFrmMenu() {
+  if (!frmMenuLoaded_) return;
+  frmMenuLoaded_ = false;
+  WritePosition();
+  desktop_.CloseAboutBox();
+  CloseForm1();
+}
+
+}  // namespace sorami

@@ -1,0 +1,70 @@
+// The widget put together: the load and exit sequences, the input that is not
+// the control loop's own, and the context menu's commands.
+#pragma once
+
+#include <string_view>
+
+#include "core/option_menu.h"
+#include "core/ports.h"
+#include "core/widget.h"
+#include "mixer/master_mixer.h"
+#include "settings/settings_file.h"
+
+namespace sorami {
+
+inline constexpr int kWindowSizePixels = 32;
+
+class WidgetApp {
+ public:
+  WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& timer1,
+            FatalReporter& fatal)
+      : mixer_(mixer),
+        settings_(settings),
+        desktop_(desktop),
+        timer1_(timer1),
+        fatal_(fatal),
+        widget_(mixer, menu_, timer1, fatal) {}
+
+  // Runs once the mixer is open and the slot holds the master volume control.
+  // False when it ended in the fatal message.
+  bool Load();
+
+  // Input routed here by the window.
+  void BackgroundPress(MouseButton button);
+  void BackgroundMove();
+  void GlyphPress(MouseButton button);
+  void KnobPress(MouseButton button, float y);
+  void DoubleClick() { CloseForm1(); }
+
+  void RunMenuCommand(MenuItem item);
+
+  // Closing the widget window, for any reason: runs the exit sequence once.
+  void CloseForm1();
+  // Closing the hidden menu owner: the menu's exit, or the exit sequence itself.
+  void CloseFrmMenu();
+
+  Widget& widget() { return widget_; }
+  const OptionMenu& menu() const { return menu_; }
+  bool exiting() const { return exiting_; }
+
+ private:
+  void RestoreFromSettings();
+  bool RestoreVolume();
+  void CentreOnScreen();
+  void PopupMenu();
+  void WritePosition();
+  void Write(std::string_view key, std::string_view value);
+  std::string Read(std::string_view key);
+
+  MasterMixer& mixer_;
+  SettingsFile& settings_;
+  DesktopPort& desktop_;
+  PollTimer& timer1_;
+  FatalReporter& fatal_;
+  OptionMenu menu_;
+  Widget widget_;
+  bool frmMenuLoaded_ = false;
+  bool exiting_ = false;
+};
+
+}  // namespace sorami

@@ -1,0 +1,293 @@
+#include "core/widget_app.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "mixer/fake_driver.h"
+#include "mixer/mixer_start.h"
+#include "tests/support/core_fakes.h"
+
+namespace sorami {
+namespace {
+
+using testing::FakeDesktop;
+using testing::FakeTimer;
+using testing::MemoryProfileStore;
+using testing::RecordingFatal;
+
+class WidgetAppTest : public ::testing::Test {
+ protected:
+  // Starts the process as the entry does: mixer first, then the load sequence.
+  bool Launch() {
+    auto owned = std::make_unique<FakeMixerDriver>(script);
+    driver = owned.get();
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    if (!StartMixer(*mixer, fatal)) return false;
+    app = std::make_unique<WidgetApp>(*mixer, settings, desktop, timer, fatal);
+    return app->Load();
+  }
+  void Set(const std::string& key, const std::string& value) {
+    store.values[{"Data", key}] = value;
+  }
+  std::string Get(const std::string& key) { return store.Value(key).value_or("<missing>"); }
+  const OptionMenu& menu() { return app->menu(); }
+
+  FakeMixerScript script;
+  FakeMixerDriver* driver = nullptr;
+  std::unique_ptr<MasterMixer> mixer;
+  MemoryProfileStore store;
+  SettingsFile settings{store};
+  FakeDesktop desktop;
+  FakeTimer timer;
+  RecordingFatal fatal;
+  std::unique_ptr<WidgetApp> app;
+};
+
+TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) {
+  desktop.screenWidth = 1024;
+  desktop.workAreaHeight = 738;
+  script.volume = 3276 * 4;
+  ASSERT_TRUE(Launch());
+  EXPECT_EQ(desktop.position, (PixelPoint{(1024 - 32) / 2, (738 - 32) / 2}));
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show", "hook"}));
+  EXPECT_TRUE(timer.running);
+  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
+  for (MenuItem item : {MenuItem::h_v0, MenuItem::h_v1, MenuItem::mt0, MenuItem::mt1, MenuItem::mcc,
+                        MenuItem::mmt}) {
+    EXPECT_FALSE(menu().Checked(item));
+  }
+  EXPECT_EQ(app->widget().state.level, 4);
+  EXPECT_TRUE(store.writes.empty());
+
+  desktop.position = {10, 20};
+  app->DoubleClick();
+  EXPECT_EQ(Get("BARSIZE"), "Large");
+  EXPECT_EQ(Get("VOLMUTE_E"), "OFF");
+  EXPECT_EQ(Get("ACTIVE_W"), "OFF");
+  EXPECT_EQ(Get("X"), "150");
+  EXPECT_EQ(Get("Y"), "300");
+  EXPECT_EQ(Get("VOLMUTE"), "<missing>");
+  EXPECT_FALSE(driver->open());
+  EXPECT_EQ(desktop.ends, 1);
+}
+
+TEST_F(WidgetAppTest, CentringFollowsTheDisplaysOwnFactor) {
+  desktop.twipsPerPixel = 12;  // 120 dots per inch
+  desktop.screenWidth = 1280;
+  desktop.workAreaHeight = 1001;
+  ASSERT_TRUE(Launch());
+  EXPECT_EQ(desktop.position, (PixelPoint{624, 485}));  // (1001 - 32) / 2 = 484.5 rounds up
+  desktop.position = {100, 7};
+  app->DoubleClick();
+  EXPECT_EQ(Get("X"), "1200");
+  EXPECT_EQ(Get("Y"), "84");
+}
+
+TEST_F(WidgetAppTest, RestoreWithRememberedVolumeAndMute) {
+  Set("X", "1500");
+  Set("Y", "3000");
+  Set("BARSIZE", "Small");
+  Set("VOLSTART", "ON");
+  Set("VOLLEVEL", "07");
+  Set("VOLMUTE", "ON");
+  script.volume = 3276 * 15;
+  ASSERT_TRUE(Launch());
+  EXPECT_EQ(desktop.position, (PixelPoint{100, 200}));
+  EXPECT_EQ(script.volume, 7 * 3276);
+  EXPECT_EQ(script.mute, 1);
+  EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
+  EXPECT_FALSE(menu().Checked(MenuItem::h_v0));
+  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
+  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(7:MUTE)");
+  const DisplayModel& shown = app->widget().display;
+  EXPECT_EQ(shown.knobTop, 17);
+  EXPECT_EQ(shown.knobImage, KnobSize::Small);
+  EXPECT_EQ(shown.muteBoxVisible, (std::array<bool, 2>{false, true}));
+  // Text and glyph keep the level read at load until the first poll.
+  EXPECT_EQ(shown.levelText, "15");
+  app->widget().PollTick();
+  EXPECT_EQ(app->widget().display.levelText, "07");
+}
+
+TEST_F(WidgetAppTest, RestoreWithoutRememberedVolumeKeepsTheSystemsAndTheOptions) {
+  Set("X", "15");
+  Set("BARSIZE", "large");  // only exactly "Large" is the large knob
+  Set("VOLSTART", "OFF");
+  Set("VOLLEVEL", "03");
+  Set("VOLMUTE_E", "ON");
+  Set("ACTIVE_W", "ON");
+  script.volume = 3276 * 15;
+  ASSERT_TRUE(Launch());
+  EXPECT_EQ(desktop.position, (PixelPoint{1, 0}));  // "Y" missing reads as 0
+  EXPECT_TRUE(driver->writes().empty());
+  EXPECT_TRUE(menu().Checked(MenuItem::h_v0));
+  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
+  EXPECT_FALSE(menu().Checked(MenuItem::mt1));
+  EXPECT_TRUE(menu().Checked(MenuItem::mmt));
+  EXPECT_TRUE(menu().Checked(MenuItem::mcc));
+}
+
+TEST_F(WidgetAppTest, BadStoredValuesStayOnTheTrackAndInRange) {
+  struct Case {
+    const char* level;
+    float expected;
+  };
+  for (const Case& c : {Case{"25", 20}, Case{"-4", 0}, Case{"abc", 0}, Case{"7.9", 7},
+                        Case{"1e999", 20}, Case{"  12  ", 12}, Case{"20", 20}, Case{"00", 0}}) {
+    script = {};
+    store.values.clear();
+    Set("X", "1e300");
+    Set("Y", "-9e99");
+    Set("VOLSTART", "ON");
+    Set("VOLLEVEL", c.level);
+    ASSERT_TRUE(Launch()) << c.level;
+    EXPECT_EQ(app->widget().state.level, c.expected) << c.level;
+    EXPECT_EQ(script.volume, RawFromLevel(c.expected, 3276)) << c.level;
+    EXPECT_GE(app->widget().display.knobTop, 4);
+    EXPECT_LE(app->widget().display.knobTop, 24);
+    EXPECT_GT(desktop.position.x, 30000);
+    EXPECT_LT(desktop.position.y, -30000);
+  }
+}
+
+TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
+  script.volume = 3276 * 12;
+  script.mute = 1;
+  ASSERT_TRUE(Launch());
+  app->RunMenuCommand(MenuItem::h_v1);
+  EXPECT_EQ(Get("VOLSTART"), "ON");
+  EXPECT_EQ(Get("VOLLEVEL"), "12");
+  EXPECT_EQ(Get("VOLMUTE"), "ON");
+  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(12:MUTE)");
+  EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
+
+  app->widget().MuteBoxClick(1);
+  app->widget().MouseWHEEL_Move("down");
+  app->widget().MouseWHEEL_Move("down");
+  app->widget().MouseWHEEL_Move("down");
+  app->widget().MouseWHEEL_Move("down");
+  app->widget().MouseWHEEL_Move("down");
+  EXPECT_EQ(Get("VOLLEVEL"), "12");  // a snapshot, not a live value
+  app->RunMenuCommand(MenuItem::h_v1);
+  EXPECT_EQ(Get("VOLLEVEL"), "07");
+  EXPECT_EQ(Get("VOLMUTE"), "OFF");
+  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
+
+  app->RunMenuCommand(MenuItem::h_v0);
+  EXPECT_EQ(Get("VOLSTART"), "OFF");
+  EXPECT_TRUE(menu().Checked(MenuItem::h_v0));
+  EXPECT_FALSE(menu().Checked(MenuItem::h_v1));
+  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
+}
+
+TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
+  ASSERT_TRUE(Launch());
+  app->RunMenuCommand(MenuItem::mt0);
+  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
+  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);  // until the next poll
+  app->widget().PollTick();
+  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Small);
+  app->RunMenuCommand(MenuItem::mt1);
+  app->widget().PollTick();
+  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
+  EXPECT_EQ(app->widget().display.knobLeft, 2);
+
+  app->RunMenuCommand(MenuItem::mmt);
+  app->RunMenuCommand(MenuItem::mmt);
+  app->RunMenuCommand(MenuItem::mcc);
+  EXPECT_TRUE(store.writes.empty());
+  app->DoubleClick();
+  EXPECT_EQ(Get("VOLMUTE_E"), "OFF");
+  EXPECT_EQ(Get("ACTIVE_W"), "ON");
+  EXPECT_EQ(Get("BARSIZE"), "Large");
+}
+
+TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
+  ASSERT_TRUE(Launch());
+  app->RunMenuCommand(MenuItem::mmt);
+  app->widget().MouseWHEEL_Move("up");
+  const std::int32_t volume = script.volume;
+  app->DoubleClick();
+  EXPECT_EQ(script.mute, 1);
+  EXPECT_EQ(script.volume, volume);
+  EXPECT_EQ(Get("VOLMUTE"), "ON");
+  EXPECT_EQ(Get("VOLMUTE_E"), "ON");
+  EXPECT_TRUE(fatal.messages.empty());
+}
+
+TEST_F(WidgetAppTest, ExitRunsOnceWhicheverWayItStarts) {
+  // Both ways leave the same keys; a second close changes nothing.
+  for (bool byMenu : {false, true}) {
+    script = {};
+    store.values.clear();
+    store.writes.clear();
+    desktop.events.clear();
+    desktop.ends = 0;
+    ASSERT_TRUE(Launch());
+    app->RunMenuCommand(MenuItem::mmt);
+    desktop.position = {3, 4};
+    if (byMenu) {
+      desktop.nextPick = MenuItem::mend;
+      app->BackgroundPress(MouseButton::Right);
+    } else {
+      app->DoubleClick();
+    }
+    app->CloseForm1();
+    app->CloseFrmMenu();
+    EXPECT_EQ(desktop.ends, 1) << byMenu;
+    EXPECT_TRUE(fatal.messages.empty()) << byMenu;
+    int positionWrites = 0;
+    for (const auto& write : store.writes) positionWrites += write.first == "X";
+    EXPECT_EQ(positionWrites, 2) << byMenu;
+    EXPECT_EQ(Get("X"), "45");
+    EXPECT_EQ(Get("Y"), "60");
+    EXPECT_EQ(Get("VOLMUTE"), "ON");
+    EXPECT_EQ(store.values.size(), 6u) << byMenu;
+  }
+}
+
+TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
+  ASSERT_TRUE(Launch());
+  desktop.events.clear();
+  bool timerDuringDrag = true;
+  desktop.onDrag = [&] { timerDuringDrag = timer.running; };
+  app->BackgroundPress(MouseButton::Left);
+  EXPECT_FALSE(timerDuringDrag);  // no poll during a background move
+  EXPECT_TRUE(timer.running);
+
+  timerDuringDrag = false;
+  app->GlyphPress(MouseButton::Left);
+  EXPECT_TRUE(timerDuringDrag);  // a glyph move leaves the poll running
+
+  app->KnobPress(MouseButton::Right, 1);
+  app->GlyphPress(MouseButton::Right);
+  app->BackgroundMove();
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"drag", "drag", "popup", "popup"}));
+  desktop.nextPick = MenuItem::mcc;
+  app->BackgroundPress(MouseButton::Right);
+  app->BackgroundMove();
+  EXPECT_EQ(desktop.events.back(), "foreground");
+
+  desktop.nextPick = MenuItem::mver;
+  app->BackgroundPress(MouseButton::Right);
+  EXPECT_EQ(desktop.events.back(), "about");
+}
+
+TEST_F(WidgetAppTest, FatalPathsOfTheStart) {
+  script.hasMute = false;  // passes the start, ends at the load's first poll
+  EXPECT_FALSE(Launch());
+  ASSERT_EQ(fatal.messages.size(), 1u);
+  EXPECT_EQ(fatal.messages[0], kMasterControlFailedMessage);
+  EXPECT_TRUE(desktop.events.empty());
+  EXPECT_FALSE(timer.running);
+
+  script = {};
+  script.hasDevice = false;
+  fatal.messages.clear();
+  EXPECT_FALSE(Launch());
+  EXPECT_EQ(fatal.messages, std::vector<std::string>{std::string(kMixerOpenFailedMessage)});
+}
+
+}  // namespace
+}  // namespace sorami

@@ -1,0 +1,210 @@
+#include "core/widget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "mixer/fake_driver.h"
+#include "mixer/mixer_start.h"
+#include "tests/support/core_fakes.h"
+
+namespace sorami {
+namespace {
+
+using testing::FakeTimer;
+using testing::RecordingFatal;
+
+class WidgetTest : public ::testing::Test {
+ protected:
+  void Start(std::int32_t min = 0, std::int32_t max = 65535) {
+    script.volumeMin = min;
+    script.volumeMax = max;
+    auto owned = std::make_unique<FakeMixerDriver>(script);
+    driver = owned.get();
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    ASSERT_TRUE(StartMixer(*mixer, fatal));
+    widget = std::make_unique<Widget>(*mixer, menu, timer, fatal);
+    widget->state.volMin = min;
+    widget->state.volMax = max;
+    widget->state.volStep = VolumeStep(min, max);
+  }
+
+  int VisibleGlyphs() const {
+    int n = 0;
+    for (bool visible : widget->display.glyphVisible) n += visible;
+    return n;
+  }
+
+  FakeMixerScript script;
+  FakeMixerDriver* driver = nullptr;
+  std::unique_ptr<MasterMixer> mixer;
+  OptionMenu menu;
+  FakeTimer timer;
+  RecordingFatal fatal;
+  std::unique_ptr<Widget> widget;
+};
+
+TEST_F(WidgetTest, PollShowsLevelKnobAndMuteAndLeavesTheMuteControlInTheSlot) {
+  Start(0, 100);
+  script.volume = 37;
+  script.mute = 5;
+  timer.Start();
+  ASSERT_TRUE(widget->PollTick());
+  EXPECT_EQ(widget->state.level, 7);
+  EXPECT_EQ(widget->display.levelText, "07");
+  EXPECT_TRUE(widget->display.glyphVisible[7]);
+  EXPECT_EQ(VisibleGlyphs(), 1);
+  EXPECT_EQ(widget->display.knobTop, 17);
+  EXPECT_EQ(widget->display.knobImage, KnobSize::Large);  // no size checked
+  EXPECT_EQ(widget->display.knobLeft, 2);
+  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
+  EXPECT_TRUE(timer.running);
+
+  menu.SetChecked(MenuItem::mt0, true);
+  script.mute = 0;
+  widget->PollTick();
+  EXPECT_EQ(widget->display.knobImage, KnobSize::Small);
+  EXPECT_EQ(widget->display.knobLeft, 7);
+  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+}
+
+TEST_F(WidgetTest, FailedReadsKeepTheLastValues) {
+  Start();
+  script.volume = 3276 * 12;
+  widget->PollTick();
+  script.volume = 0;
+  script.failReads = true;
+  widget->PollTick();
+  EXPECT_EQ(widget->state.volRaw, 3276 * 12);
+  EXPECT_EQ(widget->state.level, 12);
+  EXPECT_TRUE(fatal.messages.empty());
+}
+
+TEST_F(WidgetTest, TopOfAnUnevenRangeShowsNoGlyphUntilTheFirstStep) {
+  Start(0, 255);
+  script.volume = 255;
+  widget->PollTick();
+  EXPECT_EQ(widget->state.level, 21);
+  EXPECT_EQ(VisibleGlyphs(), 0);
+  EXPECT_EQ(widget->display.knobTop, 3);
+  widget->MouseWHEEL_Move("up");
+  EXPECT_EQ(widget->state.level, 20);
+  EXPECT_EQ(script.volume, 240);
+}
+
+TEST_F(WidgetTest, DragKeepsGrabOffsetStopsAtTheEndsAndWritesEachStep) {
+  Start();
+  script.volume = 3276 * 10;
+  widget->PollTick();
+  ASSERT_EQ(widget->state.knobTop, 14);
+
+  widget->KnobPress(MouseButton::Left, 2);
+  ASSERT_TRUE(widget->KnobMove(5));  // three pixels down
+  EXPECT_EQ(widget->state.knobTop, 17);
+  EXPECT_EQ(widget->state.level, 7);
+  EXPECT_EQ(widget->display.levelText, "07");
+  EXPECT_EQ(script.volume, 7 * 3276);
+  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
+
+  widget->KnobMove(-400);  // far above the track, under pointer capture
+  EXPECT_EQ(widget->state.knobTop, 4);
+  EXPECT_EQ(script.volume, 20 * 3276);
+  widget->KnobMove(900);
+  EXPECT_EQ(widget->state.knobTop, 24);
+  EXPECT_EQ(script.volume, 0);
+
+  widget->KnobRelease();
+  const auto writes = driver->writes().size();
+  widget->KnobMove(3);
+  EXPECT_EQ(driver->writes().size(), writes);
+}
+
+TEST_F(WidgetTest, HoverWithoutButtonOnlyPostponesThePoll) {
+  Start();
+  script.volume = 3276 * 5;
+  widget->PollTick();
+  const DisplayModel before = widget->display;
+  const int starts = timer.starts;
+  widget->KnobPress(MouseButton::Right, 1);
+  EXPECT_FALSE(widget->state.dragging);
+  widget->KnobMove(1);
+  EXPECT_EQ(widget->display, before);
+  EXPECT_TRUE(driver->writes().empty());
+  EXPECT_EQ(timer.starts, starts + 1);  // a new full period
+  EXPECT_TRUE(timer.running);
+}
+
+TEST_F(WidgetTest, WheelAtTheEndsStillWritesAndTheMiddleButtonSnaps) {
+  Start();
+  script.volume = 65535;  // above 20 * step
+  widget->PollTick();
+  widget->MouseWHEEL_Move("up");
+  EXPECT_EQ(widget->state.level, 20);
+  EXPECT_EQ(script.volume, 20 * 3276);
+
+  script.volume = 0;
+  widget->PollTick();
+  widget->MouseWHEEL_Move("down");
+  EXPECT_EQ(widget->state.level, 0);
+  EXPECT_EQ(driver->writes().back(), (FakeMixerDriver::Write{FakeMixerDriver::kVolumeId, 0}));
+
+  script.volume = 3276 * 9 + 1000;  // set between two levels elsewhere
+  widget->PollTick();
+  widget->MouseWHEEL_Move("on");
+  EXPECT_EQ(widget->state.level, 9);
+  EXPECT_EQ(script.volume, 9 * 3276);
+  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
+}
+
+TEST_F(WidgetTest, MuteBoxAndPollAgree) {
+  Start();
+  widget->PollTick();
+  ASSERT_TRUE(widget->MuteBoxClick(0));
+  EXPECT_EQ(script.mute, 1);
+  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
+  widget->PollTick();
+  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
+  widget->MuteBoxClick(1);
+  EXPECT_EQ(script.mute, 0);
+  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+}
+
+TEST_F(WidgetTest, FailedWritesAreIgnored) {
+  Start();
+  widget->PollTick();
+  script.failWrites = true;
+  EXPECT_TRUE(widget->MouseWHEEL_Move("up"));
+  EXPECT_TRUE(widget->MuteBoxClick(0));
+  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(timer.running);
+}
+
+TEST_F(WidgetTest, AMissingControlEndsInTheFatalMessageWithThePollStopped) {
+  struct Case {
+    const char* name;
+    bool hasMute;
+    bool (*act)(Widget&);
+  };
+  const Case cases[] = {
+      {"poll without mute", false, [](Widget& w) { return w.PollTick(); }},
+      {"mute click without mute", false, [](Widget& w) { return w.MuteBoxClick(0); }},
+      {"wheel without volume", true, [](Widget& w) { return w.MouseWHEEL_Move("up"); }},
+  };
+  for (const Case& c : cases) {
+    script = {};
+    fatal.messages.clear();
+    Start();
+    script.hasMute = c.hasMute;
+    if (c.hasMute) script.hasVolume = false;  // the volume control went away after the start
+    timer.Start();
+    EXPECT_FALSE(c.act(*widget)) << c.name;
+    ASSERT_EQ(fatal.messages.size(), 1u) << c.name;
+    EXPECT_EQ(fatal.messages[0], kMasterControlFailedMessage);
+    EXPECT_FALSE(timer.running) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sorami

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, if any
+# are missing. Safe to run again and again; uses sudo when not root.
+set -euo pipefail
+packages=(
+  cmake make g++ python3 pkg-config
+  libgtest-dev libgmock-dev googletest
+  g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
+  libasound2-dev libasound2-plugins libfltk1.3-dev libx11-dev
+  pulseaudio pulseaudio-utils
+  xvfb xdotool x11-apps x11-utils imagemagick
+  fonts-ipafont-gothic
+  wine wine64 wine32:i386 libasound2-plugins:i386
+)
+sudo=
+[[ $(id -u) -eq 0 ]] || sudo=sudo
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+echo "Installing: ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,105 @@
+// Test doubles for the core's seams: they record what the core asked for.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ports.h"
+#include "settings/profile_store.h"
+
+namespace sorami::testing {
+
+class FakeTimer final : public PollTimer {
+ public:
+  void Start() override {
+    running = true;
+    ++starts;
+  }
+  void Stop() override { running = false; }
+  bool running = false;
+  int starts = 0;
+};
+
+class RecordingFatal final : public FatalReporter {
+ public:
+  void Fatal(std::string_view message) override { messages.emplace_back(message); }
+  std::vector<std::string> messages;
+};
+
+// Section and key names are stored as written; the core always spells them the same.
+class MemoryProfileStore final : public ProfileStore {
+ public:
+  std::size_t GetString(std::string_view section, std::string_view key,
+                        std::span<char> buffer) override {
+    if (buffer.empty()) return 0;
+    const auto found = values.find({std::string(section), std::string(key)});
+    const std::string value = found == values.end() ? std::string() : found->second;
+    const std::size_t n = std::min(value.size(), buffer.size() - 1);
+    std::memcpy(buffer.data(), value.data(), n);
+    buffer[n] = '\0';
+    return n;
+  }
+  bool WriteString(std::string_view section, std::string_view key,
+                   std::string_view value) override {
+    writes.emplace_back(std::string(key), std::string(value));
+    values[{std::string(section), std::string(key)}] = std::string(value);
+    return true;
+  }
+  std::optional<std::string> Value(const std::string& key) const {
+    const auto found = values.find({"Data", key});
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+
+  std::map<std::pair<std::string, std::string>, std::string> values;
+  std::vector<std::pair<std::string, std::string>> writes;  // in order
+};
+
+class FakeDesktop final : public DesktopPort {
+ public:
+  double TwipsPerPixelX() const override { return twipsPerPixel; }
+  double TwipsPerPixelY() const override { return twipsPerPixel; }
+  int ScreenWidthPixels() const override { return screenWidth; }
+  int WorkAreaHeightPixels() const override { return workAreaHeight; }
+  PixelPoint WindowPosition() const override { return position; }
+  void PlaceWindow(PixelPoint topLeft) override {
+    position = topLeft;
+    events.push_back("place");
+  }
+  void ShowTopmost() override { events.push_back("show"); }
+  void InstallWheelHook() override { events.push_back("hook"); }
+  void DragWindow() override {
+    events.push_back("drag");
+    if (onDrag) onDrag();
+  }
+  void ForceForeground() override { events.push_back("foreground"); }
+  std::optional<MenuItem> PopupMenu(const OptionMenu&) override {
+    events.push_back("popup");
+    std::optional<MenuItem> picked = nextPick;
+    nextPick.reset();
+    return picked;
+  }
+  void ShowAboutBoxModal() override { events.push_back("about"); }
+  void CloseAboutBox() override { events.push_back("close-about"); }
+  void EndProcess() override {
+    events.push_back("end");
+    ++ends;
+  }
+
+  double twipsPerPixel = 15;
+  int screenWidth = 1024;
+  int workAreaHeight = 768;
+  PixelPoint position;
+  std::optional<MenuItem> nextPick;
+  std::function<void()> onDrag;
+  std::vector<std::string> events;
+  int ends = 0;
+};
+
+}  // namespace sorami::testing
