@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include <string>
+
+#include "settings/platform_settings.h"
+#include "settings/settings_file.h"
+#include "settings/win32_profile_store.h"
+
+namespace sorami {
+
+std::string PlatformSettingsPath() {
+  // Grow the buffer until the whole module path fits (long paths exceed MAX_PATH).
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return SettingsPathBeside(path);
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+std::unique_ptr<ProfileStore> MakePlatformProfileStore(const std::string& path) {
+  return std::make_unique<Win32ProfileStore>(path);
+}
+
+}  // namespace sorami
