@@ -1,0 +1,82 @@
+// Owning wrappers for the few Windows handles the shell keeps.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace sorami::win32 {
+
+template <typename Handle, auto Release>
+class Owned {
+ public:
+  Owned() = default;
+  explicit Owned(Handle handle) : handle_(handle) {}
+  ~Owned() { Reset(); }
+  Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Owned& operator=(Owned&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+
+  Handle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void Reset(Handle handle = nullptr) {
+    if (handle_) Release(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
+inline void ReleaseGdiObject(HGDIOBJ object) {
+  DeleteObject(object);
+}
+inline void ReleaseMenu(HMENU menu) {
+  DestroyMenu(menu);
+}
+inline void ReleaseDc(HDC dc) {
+  DeleteDC(dc);
+}
+inline void ReleaseIcon(HICON icon) {
+  DestroyIcon(icon);
+}
+
+using Bitmap = Owned<HBITMAP, ReleaseGdiObject>;
+using Font = Owned<HFONT, ReleaseGdiObject>;
+using Menu = Owned<HMENU, ReleaseMenu>;
+using MemoryDc = Owned<HDC, ReleaseDc>;
+using Icon = Owned<HICON, ReleaseIcon>;
+
+// Selects an object into a DC for one scope.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selection() { SelectObject(dc_, previous_); }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// Texts live in UTF-8; the window calls take UTF-16.
+inline std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+}  // namespace sorami::win32

@@ -1,0 +1,43 @@
+// The entry of the Windows program: the mixer first, then the widget window.
+#include <windows.h>
+
+#include "core/widget_app.h"
+#include "mixer/mixer_start.h"
+#include "mixer/platform_driver.h"
+#include "settings/platform_settings.h"
+#include "shell/win32_handles.h"
+#include "shell/win32_widget_window.h"
+
+namespace {
+
+class MessageBoxFatal final : public sorami::FatalReporter {
+ public:
+  void Fatal(std::string_view message) override {
+    MessageBoxW(nullptr, sorami::win32::Wide(message).c_str(), L"エラー", MB_OK | MB_ICONERROR);
+    ExitProcess(1);
+  }
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  MessageBoxFatal fatal;
+  sorami::MasterMixer mixer(sorami::MakePlatformMixerDriver());
+  if (!sorami::StartMixer(mixer, fatal)) return 1;
+
+  const auto store = sorami::MakePlatformProfileStore(sorami::PlatformSettingsPath());
+  sorami::SettingsFile settings(*store);
+  sorami::win32::WidgetWindow window;
+  if (!window.Create(instance)) return 1;
+  sorami::WidgetApp app(mixer, settings, window, window, fatal);
+  window.Attach(app);
+  if (!app.Load()) return 1;
+  window.SyncDisplay();
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}

@@ -1,0 +1,16 @@
+# sorami.exe: the widget window layer over the portable core.
+add_library(sorami_layout STATIC ${CMAKE_CURRENT_SOURCE_DIR}/widget_layout.cpp)
+target_link_libraries(sorami_layout PUBLIC sorami_core)
+sorami_warnings(sorami_layout)
+
+add_executable(sorami WIN32
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_widget_window.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_window_behaviours.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_context_menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_about_box.cpp
+  $<TARGET_OBJECTS:sorami_art_rc>
+  $<TARGET_OBJECTS:sorami_version_rc>)
+target_link_libraries(sorami PRIVATE sorami_layout sorami_core user32 gdi32)
+set_target_properties(sorami PROPERTIES OUTPUT_NAME sorami RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+sorami_warnings(sorami)

@@ -1,0 +1,361 @@
+#include "shell/win32_widget_window.h"
+
+#include <windowsx.h>
+
+#include "shell/art/art_ids.h"
+#include "shell/widget_layout.h"
+#include "shell/win32_context_menu.h"
+#include "shell/win32_window_behaviours.h"
+
+namespace sorami::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Form1";
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kPollMilliseconds = 500;
+
+// One widget per process; the wheel hook takes the window's user-data slot.
+WidgetWindow* theWindow = nullptr;
+
+HBITMAP LoadArt(HINSTANCE instance, int id) {
+  return static_cast<HBITMAP>(
+      LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+void Blit(HDC target, HDC scratch, HBITMAP bitmap, int x, int y) {
+  if (!bitmap) return;
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  Selection selected(scratch, bitmap);
+  BitBlt(target, x, y, info.bmWidth, info.bmHeight, scratch, 0, 0, SRCCOPY);
+}
+
+double TwipsPerPixel(int axis) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, axis);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+}  // namespace
+
+bool WidgetWindow::Create(HINSTANCE instance) {
+  theWindow = this;
+  background_.Reset(LoadArt(instance, IDB_BACKGROUND));
+  knobSmall_.Reset(LoadArt(instance, IDB_KNOB_SMALL));
+  knobLarge_.Reset(LoadArt(instance, IDB_KNOB_LARGE));
+  muteBoxes_[0].Reset(LoadArt(instance, IDB_BOX_EMPTY));
+  muteBoxes_[1].Reset(LoadArt(instance, IDB_BOX_TICKED));
+  for (int i = 0; i < kLevelCount; ++i) glyphs_[i].Reset(LoadArt(instance, IDB_GLYPH_00 + i));
+  hand_ = static_cast<HCURSOR>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
+  arrow_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = Procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_WINDOW), IMAGE_ICON, 32, 32, 0));
+  windowClass.hCursor = nullptr;  // set per element in WM_SETCURSOR
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass)) return false;
+
+  // No caption, no frame, no taskbar button: the window rectangle is the client.
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, 32, 32, nullptr,
+                            nullptr, instance, nullptr);
+  return window_ != nullptr;
+}
+
+const DisplayModel& WidgetWindow::Model() const {
+  return app_->widget().display;
+}
+
+void WidgetWindow::SyncDisplay() {
+  if (!app_ || !window_) return;
+  const DisplayModel& now = Model();
+  if (now == drawn_) return;
+  for (const Rect& area : ChangedAreas(drawn_, now)) {
+    const RECT rect{area.left, area.top, area.left + area.width, area.top + area.height};
+    InvalidateRect(window_, &rect, FALSE);
+  }
+  drawn_ = now;
+}
+
+void WidgetWindow::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window_, &paint);
+  // Composed off screen and copied in one go, so nothing flickers.
+  MemoryDc frame(CreateCompatibleDC(dc));
+  Bitmap canvas(CreateCompatibleBitmap(dc, 32, 32));
+  MemoryDc scratch(CreateCompatibleDC(dc));
+  {
+    Selection selected(frame.get(), canvas.get());
+    const RECT all{0, 0, 32, 32};
+    HBRUSH fill = CreateSolidBrush(RGB(64, 64, 64));
+    FillRect(frame.get(), &all, fill);
+    DeleteObject(fill);
+    Blit(frame.get(), scratch.get(), background_.get(), 0, 0);
+    if (app_) {
+      const DisplayModel& model = Model();
+      const Rect knob = KnobRect(model);
+      Blit(frame.get(), scratch.get(),
+           model.knobImage == KnobSize::Small ? knobSmall_.get() : knobLarge_.get(), knob.left,
+           knob.top);
+      Blit(frame.get(), scratch.get(), muteBoxes_[VisibleMuteBox(model)].get(), kMuteBoxRect.left,
+           kMuteBoxRect.top);
+      for (int i = 0; i < kLevelCount; ++i) {
+        if (model.glyphVisible[i]) {
+          Blit(frame.get(), scratch.get(), glyphs_[i].get(), kGlyphRect.left, kGlyphRect.top);
+        }
+      }
+    }
+    BitBlt(dc, 0, 0, 32, 32, frame.get(), 0, 0, SRCCOPY);
+  }
+  EndPaint(window_, &paint);
+}
+
+bool WidgetWindow::SetCursorForPointer() {
+  POINT point;
+  GetCursorPos(&point);
+  ScreenToClient(window_, &point);
+  const bool overKnob = app_ && HitTest(Model(), point.x, point.y) == Element::Knob;
+  SetCursor(overKnob || knobCaptured_ ? hand_ : arrow_);
+  return true;
+}
+
+void WidgetWindow::Press(UINT message, int x, int y) {
+  const MouseButton button = message == WM_RBUTTONDOWN   ? MouseButton::Right
+                             : message == WM_MBUTTONDOWN ? MouseButton::Middle
+                                                         : MouseButton::Left;
+  const bool doubleClick = message == WM_LBUTTONDBLCLK;
+  const DisplayModel& model = Model();
+  switch (HitTest(model, x, y)) {
+    case Element::Knob:
+      if (button == MouseButton::Left) {
+        // The knob gets every move and the release until then, wherever the pointer goes.
+        SetCapture(window_);
+        knobCaptured_ = true;
+      }
+      app_->KnobPress(button, static_cast<float>(y - KnobRect(model).top));
+      break;
+    case Element::MuteBox:
+      // A click is a press and a release on the box; a double-click's second press is not.
+      if (button == MouseButton::Left && !doubleClick) {
+        pressedMuteBox_ = VisibleMuteBox(model);
+        SetCapture(window_);
+      }
+      break;
+    case Element::Glyph:
+      if (doubleClick) {
+        app_->DoubleClick();
+      } else {
+        app_->GlyphPress(button);
+      }
+      break;
+    case Element::Background:
+      if (doubleClick) {
+        app_->DoubleClick();
+      } else {
+        app_->BackgroundPress(button);
+      }
+      break;
+  }
+}
+
+void WidgetWindow::Move(int x, int y) {
+  const DisplayModel& model = Model();
+  if (knobCaptured_) {
+    app_->widget().KnobMove(static_cast<float>(y - KnobRect(model).top));
+    return;
+  }
+  if (pressedMuteBox_ >= 0) return;
+  switch (HitTest(model, x, y)) {
+    case Element::Knob:
+      app_->widget().KnobMove(static_cast<float>(y - KnobRect(model).top));
+      break;
+    case Element::Background:
+      app_->BackgroundMove();
+      break;
+    case Element::MuteBox:
+    case Element::Glyph:
+      break;
+  }
+}
+
+void WidgetWindow::Release(UINT message, int x, int y) {
+  if (pressedMuteBox_ >= 0 && message == WM_LBUTTONUP) {
+    const int box = pressedMuteBox_;
+    pressedMuteBox_ = -1;
+    ReleaseCapture();
+    if (kMuteBoxRect.Contains(x, y)) app_->widget().MuteBoxClick(box);
+    return;
+  }
+  if (knobCaptured_ || HitTest(Model(), x, y) == Element::Knob) {
+    const bool captured = knobCaptured_;
+    knobCaptured_ = false;
+    if (captured) ReleaseCapture();
+    app_->widget().KnobRelease();
+  }
+}
+
+LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam);
+  const int y = GET_Y_LPARAM(lParam);
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) return SetCursorForPointer();
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (app_) Press(message, x, y);
+      SyncDisplay();
+      return 0;
+    case WM_MOUSEMOVE:
+      if (app_) Move(x, y);
+      SyncDisplay();
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (app_) Release(message, x, y);
+      SyncDisplay();
+      return 0;
+    case WM_CAPTURECHANGED:
+      // Capture taken away mid-drag (another window, a system key): end the drag.
+      if (knobCaptured_ && reinterpret_cast<HWND>(lParam) != window_) {
+        knobCaptured_ = false;
+        if (app_) app_->widget().KnobRelease();
+      }
+      pressedMuteBox_ = -1;
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimer1 && app_) {
+        app_->widget().PollTick();
+        SyncDisplay();
+      }
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam && app_) app_->CloseForm1();
+      return 0;
+    case WM_CLOSE:
+      if (app_) app_->CloseForm1();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WidgetWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!theWindow || theWindow->window_ != window) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return theWindow->Handle(message, wParam, lParam);
+}
+
+LRESULT CALLBACK WidgetWindow::WheelHookProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  // Against a second step started while the first lets the message loop run.
+  static bool hookBusy = false;
+  if (!hookBusy && theWindow && theWindow->app_) {
+    hookBusy = true;
+    Widget& widget = theWindow->app_->widget();
+    if (message == WM_MBUTTONUP) {
+      widget.MouseWHEEL_Move("on");
+    } else if (message == WM_MOUSEWHEEL) {
+      // A notch or more moves one level; smaller deltas add up to notches.
+      if (const auto step = theWindow->wheelNotches_.Step(GET_WHEEL_DELTA_WPARAM(wParam))) {
+        widget.MouseWHEEL_Move(*step);
+      }
+    }
+    theWindow->SyncDisplay();
+    hookBusy = false;
+  }
+  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+void WidgetWindow::Start() {
+  SetTimer(window_, kTimer1, kPollMilliseconds, nullptr);
+}
+
+void WidgetWindow::Stop() {
+  KillTimer(window_, kTimer1);
+}
+
+double WidgetWindow::TwipsPerPixelX() const {
+  return TwipsPerPixel(LOGPIXELSX);
+}
+
+double WidgetWindow::TwipsPerPixelY() const {
+  return TwipsPerPixel(LOGPIXELSY);
+}
+
+int WidgetWindow::ScreenWidthPixels() const {
+  return GetSystemMetrics(SM_CXSCREEN);
+}
+
+int WidgetWindow::WorkAreaHeightPixels() const {
+  return GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+}
+
+PixelPoint WidgetWindow::WindowPosition() const {
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  return {rect.left, rect.top};
+}
+
+void WidgetWindow::PlaceWindow(PixelPoint topLeft) {
+  SetWindowPos(window_, nullptr, topLeft.x, topLeft.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WidgetWindow::ShowTopmost() {
+  ShowWindow(window_, SW_SHOW);
+  MakeTopmost(window_);
+}
+
+void WidgetWindow::InstallWheelHook() {
+  const LONG_PTR previous =
+      SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WheelHookProc));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, previous);
+}
+
+void WidgetWindow::DragWindow() {
+  win32::DragWindow(window_);
+}
+
+void WidgetWindow::ForceForeground() {
+  SetForceForegroundWindow(window_);
+}
+
+std::optional<MenuItem> WidgetWindow::PopupMenu(const OptionMenu& menu) {
+  POINT point;
+  GetCursorPos(&point);
+  return TrackContextMenu(window_, menu, point);
+}
+
+void WidgetWindow::ShowAboutBoxModal() {
+  aboutBox_.ShowModal(window_);
+}
+
+void WidgetWindow::CloseAboutBox() {
+  aboutBox_.Close();
+}
+
+void WidgetWindow::EndProcess() {
+  ExitProcess(0);
+}
+
+}  // namespace sorami::win32

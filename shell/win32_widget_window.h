@@ -1,0 +1,74 @@
+// The widget window: draws the core's display model and routes its input.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "core/ports.h"
+#include "core/wheel_notches.h"
+#include "core/widget_app.h"
+#include "shell/win32_about_box.h"
+#include "shell/win32_handles.h"
+
+namespace sorami::win32 {
+
+class WidgetWindow final : public DesktopPort, public PollTimer {
+ public:
+  WidgetWindow() = default;
+  WidgetWindow(const WidgetWindow&) = delete;
+  WidgetWindow& operator=(const WidgetWindow&) = delete;
+
+  // Creates the window hidden, its client 32x32.
+  bool Create(HINSTANCE instance);
+  void Attach(WidgetApp& app) { app_ = &app; }
+  HWND handle() const { return window_; }
+  // Repaints what the last operation changed on the face.
+  void SyncDisplay();
+
+  // PollTimer
+  void Start() override;
+  void Stop() override;
+
+  // DesktopPort
+  double TwipsPerPixelX() const override;
+  double TwipsPerPixelY() const override;
+  int ScreenWidthPixels() const override;
+  int WorkAreaHeightPixels() const override;
+  PixelPoint WindowPosition() const override;
+  void PlaceWindow(PixelPoint topLeft) override;
+  void ShowTopmost() override;
+  void InstallWheelHook() override;
+  void DragWindow() override;
+  void ForceForeground() override;
+  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  void ShowAboutBoxModal() override;
+  void CloseAboutBox() override;
+  void EndProcess() override;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WheelHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Press(UINT message, int x, int y);
+  void Move(int x, int y);
+  void Release(UINT message, int x, int y);
+  bool SetCursorForPointer();
+  void Paint();
+  const DisplayModel& Model() const;
+
+  HWND window_ = nullptr;
+  WidgetApp* app_ = nullptr;
+  DisplayModel drawn_;
+  Bitmap background_, knobSmall_, knobLarge_;
+  std::array<Bitmap, 2> muteBoxes_;
+  std::array<Bitmap, kLevelCount> glyphs_;
+  HCURSOR hand_ = nullptr;
+  HCURSOR arrow_ = nullptr;
+  bool knobCaptured_ = false;
+  int pressedMuteBox_ = -1;
+  WheelNotches wheelNotches_;
+  AboutBox aboutBox_;
+};
+
+}  // namespace sorami::win32
