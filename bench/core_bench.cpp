@@ -1,0 +1,55 @@
+// Prints what the widget's all-day work costs: the poll tick every half
+// second, a wheel step, and a settings read. Figures only; nothing is asserted.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "core/widget.h"
+#include "mixer/fake_driver.h"
+#include "mixer/mixer_start.h"
+#include "settings/settings_file.h"
+#include "tests/support/core_fakes.h"
+
+namespace {
+
+template <typename Work>
+double NanosecondsPerCall(int calls, Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) work(i);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration<double, std::nano>(elapsed).count() / calls;
+}
+
+}  // namespace
+
+int main() {
+  using namespace sorami;
+  FakeMixerScript script;
+  MasterMixer mixer(std::make_unique<FakeMixerDriver>(script));
+  testing::RecordingFatal fatal;
+  testing::FakeTimer timer;
+  OptionMenu menu;
+  StartMixer(mixer, fatal);
+  Widget widget(mixer, menu, timer, fatal);
+  widget.state.volStep = VolumeStep(0, 65535);
+
+  constexpr int kCalls = 200000;
+  const double poll = NanosecondsPerCall(kCalls, [&](int i) {
+    script.volume = (i % 21) * 3276;
+    widget.PollTick();
+  });
+  const double wheel =
+      NanosecondsPerCall(kCalls, [&](int i) { widget.MouseWHEEL_Move(i % 2 ? "up" : "down"); });
+
+  testing::MemoryProfileStore store;
+  SettingsFile settings(store);
+  settings.WriteSetting("Data", "VOLLEVEL", "07");
+  const double read =
+      NanosecondsPerCall(kCalls, [&](int) { (void)settings.ReadSetting("Data", "VOLLEVEL"); });
+
+  std::printf("poll tick (fake mixer)    %8.1f ns\n", poll);
+  std::printf("wheel step (fake mixer)   %8.1f ns\n", wheel);
+  std::printf("settings read (in memory) %8.1f ns\n", read);
+  std::printf("poll ticks per day        %8d\n", 2 * 60 * 60 * 24);
+  return 0;
+}
