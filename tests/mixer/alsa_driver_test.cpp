@@ -1,0 +1,395 @@
+// The ALSA driver against the real sound server: a PulseAudio null sink
+// "speakers" reached through ALSA's default device.
+#include "mixer/alsa_driver.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mixer/master_mixer.h"
+
+namespace sorami {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kStep = 65535 / 20;  // 3276, as the widget computes it
+// PulseAudio's raw volume of 100%, the top of the pulse plugin's element range.
+constexpr std::int64_t kPulseNorm = 65536;
+
+std::optional<std::string> Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+bool IsSocket(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The socket the pulse plugin will connect to, as libpulse finds it.
+std::optional<std::string> ServerSocket() {
+  if (auto server = Env("PULSE_SERVER")) {
+    if (server->rfind("unix:", 0) == 0) return server->substr(5);
+    return std::nullopt;
+  }
+  if (auto xdg = Env("XDG_RUNTIME_DIR")) return *xdg + "/pulse/native";
+  return std::nullopt;
+}
+
+bool ServerReachable() {
+  const auto socket = ServerSocket();
+  return socket && IsSocket(*socket);
+}
+
+struct Run {
+  int status;
+  std::string out;
+};
+
+Run Shell(const std::string& command) {
+  Run run{-1, {}};
+  // pactl translates its answers; the tests parse the untranslated ones.
+  FILE* pipe = popen(("LC_ALL=C " + command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[512];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
+}
+
+void Pactl(const std::string& args) {
+  const Run run = Shell("pactl " + args);
+  ASSERT_EQ(run.status, 0) << "pactl " << args << ": " << run.out;
+}
+
+// Raw volume of every channel of the sink, as "front-left: 32768 / 50% / ..." says.
+std::vector<std::int64_t> SinkVolumes() {
+  const Run run = Shell("pactl get-sink-volume speakers");
+  std::vector<std::int64_t> volumes;
+  if (run.status != 0) return volumes;
+  const std::string first = run.out.substr(0, run.out.find('\n'));
+  const std::regex channel(R"([a-z-]+: (\d+) /)");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), channel);
+       it != std::sregex_iterator(); ++it) {
+    volumes.push_back(std::stoll((*it)[1]));
+  }
+  return volumes;
+}
+
+std::string SinkMute() {
+  const Run run = Shell("pactl get-sink-mute speakers");
+  return run.out.substr(0, run.out.find('\n'));
+}
+
+// Another program's change reaches us as an event of the sound server,
+// delivered a moment after pactl returns; read until it has arrived.
+std::int32_t ReadOnceArrived(MasterMixer& mixer, std::int32_t expected) {
+  std::int32_t value = -1;
+  for (int i = 0; i < 200; ++i) {
+    if (mixer.Read(value) && value == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return value;
+}
+
+std::unique_ptr<MasterMixer> OpenMaster() {
+  return std::make_unique<MasterMixer>(std::make_unique<AlsaMixerDriver>());
+}
+
+struct AlsaSpeakers : ::testing::Test {
+  std::unique_ptr<MasterMixer> mixer;
+
+  void SetUp() override {
+    if (!ServerReachable()) {
+      GTEST_SKIP() << "no PulseAudio server reachable (PULSE_SERVER / XDG_RUNTIME_DIR socket); "
+                      "start one with tests/env/start.sh STATE pulse and source its env.sh";
+    }
+    Pactl("set-sink-mute speakers 0");
+    Pactl("set-sink-volume speakers 65536");
+    mixer = OpenMaster();
+    ASSERT_TRUE(mixer->mixerHandle.Open());
+  }
+};
+
+TEST_F(AlsaSpeakers, DeviceZeroPresentsVolumeAndMuteOfTheSpeakersLine) {
+  ASSERT_TRUE(mixer->FindVolume());
+  const MixerControl& c = mixer->currentControl;
+  EXPECT_EQ(c.cbStruct, kSystemMixerControlSize);
+  EXPECT_EQ(c.dwControlID, AlsaMixerDriver::kVolumeId);
+  EXPECT_EQ(c.dwControlType, kControlTypeVolume);
+  EXPECT_EQ(c.lMinimum, 0);
+  EXPECT_EQ(c.lMaximum, 65535);
+  EXPECT_STREQ(c.szName, "Master Volume");
+  ASSERT_TRUE(mixer->FindMute());
+  EXPECT_EQ(c.dwControlID, AlsaMixerDriver::kMuteId);
+  EXPECT_EQ(c.dwControlType, kControlTypeMute);
+  EXPECT_EQ(c.lMinimum, 0);
+  EXPECT_EQ(c.lMaximum, 1);
+
+  std::uint32_t line = 0;
+  EXPECT_FALSE(mixer->mixerHandle.driver().FindLine(kComponentTypeDstSpeakers + 1, line));
+  MixerControl other{};
+  EXPECT_FALSE(
+      mixer->mixerHandle.driver().FindControl(AlsaMixerDriver::kLineId, 0x12345678u, other));
+  std::int32_t value = 0;
+  EXPECT_FALSE(mixer->mixerHandle.driver().ReadValue(99, value));
+
+  mixer->mixerHandle.Close();
+  EXPECT_FALSE(mixer->FindVolume());
+}
+
+TEST_F(AlsaSpeakers, LevelWrittenIsWhatTheSinkReports) {
+  for (const std::int32_t level : {0, 1, 7, 10, 13, 19, 20}) {
+    ASSERT_TRUE(mixer->FindVolume());
+    const std::int64_t written = std::int64_t{level} * kStep;
+    ASSERT_TRUE(mixer->Write(static_cast<std::int32_t>(written)));
+    // The element value is the standard value scaled up to 0..65536, rounded up.
+    const std::int64_t expected = (written * kPulseNorm + 65534) / 65535;
+    const std::vector<std::int64_t> volumes = SinkVolumes();
+    ASSERT_EQ(volumes.size(), 2u) << "level " << level;
+    for (const std::int64_t v : volumes) EXPECT_EQ(v, expected) << "level " << level;
+    std::int32_t back = -1;
+    ASSERT_TRUE(mixer->Read(back));
+    EXPECT_EQ(back, written) << "level " << level;
+  }
+}
+
+TEST_F(AlsaSpeakers, VolumeSetByAnotherProgramIsReadBack) {
+  struct Case {
+    std::string pactlArgs;
+    std::int64_t louder;  // the louder channel's raw volume
+    std::int32_t level;
+  };
+  for (const Case& c :
+       {Case{"32768", 32768, 10}, Case{"3277", 3277, 1}, Case{"3276", 3276, 0}, Case{"0", 0, 0},
+        Case{"65536", 65536, 20}, Case{"20000 40000", 40000, 12}, Case{"40000 20000", 40000, 12}}) {
+    ASSERT_TRUE(mixer->FindVolume());
+    Pactl("set-sink-volume speakers " + c.pactlArgs);
+    // The louder channel, scaled down from 0..65536, rounded down.
+    const auto expected = static_cast<std::int32_t>(c.louder * 65535 / kPulseNorm);
+    const std::int32_t value = ReadOnceArrived(*mixer, expected);
+    EXPECT_EQ(value, expected) << c.pactlArgs;
+    EXPECT_EQ(value / kStep, c.level) << c.pactlArgs;
+  }
+}
+
+TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
+  ASSERT_TRUE(mixer->FindMute());
+  for (const int mute : {1, 0, 1, 0}) {
+    Pactl("set-sink-mute speakers " + std::to_string(mute));
+    EXPECT_EQ(ReadOnceArrived(*mixer, mute), mute);
+  }
+  ASSERT_TRUE(mixer->Write(1));
+  EXPECT_EQ(SinkMute(), "Mute: yes");
+  ASSERT_TRUE(mixer->Write(0));
+  EXPECT_EQ(SinkMute(), "Mute: no");
+  // Any non-zero value mutes.
+  ASSERT_TRUE(mixer->Write(7));
+  EXPECT_EQ(SinkMute(), "Mute: yes");
+  std::int32_t value = 0;
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 1);
+}
+
+// Restores the variables that the restart test points at its own server.
+class EnvGuard {
+ public:
+  explicit EnvGuard(std::vector<const char*> names) {
+    for (const char* name : names) saved_.push_back({name, Env(name)});
+  }
+  ~EnvGuard() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// A private PulseAudio with the null sink "speakers", started the way
+// tests/env/start.sh starts the shared one, that the test may kill and restart.
+class PrivatePulse {
+ public:
+  PrivatePulse() {
+    char pattern[] = "/tmp/sorami-alsa-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) dir_ = pattern;
+  }
+  ~PrivatePulse() {
+    Stop();
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(dir_, ignored);
+    }
+  }
+  PrivatePulse(const PrivatePulse&) = delete;
+  PrivatePulse& operator=(const PrivatePulse&) = delete;
+
+  std::string runtime() const { return dir_ + "/xdg"; }
+  std::string socket() const { return runtime() + "/pulse/native"; }
+
+  bool Start() {
+    if (dir_.empty()) return false;
+    fs::create_directories(runtime());
+    fs::create_directories(dir_ + "/home");
+    fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    const std::string command =
+        "XDG_RUNTIME_DIR='" + runtime() + "' HOME='" + dir_ + "/home' " +
+        "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes "
+        "-L 'module-null-sink sink_name=speakers' -L module-native-protocol-unix "
+        "-L module-always-sink 2>>'" +
+        dir_ + "/pulse.log'";
+    if (std::system(command.c_str()) != 0) return false;
+    for (int i = 0; i < 100 && !IsSocket(socket()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::ifstream pidFile(runtime() + "/pulse/pid");
+    pidFile >> pid_;
+    return IsSocket(socket()) && pid_ > 0;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 200 && kill(pid_, 0) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    pid_ = 0;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = 0;
+};
+
+bool HavePulseaudio() {
+  return Shell("command -v pulseaudio").status == 0;
+}
+
+TEST(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
+  if (!HavePulseaudio()) GTEST_SKIP() << "pulseaudio is not installed";
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Start());
+  EnvGuard guard({"PULSE_SERVER", "XDG_RUNTIME_DIR"});
+  setenv("XDG_RUNTIME_DIR", pulse.runtime().c_str(), 1);
+  setenv("PULSE_SERVER", ("unix:" + pulse.socket()).c_str(), 1);
+
+  auto driver = std::make_unique<AlsaMixerDriver>();
+  AlsaMixerDriver& alsa = *driver;
+  MasterMixer mixer(std::move(driver));
+  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.FindVolume());
+  ASSERT_TRUE(mixer.Write(5 * kStep));
+  std::int32_t value = -1;
+  ASSERT_TRUE(mixer.Read(value));
+  EXPECT_EQ(value, 5 * kStep);
+
+  pulse.Stop();
+  // While the server is away lookups and reads fail, and nothing crashes.
+  value = -1;
+  EXPECT_FALSE(mixer.Read(value));
+  EXPECT_EQ(value, -1);
+  EXPECT_FALSE(mixer.FindVolume());
+
+  ASSERT_TRUE(pulse.Start());
+  // The new server starts its sink at 100%: the value comes from it, not from
+  // what the old handle remembered.
+  ASSERT_TRUE(mixer.FindVolume());
+  EXPECT_EQ(mixer.currentControl.lMaximum, 65535);
+  ASSERT_TRUE(mixer.Read(value));
+  EXPECT_EQ(value, 65535);
+  ASSERT_TRUE(mixer.FindMute());
+  ASSERT_TRUE(mixer.Read(value));
+  EXPECT_EQ(value, 0);
+  ASSERT_TRUE(mixer.FindVolume());
+  ASSERT_TRUE(mixer.Write(13 * kStep));
+  EXPECT_EQ(SinkVolumes(), (std::vector<std::int64_t>{(13 * kStep * kPulseNorm + 65534) / 65535,
+                                                      (13 * kStep * kPulseNorm + 65534) / 65535}));
+  EXPECT_GE(alsa.reopens(), 1);
+}
+
+TEST(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {
+  if (!HavePulseaudio()) GTEST_SKIP() << "pulseaudio is not installed";
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Start());
+  EnvGuard guard({"PULSE_SERVER", "XDG_RUNTIME_DIR"});
+  setenv("XDG_RUNTIME_DIR", pulse.runtime().c_str(), 1);
+  setenv("PULSE_SERVER", ("unix:" + pulse.socket()).c_str(), 1);
+
+  MasterMixer mixer(std::make_unique<AlsaMixerDriver>());
+  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.FindMute());
+  ASSERT_TRUE(mixer.Write(1));
+  pulse.Stop();
+  ASSERT_TRUE(pulse.Start());
+  // The first calls after the restart already reach the new, unmuted server:
+  // the poll tick's lookup must not end the widget, nor show the old state.
+  ASSERT_TRUE(mixer.FindMute());
+  std::int32_t value = -1;
+  ASSERT_TRUE(mixer.Read(value));
+  EXPECT_EQ(value, 0);
+  ASSERT_TRUE(mixer.Write(1));
+  EXPECT_EQ(SinkMute(), "Mute: yes");
+}
+
+// Runs `body` in a child process, so that its environment and any crash stay there.
+int InChild(bool (*body)()) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(AlsaUnreachable, NoServerMeansNoDeviceWithoutCrashing) {
+  struct Case {
+    const char* what;
+    bool (*body)();
+  };
+  const Case cases[] = {
+      {"dead PULSE_SERVER socket",
+       [] {
+         setenv("PULSE_SERVER", "unix:/nonexistent/sorami/pulse/native", 1);
+         setenv("XDG_RUNTIME_DIR", "/nonexistent/sorami", 1);
+         MasterMixer mixer(std::make_unique<AlsaMixerDriver>());
+         return !(mixer.mixerHandle.Open() && mixer.FindVolume());
+       }},
+      {"unknown ALSA device",
+       [] {
+         AlsaMixerDriver driver("sorami_no_such_device");
+         std::uint32_t line = 0;
+         return !driver.OpenDevice0() && !driver.FindLine(kComponentTypeDstSpeakers, line);
+       }},
+  };
+  for (const Case& c : cases) {
+    const int status = InChild(c.body);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": child died, status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": the device was found";
+  }
+}
+
+}  // namespace
+}  // namespace sorami

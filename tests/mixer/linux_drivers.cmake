@@ -1,0 +1,3 @@
+# Linux driver tests: the element mapping, and the ALSA driver against the
+# real sound server (a PulseAudio null sink reached through ALSA's default).
+sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer)
