@@ -1,0 +1,93 @@
+#include "shell/fltk_desktop.h"
+
+#include <FL/Fl.H>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "shell/fltk_menu.h"
+
+namespace sorami {
+
+namespace {
+constexpr double kTwipsPerInch = 1440;
+constexpr double kDefaultTwipsPerPixel = 15;
+}  // namespace
+
+double TwipsPerPixelFromDpi(float dpi) {
+  if (!std::isfinite(dpi) || dpi < 1) return kDefaultTwipsPerPixel;
+  return kTwipsPerInch / std::round(dpi);
+}
+
+double FltkDesktop::TwipsPerPixelX() const {
+  float h = 0, v = 0;
+  Fl::screen_dpi(h, v, 0);
+  return TwipsPerPixelFromDpi(h);
+}
+
+double FltkDesktop::TwipsPerPixelY() const {
+  float h = 0, v = 0;
+  Fl::screen_dpi(h, v, 0);
+  return TwipsPerPixelFromDpi(v);
+}
+
+int FltkDesktop::ScreenWidthPixels() const {
+  return Fl::w();
+}
+
+// The height the widget is centred on. The system's full-screen client height
+// plus one caption is the work area's height, and that is what the window
+// manager reports here (the whole screen when no window manager runs), so no
+// caption is added on top.
+int FltkDesktop::WorkAreaHeightPixels() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h, 0);
+  return h;
+}
+
+PixelPoint FltkDesktop::WindowPosition() const {
+  return {window_.x(), window_.y()};
+}
+
+void FltkDesktop::PlaceWindow(PixelPoint topLeft) {
+  window_.Place(topLeft.x, topLeft.y);
+}
+
+void FltkDesktop::ShowTopmost() {
+  window_.ShowTopmost();
+}
+
+// X delivers the wheel to the window under the pointer already; the widget
+// only has to start answering it.
+void FltkDesktop::InstallWheelHook() {
+  window_.EnableWheel();
+}
+
+void FltkDesktop::DragWindow() {
+  window_.RunMoveLoop();
+}
+
+void FltkDesktop::ForceForeground() {
+  window_.TakeForeground();
+}
+
+std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {
+  const FltkMenu popup(menu);
+  return popup.Popup(Fl::event_x(), Fl::event_y());
+}
+
+void FltkDesktop::ShowAboutBoxModal() {
+  about_.ShowModal();
+}
+
+void FltkDesktop::CloseAboutBox() {
+  about_.Close();
+}
+
+// The exit sequence has written the settings already; nothing else needs an
+// orderly end, and the windows go with the display connection.
+void FltkDesktop::EndProcess() {
+  std::exit(0);
+}
+
+}  // namespace sorami

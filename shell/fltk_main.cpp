@@ -1,0 +1,88 @@
+// The Linux widget: the master mixer over ALSA, the settings file in the
+// user's configuration directory, and the widget window on FLTK.
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/widget_app.h"
+#include "mixer/master_mixer.h"
+#include "mixer/mixer_start.h"
+#include "mixer/platform_driver.h"
+#include "settings/platform_settings.h"
+#include "settings/settings_file.h"
+#include "shell/fltk_desktop.h"
+#include "shell/fltk_fonts.h"
+#include "shell/fltk_poll_timer.h"
+#include "shell/fltk_widget_window.h"
+
+namespace sorami {
+namespace {
+
+class FltkFatal final : public FatalReporter {
+ public:
+  void Fatal(std::string_view message) override {
+    fl_message_title("エラー");
+    fl_close = "OK";
+    fl_alert("%s", std::string(message).c_str());
+    std::exit(1);
+  }
+};
+
+// A signal only writes a byte here; the loop reads it and closes the widget,
+// so the exit sequence never runs inside a signal handler.
+int g_closePipe[2] = {-1, -1};
+
+extern "C" void OnCloseSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(g_closePipe[1], &byte, 1);
+}
+
+void OnClosePipe(int fd, void* app) {
+  char byte = 0;
+  [[maybe_unused]] const ssize_t got = read(fd, &byte, 1);
+  static_cast<WidgetApp*>(app)->CloseForm1();
+}
+
+// Termination, the end of the session (hang-up) and an interrupt all close
+// the widget the way closing its window does.
+void CloseOnSignals(WidgetApp& app) {
+  if (pipe2(g_closePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  Fl::add_fd(g_closePipe[0], FL_READ, OnClosePipe, &app);
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+int Run() {
+  UseJapaneseFonts();
+  FltkFatal fatal;
+  MasterMixer mixer(MakePlatformMixerDriver());
+  if (!StartMixer(mixer, fatal)) return 1;
+
+  const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
+  SettingsFile settings(*store);
+  FltkWidgetWindow window;
+  FltkDesktop desktop(window);
+  FltkPollTimer timer1;
+  WidgetApp app(mixer, settings, desktop, timer1, fatal);
+  window.Attach(app);
+  timer1.OnTick([&app] { app.widget().PollTick(); });
+  CloseOnSignals(app);
+
+  if (!app.Load()) return 1;
+  return Fl::run();
+}
+
+}  // namespace
+}  // namespace sorami
+
+int main() {
+  return sorami::Run();
+}

@@ -1,0 +1,35 @@
+// The context menu as an FLTK menu array, built afresh from the option store
+// each time it pops up, so check marks and captions are always current.
+#pragma once
+
+#include <FL/Fl_Menu_Item.H>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/option_menu.h"
+
+namespace sorami {
+
+class FltkMenu {
+ public:
+  explicit FltkMenu(const OptionMenu& menu);
+  FltkMenu(const FltkMenu&) = delete;
+  FltkMenu& operator=(const FltkMenu&) = delete;
+
+  // The array FLTK walks: submenus end with an empty item, and so does the root.
+  const Fl_Menu_Item* items() const { return items_.data(); }
+  // The core's item for an entry of items(); none for null or a terminator.
+  std::optional<MenuItem> ItemAt(const Fl_Menu_Item* entry) const;
+
+  // Pops the menu up at a point of the window that has the pointer, and waits.
+  std::optional<MenuItem> Popup(int x, int y) const;
+
+ private:
+  std::vector<std::string> captions_;  // items_ points into these
+  std::vector<Fl_Menu_Item> items_;
+  std::vector<std::optional<MenuItem>> itemOf_;  // parallel to items_
+};
+
+}  // namespace sorami

@@ -1,0 +1,240 @@
+#include "shell/fltk_widget_window.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "core/widget_app.h"
+#include "shell/fltk_x11.h"
+
+namespace sorami {
+
+namespace {
+
+std::optional<MouseButton> ButtonOf(int fltkButton) {
+  switch (fltkButton) {
+    case FL_LEFT_MOUSE:
+      return MouseButton::Left;
+    case FL_MIDDLE_MOUSE:
+      return MouseButton::Middle;
+    case FL_RIGHT_MOUSE:
+      return MouseButton::Right;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool AnyButtonHeld() {
+  return (Fl::event_buttons() & (FL_BUTTON1 | FL_BUTTON2 | FL_BUTTON3)) != 0;
+}
+
+void SyncCheck(void* window) {
+  static_cast<FltkWidgetWindow*>(window)->Sync();
+}
+
+void OnClose(Fl_Widget*, void* data) {
+  // Escape is FLTK's own way of closing a window; the widget has no such key.
+  if (Fl::event() == FL_SHORTCUT) return;
+  if (WidgetApp* app = static_cast<FltkWidgetWindow*>(data)->app()) app->CloseForm1();
+}
+
+const DisplayModel kNothingYet{};
+
+}  // namespace
+
+FltkWidgetWindow::FltkWidgetWindow()
+    : Fl_Double_Window(0, 0, kFrameSize, kFrameSize, "Form1"),
+      hand_(art::HandCursor()),
+      icon_(art::WindowIcon()) {
+  end();
+  border(0);
+  force_position(1);  // the load sequence decides where the widget goes
+  xclass("sorami");
+  icon(&icon_.image());
+  callback(OnClose, this);
+  // Every model change, from input or from the poll, reaches the screen before
+  // the loop waits again, also inside a menu or a window move.
+  Fl::add_check(SyncCheck, this);
+}
+
+FltkWidgetWindow::~FltkWidgetWindow() {
+  Fl::remove_check(SyncCheck, this);
+}
+
+const DisplayModel& FltkWidgetWindow::Display() const {
+  return app_ != nullptr ? app_->widget().display : kNothingYet;
+}
+
+void FltkWidgetWindow::Sync() {
+  if (!shown()) return;
+  const DisplayModel& now = Display();
+  if (!everDrawn_) {
+    redraw();
+  } else {
+    for (const PixelRect& r : ChangedRects(drawn_, now)) {
+      damage(FL_DAMAGE_ALL, r.left, r.top, r.width, r.height);
+    }
+  }
+  drawn_ = now;
+  everDrawn_ = true;
+}
+
+void FltkWidgetWindow::draw() {
+  const FrameRgb frame = ComposeFrame(Display());
+  fl_draw_image(frame.data(), 0, 0, kFrameSize, kFrameSize, 3);
+}
+
+void FltkWidgetWindow::ShowTopmost() {
+  show();
+  AskAboveOthers(*this, /*skipTaskbar=*/true);
+}
+
+void FltkWidgetWindow::Place(int left, int top) {
+  position(left, top);
+}
+
+void FltkWidgetWindow::TakeForeground() {
+  ActivateWindow(*this);
+}
+
+void FltkWidgetWindow::RunMoveLoop() {
+  if (!shown() || (Fl::event_buttons() & FL_BUTTON1) == 0) return;
+  moving_ = true;
+  moveReleased_ = false;
+  const int pointerX = Fl::event_x_root(), pointerY = Fl::event_y_root();
+  const int startX = x(), startY = y();
+  // The window follows the pointer by itself, so the move works the same with
+  // or without a window manager.
+  while (!moveReleased_ && shown() && (Fl::event_buttons() & FL_BUTTON1) != 0) {
+    Fl::wait();
+    const int left = startX + Fl::event_x_root() - pointerX;
+    const int top = startY + Fl::event_y_root() - pointerY;
+    if (left != x() || top != y()) position(left, top);
+  }
+  moving_ = false;
+}
+
+int FltkWidgetWindow::handle(int event) {
+  if (app_ == nullptr) return Fl_Double_Window::handle(event);
+  switch (event) {
+    case FL_PUSH:
+      return HandlePush();
+    case FL_RELEASE:
+      return HandleRelease();
+    case FL_DRAG:
+    case FL_MOVE:
+    case FL_ENTER:
+      HandleMove();
+      return 1;
+    case FL_LEAVE:
+      if (!captured_) UpdateCursor(false);
+      return 1;
+    case FL_MOUSEWHEEL:
+      HandleWheel(Fl::event_dy());
+      return 1;
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+int FltkWidgetWindow::HandlePush() {
+  if (moving_) return 1;  // the move loop owns the pointer until the release
+  const std::optional<MouseButton> button = ButtonOf(Fl::event_button());
+  if (!button) return 1;
+  const bool firstButton = !captured_;
+  if (firstButton) {
+    captured_ = true;
+    capture_ = HitTest(Display(), Fl::event_x(), Fl::event_y());
+  }
+  // The second press of a left double-click is the double-click, not a press.
+  const bool doubleClick = firstButton && *button == MouseButton::Left && Fl::event_clicks() > 0;
+
+  switch (capture_) {
+    case Element::Knob:
+      UpdateCursor(true);
+      app_->KnobPress(*button, static_cast<float>(Fl::event_y() - KnobRect(Display()).top));
+      break;
+    case Element::MuteBox:
+      break;  // a click: press and release on the box
+    case Element::Glyph:
+      if (doubleClick) {
+        app_->DoubleClick();
+      } else {
+        app_->GlyphPress(*button);
+      }
+      break;
+    case Element::Background:
+      if (doubleClick) {
+        app_->DoubleClick();
+      } else {
+        app_->BackgroundPress(*button);
+      }
+      break;
+  }
+  // A move loop or a menu may have taken the release.
+  if (!AnyButtonHeld()) captured_ = false;
+  return 1;
+}
+
+int FltkWidgetWindow::HandleRelease() {
+  if (moving_) {
+    if (Fl::event_button() == FL_LEFT_MOUSE) moveReleased_ = true;
+    return 1;
+  }
+  const int px = Fl::event_x(), py = Fl::event_y();
+  if (captured_) {
+    if (capture_ == Element::Knob) app_->widget().KnobRelease();
+    if (capture_ == Element::MuteBox && Fl::event_button() == FL_LEFT_MOUSE &&
+        HitTest(Display(), px, py) == Element::MuteBox) {
+      if (const std::optional<int> box = ShownMuteBox(Display())) {
+        app_->widget().MuteBoxClick(*box);
+      }
+    }
+  }
+  if (Fl::event_button() == FL_MIDDLE_MOUSE) WheelStep("on");
+  if (!AnyButtonHeld()) {
+    captured_ = false;
+    const bool inside = px >= 0 && px < w() && py >= 0 && py < h();
+    UpdateCursor(inside && HitTest(Display(), px, py) == Element::Knob);
+  }
+  return 1;
+}
+
+void FltkWidgetWindow::HandleMove() {
+  if (moving_) return;
+  const int py = Fl::event_y();
+  const Element element = captured_ ? capture_ : HitTest(Display(), Fl::event_x(), py);
+  UpdateCursor(element == Element::Knob);
+  if (element == Element::Knob) {
+    app_->widget().KnobMove(static_cast<float>(py - KnobRect(Display()).top));
+  } else if (element == Element::Background) {
+    app_->BackgroundMove();
+  }
+}
+
+void FltkWidgetWindow::HandleWheel(int dy) {
+  if (!wheelEnabled_ || hookBusy_ || dy == 0) return;
+  // FLTK reports whole notches, positive toward the user; the core counts a
+  // notch as 120, positive away from the user.
+  if (const std::optional<std::string_view> direction = notches_.Step(-dy * kWheelNotch)) {
+    WheelStep(*direction);
+  }
+}
+
+void FltkWidgetWindow::WheelStep(std::string_view direction) {
+  if (!wheelEnabled_ || hookBusy_) return;
+  hookBusy_ = true;
+  app_->widget().MouseWHEEL_Move(direction);
+  hookBusy_ = false;
+}
+
+void FltkWidgetWindow::UpdateCursor(bool overKnob) {
+  if (overKnob == handCursor_) return;
+  handCursor_ = overKnob;
+  if (overKnob) {
+    cursor(&hand_.image(), art::kCursorHotX, art::kCursorHotY);
+  } else {
+    cursor(FL_CURSOR_DEFAULT);
+  }
+}
+
+}  // namespace sorami

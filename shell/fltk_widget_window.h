@@ -1,0 +1,70 @@
+// The 32x32 widget window: draws the core's display model and hands every
+// press, move, release and wheel turn to the element under it.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include <string_view>
+
+#include "core/wheel_notches.h"
+#include "core/widget.h"
+#include "shell/fltk_frame.h"
+#include "shell/fltk_picture.h"
+
+namespace sorami {
+
+class WidgetApp;
+
+class FltkWidgetWindow final : public Fl_Double_Window {
+ public:
+  FltkWidgetWindow();
+  ~FltkWidgetWindow() override;
+  FltkWidgetWindow(const FltkWidgetWindow&) = delete;
+  FltkWidgetWindow& operator=(const FltkWidgetWindow&) = delete;
+
+  // The app exists only after the window (it needs the desktop around it).
+  void Attach(WidgetApp& app) { app_ = &app; }
+  WidgetApp* app() const { return app_; }
+
+  // Repaints when the model differs from what was drawn last.
+  void Sync();
+  // Shows the window and asks the window manager to keep it above the others
+  // and off the taskbar.
+  void ShowTopmost();
+  void Place(int x, int y);
+  void EnableWheel() { wheelEnabled_ = true; }
+  // Follows the pointer until the left button is released.
+  void RunMoveLoop();
+  // Raises the window and gives it the keyboard focus.
+  void TakeForeground();
+
+  int handle(int event) override;
+  void draw() override;
+
+ private:
+  const DisplayModel& Display() const;
+  int HandlePush();
+  int HandleRelease();
+  void HandleMove();
+  void HandleWheel(int dy);
+  void WheelStep(std::string_view direction);
+  void UpdateCursor(bool overKnob);
+
+  WidgetApp* app_ = nullptr;
+  DisplayModel drawn_;
+  bool everDrawn_ = false;
+  bool wheelEnabled_ = false;
+  bool hookBusy_ = false;
+  WheelNotches notches_;
+  // The element that got the first press keeps all pointer input until every
+  // button is up again.
+  bool captured_ = false;
+  Element capture_ = Element::Background;
+  bool moving_ = false;
+  bool moveReleased_ = false;
+  bool handCursor_ = false;
+  FltkPicture hand_;
+  FltkPicture icon_;
+};
+
+}  // namespace sorami

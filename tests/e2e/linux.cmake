@@ -1,0 +1,11 @@
+# Linux: the FLTK shell's own logic, and the real widget in an X display
+# against a real sound server.
+sorami_test(linux_shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_shell_test.cpp
+            LIBS sorami_fltk)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME linux_widget_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_widget_test.py
+                 $<TARGET_FILE:sorami>)
+# 77: no X display or no sound server to test against.
+set_tests_properties(linux_widget_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

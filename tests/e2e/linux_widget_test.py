@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""The real Linux widget in an X display, against a real sound server.
+
+Usage: linux_widget_test.py PATH_TO_SORAMI
+
+Runs the widget with its settings in a fresh XDG_CONFIG_HOME, drives it with
+xdotool and checks it by the pixels on the screen (ImageMagick's import), by
+the sink's volume and mute (pactl) and by the settings file it leaves. Needs
+DISPLAY (Xvfb without a window manager is fine) and a PulseAudio server with
+the sink "speakers", as tests/env/start.sh provides; exits 77 (skipped) when
+either, or one of the tools, is missing.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+SINK = "speakers"
+SIZE = 32
+PANEL = (198, 199, 198)
+KNOB_LEFT_COLUMN = {(132, 134, 132), (128, 128, 128)}  # the large knob's left edge
+KNOB_X = 2  # the large knob's left edge on the widget
+
+
+class Failure(Exception):
+    pass
+
+
+def out(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(what, probe, timeout=10.0):
+    """Polls until probe() gives something true; generous, never a timing check."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+def volume_percent():
+    match = re.search(r"(\d+)%", out("pactl", "get-sink-volume", SINK))
+    return int(match.group(1))
+
+
+def muted():
+    return "yes" in out("pactl", "get-sink-mute", SINK)
+
+
+class Widget:
+    def __init__(self, exe, config):
+        self.log = open(os.path.join(config, "sorami.log"), "w+")
+        env = dict(os.environ, XDG_CONFIG_HOME=config)
+        self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = wait_for("the widget window", self._find_window)
+
+    def _find_window(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"sorami ended at once with {self.proc.returncode}: {self.output()}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "sorami"],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().strip()
+
+    def geometry(self):
+        shell = out("xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in shell.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def pixels(self):
+        x, y, _, _ = self.geometry()
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                              f"{SIZE}x{SIZE}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                             check=True, capture_output=True).stdout
+        if len(raw) != SIZE * SIZE * 3:
+            raise Failure(f"screen grab gave {len(raw)} bytes")
+        return [[tuple(raw[(r * SIZE + c) * 3:(r * SIZE + c) * 3 + 3]) for c in range(SIZE)]
+                for r in range(SIZE)]
+
+    def knob_top(self):
+        """The first row of the track where the large knob's left edge shows, or None."""
+        frame = self.pixels()
+        for row in range(4, 25):  # the panel's bevel has the same grey
+            if frame[row][KNOB_X] in KNOB_LEFT_COLUMN:
+                return row
+        return None
+
+    def at(self, x, y):
+        """Moves the pointer to a point of the widget."""
+        left, top, _, _ = self.geometry()
+        subprocess.run(["xdotool", "mousemove", str(left + x), str(top + y)], check=True)
+
+    def wait_exit(self):
+        try:
+            return self.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("sorami did not end")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+def read_ini(path):
+    if not os.path.exists(path):
+        raise Failure(f"no settings file at {path}")
+    with open(path, encoding="latin-1") as f:
+        return dict(line.strip().split("=", 1) for line in f if "=" in line)
+
+
+def check_keys(ini, context):
+    for key in ("X", "Y", "BARSIZE", "VOLMUTE_E", "ACTIVE_W"):
+        if key not in ini:
+            raise Failure(f"{context}: the settings file lacks {key}: {ini}")
+    for key in ("X", "Y"):
+        if not re.fullmatch(r"-?\d+(\.\d+)?", ini[key]):
+            raise Failure(f"{context}: {key} is not a number: {ini[key]!r}")
+    expected = {"BARSIZE": "Large", "VOLMUTE_E": "OFF", "ACTIVE_W": "OFF"}
+    for key, value in expected.items():
+        if ini[key] != value:
+            raise Failure(f"{context}: {key} is {ini[key]!r}, expected {value!r}")
+
+
+def level_knob_top(percent):
+    # The sink's volume is linear in its raw units; a level is a twentieth.
+    return 24 - percent // 5
+
+
+def first_start(exe, config):
+    """Centring, live level, wheel, mute, move and the double-click exit."""
+    subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)
+    widget = Widget(exe, config)
+    try:
+        x, y, w, h = widget.geometry()
+        screen_w, screen_h = map(int, out("xdotool", "getdisplaygeometry").split())
+        if (w, h) != (SIZE, SIZE):
+            raise Failure(f"the widget is {w}x{h}, not {SIZE}x{SIZE}")
+        if abs(x - (screen_w - SIZE) // 2) > 1 or abs(y - (screen_h - SIZE) // 2) > 1:
+            raise Failure(f"first start at {x},{y}: not centred on {screen_w}x{screen_h}")
+        frame = wait_for("the panel to show", lambda: (f := widget.pixels())
+                         and sum(row.count(PANEL) for row in f) > 200 and f)
+        if frame[0][0] == (0, 0, 0) and frame[31][31] == (0, 0, 0):
+            raise Failure("the widget's corners show the black root window")
+
+        # The sink was at 50%: level 10. Another program sets 25%: level 5.
+        wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
+        before = widget.pixels()
+        out("pactl", "set-sink-volume", SINK, "25%")
+        wait_for("the knob to follow the sink to level 5",
+                 lambda: widget.knob_top() == level_knob_top(25))
+        glyph = lambda f: [row[21:30] for row in f[21:29]]
+        if glyph(widget.pixels()) == glyph(before):
+            raise Failure("the level number did not change with the level")
+
+        # Wheel away from the user: one level up, written to the sink.
+        widget.at(15, 2)
+        subprocess.run(["xdotool", "click", "4"], check=True)
+        wait_for("the wheel to raise the sink to 30%", lambda: volume_percent() == 30)
+        wait_for("the knob at level 6", lambda: widget.knob_top() == level_knob_top(30))
+
+        # The empty box mutes, and the ticked box shows.
+        box = lambda f: [row[20:30] for row in f[11:21]]
+        unticked = box(widget.pixels())
+        widget.at(25, 15)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        wait_for("the mute box to mute the sink", muted)
+        wait_for("the ticked box", lambda: box(widget.pixels()) != unticked)
+
+        # Dragging the background moves the widget with the pointer.
+        widget.at(15, 2)
+        subprocess.run(["xdotool", "mousedown", "1"], check=True)
+        for _ in range(4):
+            subprocess.run(["xdotool", "mousemove_relative", "--", "10", "-8"], check=True)
+            time.sleep(0.05)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True)
+        moved = wait_for("the widget to follow the pointer",
+                         lambda: (g := widget.geometry())[:2] == (x + 40, y - 32) and g)
+
+        # A double-click on the background ends it and saves the settings.
+        widget.at(15, 2)
+        subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], check=True)
+        code = widget.wait_exit()
+        if code != 0:
+            raise Failure(f"the double-click exit ended with {code}: {widget.output()}")
+        return moved[:2]
+    finally:
+        widget.kill()
+
+
+def second_start(exe, config, where):
+    """The next start comes back where the widget was left; SIGTERM saves too."""
+    widget = Widget(exe, config)
+    try:
+        x, y, _, _ = widget.geometry()
+        if abs(x - where[0]) > 1 or abs(y - where[1]) > 1:
+            raise Failure(f"second start at {x},{y}, left at {where[0]},{where[1]}")
+        widget.proc.send_signal(signal.SIGTERM)
+        code = widget.wait_exit()
+        if code != 0:
+            raise Failure(f"SIGTERM ended it with {code}: {widget.output()}")
+    finally:
+        widget.kill()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    if not os.environ.get("DISPLAY"):
+        print("SKIP: no DISPLAY")
+        return SKIP
+    for tool in ("xdotool", "import", "pactl"):
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed")
+            return SKIP
+    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
+    if sinks.returncode != 0 or SINK not in sinks.stdout.split():
+        print(f"SKIP: no sound server with the sink {SINK!r}")
+        return SKIP
+
+    out("pactl", "set-default-sink", SINK)
+    out("pactl", "set-sink-volume", SINK, "50%")
+    out("pactl", "set-sink-mute", SINK, "0")
+    config = tempfile.mkdtemp(prefix="sorami-e2e-")
+    ini = os.path.join(config, "sorami.ini")
+    try:
+        where = first_start(exe, config)
+        check_keys(read_ini(ini), "after the double-click exit")
+        second_start(exe, config, where)
+        check_keys(read_ini(ini), "after SIGTERM")
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
