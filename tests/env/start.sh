@@ -52,6 +52,9 @@ if [[ " $want " == *" wine "* ]]; then
     "$here/wine_fonts.sh"
   fi
   wineserver -p
+  # Start the prefix's services now: started by the first test instead, they
+  # inherit the test runner's output pipe and keep it open, and the run hangs.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   # wineserver -k in stop.sh ends this prefix's server.
   {
     echo "export WINEPREFIX='$prefix'"

@@ -1,0 +1,31 @@
+#pragma once
+// The widget's pictures as plain pixels, for code that draws without the
+// Windows resources (the Linux shell, the tests). make_art.py writes the
+// definitions from the pixel maps in this directory.
+
+#include <cstdint>
+
+namespace sorami::art {
+
+struct Picture {
+  int width;
+  int height;
+  const std::uint32_t* pixels;  // row-major, top row first, 0xAARRGGBB; alpha 0 = transparent
+
+  // Transparent (0) outside the picture, so callers may clip loosely.
+  std::uint32_t At(int x, int y) const;
+};
+
+const Picture& Background();
+const Picture& KnobSmall();
+const Picture& KnobLarge();
+const Picture& MuteBox(bool ticked);
+// "00" to "20"; any other level gives an empty 0x0 picture, since no glyph shows then.
+const Picture& LevelGlyph(int level);
+const Picture& AboutImage();
+const Picture& HandCursor();
+const Picture& WindowIcon();
+
+inline constexpr int kCursorHotX = 12, kCursorHotY = 1;
+
+}  // namespace sorami::art

@@ -1,0 +1,313 @@
+// The pictures as the widget draws them: sizes, and the pixels that give the
+// panel, knobs, boxes and glyphs their look.
+#include "shell/art/art.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorami::art {
+namespace {
+
+constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+constexpr std::uint32_t kPanel = Rgb(198, 199, 198);
+constexpr std::uint32_t kWhite = Rgb(255, 255, 255);
+constexpr std::uint32_t kShadow = Rgb(132, 134, 132);
+constexpr std::uint32_t kBlack = Rgb(0, 0, 0);
+constexpr std::uint32_t kLettering = Rgb(64, 64, 64);
+constexpr std::uint32_t kGroove = Rgb(128, 128, 128);
+constexpr std::uint32_t kBoxFace = Rgb(212, 208, 200);
+constexpr std::uint32_t kDarkRed = Rgb(128, 0, 0);
+
+std::set<std::uint32_t> Colours(const Picture& p) {
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) colours.insert(p.At(x, y));
+  return colours;
+}
+
+// Rows written with one character per pixel, for the pictures whose every
+// pixel the widget's look fixes.
+std::uint32_t FromLegend(char c) {
+  switch (c) {
+    case '.':
+      return kPanel;
+    case 'W':
+      return kWhite;
+    case 'd':
+      return kShadow;
+    case '#':
+      return kBlack;
+    case 'g':
+      return kGroove;
+    default:
+      ADD_FAILURE() << "no colour for '" << c << "'";
+      return 0;
+  }
+}
+
+void ExpectRows(const Picture& p, const std::vector<std::string_view>& rows) {
+  ASSERT_EQ(p.height, static_cast<int>(rows.size()));
+  for (int y = 0; y < p.height; ++y) {
+    ASSERT_EQ(p.width, static_cast<int>(rows[static_cast<std::size_t>(y)].size()));
+    for (int x = 0; x < p.width; ++x)
+      EXPECT_EQ(p.At(x, y),
+                FromLegend(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]))
+          << "at (" << x << "," << y << ")";
+  }
+}
+
+TEST(ArtTest, EveryPictureHasItsSize) {
+  struct Case {
+    std::string name;
+    const Picture& picture;
+    int width, height;
+  };
+  std::vector<Case> cases{
+      {"background", Background(), 32, 32},  {"small knob", KnobSmall(), 8, 3},
+      {"large knob", KnobLarge(), 17, 7},    {"empty box", MuteBox(false), 10, 10},
+      {"ticked box", MuteBox(true), 10, 10}, {"about image", AboutImage(), 32, 32},
+      {"hand cursor", HandCursor(), 32, 32}, {"window icon", WindowIcon(), 32, 32}};
+  for (int level = 0; level <= 20; ++level)
+    cases.push_back({"glyph " + std::to_string(level), LevelGlyph(level), 9, 8});
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.picture.width, c.width) << c.name;
+    EXPECT_EQ(c.picture.height, c.height) << c.name;
+    EXPECT_NE(c.picture.pixels, nullptr) << c.name;
+  }
+}
+
+TEST(ArtTest, OutsideAPictureAndOutsideTheLevelsIsEmpty) {
+  EXPECT_EQ(Background().At(-1, 0), 0u);
+  EXPECT_EQ(Background().At(32, 5), 0u);
+  EXPECT_EQ(Background().At(5, 32), 0u);
+  for (int level : {-1, 21, 100}) {
+    EXPECT_EQ(LevelGlyph(level).width, 0) << level;
+    EXPECT_EQ(LevelGlyph(level).At(0, 0), 0u) << level;
+  }
+}
+
+TEST(ArtTest, BackgroundBevel) {
+  const Picture& bg = Background();
+  for (int x = 0; x < 32; ++x) {
+    EXPECT_EQ(bg.At(x, 0), kShadow) << "outer top, x " << x;
+    EXPECT_EQ(bg.At(x, 31), kBlack) << "bottom row, x " << x;
+  }
+  for (int y = 0; y <= 30; ++y) {
+    EXPECT_EQ(bg.At(0, y), kShadow) << "outer left, y " << y;
+    EXPECT_EQ(bg.At(31, y), kShadow) << "outer right, y " << y;
+  }
+  for (int x = 1; x <= 30; ++x) {
+    EXPECT_EQ(bg.At(x, 1), kWhite) << "inner top, x " << x;
+    EXPECT_EQ(bg.At(x, 30), kShadow) << "bottom inner row, x " << x;
+  }
+  for (int y = 1; y <= 29; ++y) EXPECT_EQ(bg.At(1, y), kWhite) << "inner left, y " << y;
+  EXPECT_EQ(bg.At(7, 15), kPanel);
+  EXPECT_EQ(bg.At(25, 25), kPanel);
+}
+
+TEST(ArtTest, BackgroundTrackIsSunken) {
+  const Picture& bg = Background();
+  EXPECT_EQ(bg.At(9, 4), kBlack);
+  EXPECT_EQ(bg.At(12, 27), kWhite);
+  for (int y = 5; y <= 26; ++y) {
+    EXPECT_EQ(bg.At(9, y), kBlack) << "left edge, y " << y;
+    EXPECT_EQ(bg.At(12, y), kWhite) << "right edge, y " << y;
+    EXPECT_EQ(bg.At(10, y), kShadow) << "inside, y " << y;
+    EXPECT_EQ(bg.At(11, y), kShadow) << "inside, y " << y;
+    EXPECT_EQ(bg.At(8, y), kPanel) << "left of the track, y " << y;
+    EXPECT_EQ(bg.At(13, y), kPanel) << "right of the track, y " << y;
+  }
+  for (int x = 10; x <= 11; ++x) {
+    EXPECT_EQ(bg.At(x, 4), kBlack) << "top edge, x " << x;
+    EXPECT_EQ(bg.At(x, 27), kWhite) << "bottom edge, x " << x;
+    EXPECT_EQ(bg.At(x, 3), kPanel) << "above the track, x " << x;
+    EXPECT_EQ(bg.At(x, 28), kPanel) << "below the track, x " << x;
+  }
+}
+
+TEST(ArtTest, BackgroundTickMarks) {
+  const Picture& bg = Background();
+  EXPECT_EQ(bg.At(3, 5), kShadow);
+  EXPECT_EQ(bg.At(3, 6), kWhite);
+  for (int top : {5, 9, 13, 17, 21, 25}) {
+    for (int x : {3, 4, 5, 6, 15, 16, 17, 18}) {
+      EXPECT_EQ(bg.At(x, top), kShadow) << x << "," << top;
+      EXPECT_EQ(bg.At(x, top + 1), kWhite) << x << "," << top + 1;
+      EXPECT_EQ(bg.At(x, top - 1), kPanel) << x << "," << top - 1;
+    }
+    for (int x : {2, 7, 14, 19}) EXPECT_EQ(bg.At(x, top), kPanel) << "beside a tick " << x;
+  }
+}
+
+TEST(ArtTest, LetteringStaysInItsArea) {
+  const Picture& bg = Background();
+  int left_letter = 0, right_letter = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool inside = x >= 20 && x <= 29 && y >= 4 && y <= 9;
+      if (bg.At(x, y) != kLettering) continue;
+      EXPECT_TRUE(inside) << "lettering at " << x << "," << y;
+      (x < 25 ? left_letter : right_letter) += 1;
+    }
+  }
+  EXPECT_GT(left_letter, 0) << "no M";
+  EXPECT_GT(right_letter, 0) << "no u";
+}
+
+TEST(ArtTest, SmallKnobRows) {
+  ExpectRows(KnobSmall(), {"dddddddd", "dW.....#", "d#######"});
+}
+
+TEST(ArtTest, LargeKnobHalvesGrooveAndBottom) {
+  const Picture& k = KnobLarge();
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(k.At(16, y), kBlack) << "right edge, y " << y;
+  // The groove across the middle: a shadow line, then a groove-coloured one.
+  EXPECT_EQ(k.At(0, 2), kGroove);
+  for (int x = 1; x < 17; ++x) EXPECT_EQ(k.At(x, 2), kBlack) << x;
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(k.At(x, 3), kGroove) << x;
+  EXPECT_EQ(k.At(0, 6), kShadow);
+  for (int x = 1; x < 17; ++x) EXPECT_EQ(k.At(x, 6), kBlack) << "bottom row, x " << x;
+  // Both halves are raised: shadow, highlight and face above and below the groove.
+  for (int top : {0, 4}) {
+    std::set<std::uint32_t> half;
+    for (int y = top; y < top + 2; ++y)
+      for (int x = 0; x < 16; ++x) half.insert(k.At(x, y));
+    EXPECT_EQ(half, (std::set<std::uint32_t>{kShadow, kWhite, kPanel})) << "half at " << top;
+  }
+}
+
+TEST(ArtTest, MuteBoxEdgesAndInside) {
+  for (bool ticked : {false, true}) {
+    SCOPED_TRACE(ticked ? "ticked" : "empty");
+    const Picture& box = MuteBox(ticked);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(box.At(9, i), kBoxFace) << "right edge " << i;
+      EXPECT_EQ(box.At(i, 9), kBoxFace) << "bottom edge " << i;
+    }
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(box.At(i, 0), kGroove) << "outer top " << i;
+      EXPECT_EQ(box.At(0, i), kGroove) << "outer left " << i;
+    }
+    for (int i = 1; i < 9; ++i) {
+      EXPECT_EQ(box.At(i, 1), kLettering) << "inner top " << i;
+      EXPECT_EQ(box.At(1, i), kLettering) << "inner left " << i;
+    }
+    int black = 0;
+    for (int y = 2; y < 9; ++y) {
+      for (int x = 2; x < 9; ++x) {
+        const std::uint32_t p = box.At(x, y);
+        EXPECT_TRUE(p == kWhite || (ticked && p == kBlack)) << x << "," << y;
+        black += p == kBlack;
+      }
+    }
+    if (ticked) {
+      EXPECT_GE(black, 10) << "the tick is too thin to see";
+    }
+  }
+}
+
+// The cell of one digit of a glyph, as a string of 'x' (black) and '.' (panel).
+std::string DigitCell(const Picture& glyph, int left) {
+  std::string cell;
+  for (int y = 1; y <= 6; ++y)
+    for (int x = left; x < left + 3; ++x) cell += glyph.At(x, y) == kBlack ? 'x' : '.';
+  return cell;
+}
+
+TEST(ArtTest, GlyphsHoldTwoDigitsInTheirCells) {
+  for (int level = 0; level <= 20; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Picture& g = LevelGlyph(level);
+    for (int y = 0; y < g.height; ++y) {
+      for (int x = 0; x < g.width; ++x) {
+        const std::uint32_t p = g.At(x, y);
+        const bool in_cell = y >= 1 && y <= 6 && ((x >= 1 && x <= 3) || (x >= 5 && x <= 7));
+        EXPECT_TRUE(p == kPanel || (in_cell && p == kBlack)) << x << "," << y;
+      }
+    }
+    EXPECT_NE(DigitCell(g, 1).find('x'), std::string::npos) << "no tens digit";
+    EXPECT_NE(DigitCell(g, 5).find('x'), std::string::npos) << "no units digit";
+  }
+}
+
+TEST(ArtTest, GlyphsDrawEachDigitAlikeAndDifferFromEachOther) {
+  // A digit looks the same in the tens and the units place, and in every glyph.
+  for (int level = 0; level <= 20; ++level) {
+    EXPECT_EQ(DigitCell(LevelGlyph(level), 1), DigitCell(LevelGlyph(level / 10), 5)) << level;
+    EXPECT_EQ(DigitCell(LevelGlyph(level), 5), DigitCell(LevelGlyph(level % 10), 5)) << level;
+  }
+  std::set<std::string> digits;
+  for (int d = 0; d <= 9; ++d) digits.insert(DigitCell(LevelGlyph(d), 5));
+  EXPECT_EQ(digits.size(), 10u) << "two digits look alike";
+  std::set<std::string> glyphs;
+  for (int level = 0; level <= 20; ++level) {
+    glyphs.insert(DigitCell(LevelGlyph(level), 1) + DigitCell(LevelGlyph(level), 5));
+  }
+  EXPECT_EQ(glyphs.size(), 21u) << "two glyphs look alike";
+}
+
+TEST(ArtTest, HandCursor) {
+  const Picture& hand = HandCursor();
+  EXPECT_EQ(kCursorHotX, 12);
+  EXPECT_EQ(kCursorHotY, 1);
+  EXPECT_EQ(hand.At(kCursorHotX, kCursorHotY) >> 24, 0xFFu) << "hot spot is transparent";
+  EXPECT_EQ(hand.At(kCursorHotX, 0), 0u) << "the fingertip should end at the hot spot";
+  EXPECT_EQ(hand.At(0, 0), 0u);
+  EXPECT_EQ(hand.At(31, 31), 0u);
+  for (std::uint32_t c : Colours(hand)) EXPECT_TRUE(c == 0 || c >> 24 == 0xFF) << std::hex << c;
+}
+
+TEST(ArtTest, PalettesFitTheirFormats) {
+  EXPECT_LE(Colours(HandCursor()).size(), 16u);
+  EXPECT_LE(Colours(WindowIcon()).size(), 16u);
+  EXPECT_LE(Colours(AboutImage()).size(), 256u);
+  EXPECT_EQ(Colours(WindowIcon()), (std::set<std::uint32_t>{kBlack, kDarkRed}));
+}
+
+TEST(ArtTest, WindowIconIsADottedFrameOnBlack) {
+  const Picture& icon = WindowIcon();
+  int red = 0, gaps_on_frame = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool is_red = icon.At(x, y) == kDarkRed;
+      red += is_red;
+      // The middle stays black; only the frame carries dots.
+      if (x > 4 && x < 27 && y > 4 && y < 27) {
+        EXPECT_FALSE(is_red) << x << "," << y;
+      }
+    }
+  }
+  for (int x = 2; x <= 29; ++x) gaps_on_frame += icon.At(x, 2) != kDarkRed;
+  EXPECT_GT(red, 20);
+  EXPECT_GT(gaps_on_frame, 5) << "the frame should be dotted, not solid";
+}
+
+TEST(ArtTest, AboutImageIsTheWidgetAtLevelTwenty) {
+  const Picture& about = AboutImage();
+  struct Part {
+    const Picture& picture;
+    int left, top;
+  };
+  const Part parts[] = {{KnobLarge(), 2, 4}, {MuteBox(false), 20, 11}, {LevelGlyph(20), 21, 21}};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      std::uint32_t expected = Background().At(x, y);
+      for (const Part& part : parts) {
+        const std::uint32_t p = part.picture.At(x - part.left, y - part.top);
+        if (p != 0) expected = p;
+      }
+      EXPECT_EQ(about.At(x, y), expected) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(about.At(20, 4), kLettering) << "the letters Mu";
+}
+
+}  // namespace
+}  // namespace sorami::art
