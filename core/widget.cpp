@@ -69,11 +69,7 @@ void Widget::KnobPress(MouseButton button, float y) {
 bool Widget::KnobMove(float y) {
   PollPause pause(timer1_);
   if (!state.dragging) return true;
-  state.knobTop = DraggedKnobTop(state.knobTop, y, state.pressY);
-  MoveKnob();
-  state.level = LevelFromKnobTop(state.knobTop);
-  ShowLevel();
-  if (!WriteLevel()) {
+  if (!SetKnobTop(DraggedKnobTop(state.knobTop, y, state.pressY))) {
     pause.Cancel();
     return false;
   }
@@ -86,11 +82,7 @@ void Widget::KnobRelease() {
 
 bool Widget::MouseWHEEL_Move(std::string_view direction) {
   PollPause pause(timer1_);
-  state.knobTop = WheelKnobTop(state.knobTop, direction);
-  MoveKnob();
-  state.level = LevelFromKnobTop(state.knobTop);
-  ShowLevel();
-  if (!WriteLevel()) {
+  if (!SetKnobTop(WheelKnobTop(state.knobTop, direction))) {
     pause.Cancel();
     return false;
   }
@@ -125,9 +117,13 @@ void Widget::ShowMuted(bool muted) {
   display.muteBoxVisible[1] = muted;
 }
 
-void Widget::ShowLevel() {
+bool Widget::SetKnobTop(float knobTop) {
+  state.knobTop = knobTop;
+  MoveKnob();
+  state.level = LevelFromKnobTop(state.knobTop);
   display.levelText = LevelText(state.level);
   ShowLevelGlyph(state.level);
+  return WriteLevel();
 }
 
 bool Widget::WriteLevel() {

@@ -66,7 +66,8 @@ class Widget {
   DisplayModel display;
 
  private:
-  void ShowLevel();
+  // Moves the knob, shows the level it stands for and writes that level.
+  bool SetKnobTop(float knobTop);
   bool WriteLevel();
 
   MasterMixer& mixer_;
