@@ -5,6 +5,7 @@
 
 #include "core/widget_app.h"
 #include "shell/fltk_x11.h"
+#include "shell/widget_layout.h"
 
 namespace sorami {
 
@@ -70,7 +71,7 @@ void FltkWidgetWindow::Sync() {
   if (!everDrawn_) {
     redraw();
   } else {
-    for (const PixelRect& r : ChangedRects(drawn_, now)) {
+    for (const Rect& r : ChangedAreas(drawn_, now)) {
       damage(FL_DAMAGE_ALL, r.left, r.top, r.width, r.height);
     }
   }

@@ -1,34 +1,45 @@
 #include "shell/widget_layout.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace sorami {
 
 namespace {
 
-bool AnyGlyph(const DisplayModel& display) {
-  return std::any_of(display.glyphVisible.begin(), display.glyphVisible.end(),
-                     [](bool visible) { return visible; });
+// Positions are whole pixels in practice; a fraction rounds down like the
+// window system's own placement of a child.
+int Pixel(float value) {
+  return static_cast<int>(std::floor(value));
 }
 
 }  // namespace
 
 Rect KnobRect(const DisplayModel& display) {
   const bool small = display.knobImage == KnobSize::Small;
-  return {static_cast<int>(std::floor(display.knobLeft)),
-          static_cast<int>(std::floor(display.knobTop)), small ? 8 : 17, small ? 3 : 7};
+  return {Pixel(display.knobLeft), Pixel(display.knobTop),
+          small ? kSmallKnobWidth : kLargeKnobWidth, small ? kSmallKnobHeight : kLargeKnobHeight};
+}
+
+std::optional<int> ShownMuteBox(const DisplayModel& display) {
+  for (int i = 0; i < 2; ++i) {
+    if (display.muteBoxVisible[static_cast<std::size_t>(i)]) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ShownGlyph(const DisplayModel& display) {
+  for (int i = 0; i < kLevelCount; ++i) {
+    if (display.glyphVisible[static_cast<std::size_t>(i)]) return i;
+  }
+  return std::nullopt;
 }
 
 Element HitTest(const DisplayModel& display, int x, int y) {
   if (KnobRect(display).Contains(x, y)) return Element::Knob;
-  if (kMuteBoxRect.Contains(x, y)) return Element::MuteBox;
-  if (AnyGlyph(display) && kGlyphRect.Contains(x, y)) return Element::Glyph;
+  if (ShownMuteBox(display) && kMuteBoxRect.Contains(x, y)) return Element::MuteBox;
+  if (ShownGlyph(display) && kGlyphRect.Contains(x, y)) return Element::Glyph;
   return Element::Background;
-}
-
-int VisibleMuteBox(const DisplayModel& display) {
-  return display.muteBoxVisible[1] ? 1 : 0;
 }
 
 std::vector<Rect> ChangedAreas(const DisplayModel& before, const DisplayModel& after) {

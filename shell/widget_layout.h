@@ -1,6 +1,8 @@
-// Where the widget's elements sit on its 32x32 face, for drawing and hit tests.
+// Where the widget's elements sit on its 32x32 face, taken from the display
+// model alone, so each window layer draws and routes input from one description.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/widget.h"
@@ -20,15 +22,26 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The knob pictures' sizes; the art has the same.
+inline constexpr int kSmallKnobWidth = 8, kSmallKnobHeight = 3;
+inline constexpr int kLargeKnobWidth = 17, kLargeKnobHeight = 7;
+
 inline constexpr Rect kMuteBoxRect{20, 11, 10, 10};
 inline constexpr Rect kGlyphRect{21, 21, 9, 8};
 
 Rect KnobRect(const DisplayModel& display);
-// Visible elements only; a hidden glyph's place is background.
+// The visible box's index (0 empty, 1 ticked); none when neither shows.
+std::optional<int> ShownMuteBox(const DisplayModel& display);
+// The level whose glyph shows; none off the scale.
+std::optional<int> ShownGlyph(const DisplayModel& display);
+
+// The element under a point of the face, topmost first. Anything that is not
+// on the knob, the shown box or the shown glyph is the background.
 Element HitTest(const DisplayModel& display, int x, int y);
-// The index of the mute box shown; exactly one is.
-int VisibleMuteBox(const DisplayModel& display);
-// The areas to repaint when the face goes from one model to the other.
+
+// Where the face of `after` differs from that of `before`: the old and the new
+// place of a moved or changed knob, the box, the glyph. Empty when the two look
+// the same (the hidden level text draws nothing).
 std::vector<Rect> ChangedAreas(const DisplayModel& before, const DisplayModel& after);
 
 }  // namespace sorami

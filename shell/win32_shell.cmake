@@ -1,8 +1,4 @@
 # sorami.exe: the widget window layer over the portable core.
-add_library(sorami_layout STATIC ${CMAKE_CURRENT_SOURCE_DIR}/widget_layout.cpp)
-target_link_libraries(sorami_layout PUBLIC sorami_core)
-sorami_warnings(sorami_layout)
-
 add_executable(sorami WIN32
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_widget_window.cpp

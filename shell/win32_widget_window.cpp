@@ -104,8 +104,8 @@ void WidgetWindow::Paint() {
       Blit(frame.get(), scratch.get(),
            model.knobImage == KnobSize::Small ? knobSmall_.get() : knobLarge_.get(), knob.left,
            knob.top);
-      Blit(frame.get(), scratch.get(), muteBoxes_[VisibleMuteBox(model)].get(), kMuteBoxRect.left,
-           kMuteBoxRect.top);
+      Blit(frame.get(), scratch.get(), muteBoxes_[ShownMuteBox(model).value_or(0)].get(),
+           kMuteBoxRect.left, kMuteBoxRect.top);
       for (int i = 0; i < kLevelCount; ++i) {
         if (model.glyphVisible[i]) {
           Blit(frame.get(), scratch.get(), glyphs_[i].get(), kGlyphRect.left, kGlyphRect.top);
@@ -144,7 +144,7 @@ void WidgetWindow::Press(UINT message, int x, int y) {
     case Element::MuteBox:
       // A click is a press and a release on the box; a double-click's second press is not.
       if (button == MouseButton::Left && !doubleClick) {
-        pressedMuteBox_ = VisibleMuteBox(model);
+        pressedMuteBox_ = ShownMuteBox(model).value_or(0);
         SetCapture(window_);
       }
       break;

@@ -1,9 +1,10 @@
-// The Linux shell's own logic: the picture and hit areas drawn from the
-// display model, the repaint areas, the menu array and the twips factor.
+// The Linux shell's own logic: the picture drawn from the display model, the
+// menu array and the twips factor.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/level_scale.h"
@@ -11,6 +12,7 @@
 #include "shell/fltk_desktop.h"
 #include "shell/fltk_frame.h"
 #include "shell/fltk_menu.h"
+#include "shell/widget_layout.h"
 
 namespace sorami {
 namespace {
@@ -59,12 +61,12 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
     SCOPED_TRACE(testing::Message() << "level " << c.level);
     const DisplayModel model = ModelAt(c.level, c.knob, c.muted);
     const FrameRgb frame = ComposeFrame(model);
-    const PixelRect knob = KnobRect(model);
+    const Rect knob = KnobRect(model);
     EXPECT_EQ(knob.top, 24 - c.level);
     ExpectDrawnAt(frame, c.knob == KnobSize::Small ? art::KnobSmall() : art::KnobLarge(), knob.left,
                   knob.top, "knob");
-    ExpectDrawnAt(frame, art::MuteBox(c.muted), kMuteBoxLeft, kMuteBoxTop, "mute box");
-    ExpectDrawnAt(frame, art::LevelGlyph(c.level), kGlyphLeft, kGlyphTop, "glyph");
+    ExpectDrawnAt(frame, art::MuteBox(c.muted), kMuteBoxRect.left, kMuteBoxRect.top, "mute box");
+    ExpectDrawnAt(frame, art::LevelGlyph(c.level), kGlyphRect.left, kGlyphRect.top, "glyph");
     // Away from the elements the panel shows, over the fill where it is clear.
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{0, 0}, {31, 31}, {25, 2}, {0, 31}}) {
@@ -72,62 +74,6 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
       EXPECT_EQ(FramePixel(frame, x, y), (panel >> 24) != 0 ? panel : kFillColour) << x << "," << y;
     }
   }
-}
-
-TEST(FltkFrame, HitTestFindsTheTopmostShownElement) {
-  const DisplayModel level10 = ModelAt(10, KnobSize::Large, false);  // knob 2..18 x 14..20
-  const DisplayModel offScale = ModelAt(25, KnobSize::Small, true);  // no glyph shown
-  struct Hit {
-    const DisplayModel* model;
-    int x, y;
-    Element expected;
-  };
-  for (const Hit& h : std::vector<Hit>{{&level10, 2, 14, Element::Knob},
-                                       {&level10, 18, 20, Element::Knob},
-                                       {&level10, 19, 20, Element::Background},
-                                       {&level10, 10, 13, Element::Background},
-                                       {&level10, 10, 21, Element::Background},
-                                       {&level10, 20, 11, Element::MuteBox},
-                                       {&level10, 29, 20, Element::MuteBox},
-                                       {&level10, 30, 11, Element::Background},
-                                       {&level10, 21, 21, Element::Glyph},
-                                       {&level10, 29, 28, Element::Glyph},
-                                       {&level10, 29, 29, Element::Background},
-                                       {&offScale, 25, 24, Element::Background},
-                                       {&offScale, 7, -1, Element::Knob},
-                                       {&offScale, 6, -1, Element::Background}}) {
-    EXPECT_EQ(HitTest(*h.model, h.x, h.y), h.expected) << h.x << "," << h.y;
-  }
-}
-
-TEST(FltkFrame, RepaintsTheOldAndNewPlaceOfWhatChanged) {
-  const DisplayModel at10 = ModelAt(10, KnobSize::Large, false);
-  EXPECT_TRUE(ChangedRects(at10, at10).empty());
-
-  DisplayModel textOnly = at10;
-  textOnly.levelText = "11";  // hidden: nothing to repaint
-  EXPECT_TRUE(ChangedRects(at10, textOnly).empty());
-
-  const std::vector<PixelRect> moved = ChangedRects(at10, ModelAt(11, KnobSize::Large, false));
-  auto has = [](const std::vector<PixelRect>& rects, const PixelRect& r) {
-    for (const PixelRect& x : rects) {
-      if (x.left == r.left && x.top == r.top && x.width == r.width && x.height == r.height)
-        return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(has(moved, KnobRect(at10)));
-  EXPECT_TRUE(has(moved, KnobRect(ModelAt(11, KnobSize::Large, false))));
-  EXPECT_TRUE(has(moved, GlyphRect()));
-  EXPECT_FALSE(has(moved, MuteBoxRect()));
-
-  const std::vector<PixelRect> muted = ChangedRects(at10, ModelAt(10, KnobSize::Large, true));
-  ASSERT_EQ(muted.size(), 1u);
-  EXPECT_TRUE(has(muted, MuteBoxRect()));
-
-  // A size change at the same level repaints the large knob's wider area too.
-  const std::vector<PixelRect> resized = ChangedRects(at10, ModelAt(10, KnobSize::Small, false));
-  EXPECT_TRUE(has(resized, KnobRect(at10)));
 }
 
 TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {

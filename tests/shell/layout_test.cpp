@@ -1,0 +1,78 @@
+// The face's geometry both window layers route input and repaint by.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/level_scale.h"
+#include "shell/widget_layout.h"
+
+namespace sorami {
+namespace {
+
+DisplayModel ModelAt(int level, KnobSize knob, bool muted) {
+  DisplayModel model;
+  model.knobImage = knob;
+  model.knobLeft = KnobVariantFor(knob == KnobSize::Small).left;
+  model.knobTop = KnobTopFromLevel(static_cast<float>(level));
+  model.muteBoxVisible = {!muted, muted};
+  model.glyphVisible = {};
+  if (level >= 0 && level < kLevelCount) model.glyphVisible[static_cast<std::size_t>(level)] = true;
+  model.levelText = LevelText(static_cast<float>(level));
+  return model;
+}
+
+TEST(WidgetLayout, HitTestFindsTheTopmostShownElement) {
+  const DisplayModel level10 = ModelAt(10, KnobSize::Large, false);  // knob 2..18 x 14..20
+  const DisplayModel offScale = ModelAt(25, KnobSize::Small, true);  // no glyph shown
+  struct Hit {
+    const DisplayModel* model;
+    int x, y;
+    Element expected;
+  };
+  for (const Hit& h : std::vector<Hit>{{&level10, 2, 14, Element::Knob},
+                                       {&level10, 18, 20, Element::Knob},
+                                       {&level10, 19, 20, Element::Background},
+                                       {&level10, 10, 13, Element::Background},
+                                       {&level10, 10, 21, Element::Background},
+                                       {&level10, 20, 11, Element::MuteBox},
+                                       {&level10, 29, 20, Element::MuteBox},
+                                       {&level10, 30, 11, Element::Background},
+                                       {&level10, 21, 21, Element::Glyph},
+                                       {&level10, 29, 28, Element::Glyph},
+                                       {&level10, 29, 29, Element::Background},
+                                       {&offScale, 25, 24, Element::Background},
+                                       {&offScale, 7, -1, Element::Knob},
+                                       {&offScale, 6, -1, Element::Background}}) {
+    EXPECT_EQ(HitTest(*h.model, h.x, h.y), h.expected) << h.x << "," << h.y;
+  }
+}
+
+TEST(WidgetLayout, RepaintsTheOldAndNewPlaceOfWhatChanged) {
+  const DisplayModel at10 = ModelAt(10, KnobSize::Large, false);
+  EXPECT_TRUE(ChangedAreas(at10, at10).empty());
+
+  DisplayModel textOnly = at10;
+  textOnly.levelText = "11";  // hidden: nothing to repaint
+  EXPECT_TRUE(ChangedAreas(at10, textOnly).empty());
+
+  auto has = [](const std::vector<Rect>& rects, const Rect& r) {
+    return std::find(rects.begin(), rects.end(), r) != rects.end();
+  };
+  const std::vector<Rect> moved = ChangedAreas(at10, ModelAt(11, KnobSize::Large, false));
+  EXPECT_TRUE(has(moved, KnobRect(at10)));
+  EXPECT_TRUE(has(moved, KnobRect(ModelAt(11, KnobSize::Large, false))));
+  EXPECT_TRUE(has(moved, kGlyphRect));
+  EXPECT_FALSE(has(moved, kMuteBoxRect));
+
+  const std::vector<Rect> muted = ChangedAreas(at10, ModelAt(10, KnobSize::Large, true));
+  ASSERT_EQ(muted.size(), 1u);
+  EXPECT_TRUE(has(muted, kMuteBoxRect));
+
+  // A size change at the same level repaints the large knob's wider area too.
+  const std::vector<Rect> resized = ChangedAreas(at10, ModelAt(10, KnobSize::Small, false));
+  EXPECT_TRUE(has(resized, KnobRect(at10)));
+}
+
+}  // namespace
+}  // namespace sorami
