@@ -1,0 +1,325 @@
+"""Drives the real sorami.exe under Wine in an X display and reads it back.
+
+Shared by win32_widget_test.py and win32_screenshots.py. Python 3 standard
+library only; the tools are xdotool, xwininfo (through xdotool) and
+ImageMagick's import for screen grabs.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+SIZE = 32
+ART_DIR = Path(__file__).resolve().parents[2] / "shell" / "art"
+TWIPS_PER_PIXEL = 15  # Wine's screen is 96 dots per inch
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def wait_for(what, probe, timeout=15.0, seen=None):
+    """Polls until probe() gives something true; generous, never a timing check.
+
+    seen() describes the last state for the failure message."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            detail = f"; seen {seen()}" if seen else ""
+            raise Failure(f"gave up waiting for {what}{detail}")
+        time.sleep(0.1)
+
+
+# --- The artwork, read from the same pixel maps the executable is built from.
+
+
+def read_map(name):
+    """Returns the frames of one pixel map as lists of rows of RGB tuples, and
+    its colours by their names."""
+    palette, names = {}, {}
+    size = frames = None
+    lines = (ART_DIR / name).read_text(encoding="ascii").splitlines()
+    for index, line in enumerate(lines):
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        if words[0] == "size":
+            size = int(words[1]), int(words[2])
+        elif words[0] == "frames":
+            frames = int(words[1])
+        elif words[0] == "colour":
+            palette[words[1]] = tuple(int(w) for w in words[2:5])
+            names[" ".join(words[5:])] = palette[words[1]]
+        elif words[0] == "pixels":
+            body = [row for row in lines[index + 1:] if row.strip()]
+            break
+    width, height = size
+    body = body[:height]
+    count = frames or 1
+    pictures = []
+    for frame in range(count):
+        start = frame * (width + 1)  # frames stand side by side, one space apart
+        pictures.append([[palette[c] for c in row[start:start + width]] for row in body])
+    return pictures, names
+
+
+class Art:
+    def __init__(self):
+        self.background = read_map("background.txt")[0][0]
+        self.knobs = {"large": read_map("knob_large.txt")[0][0],
+                      "small": read_map("knob_small.txt")[0][0]}
+        self.boxes = {"empty": read_map("box_empty.txt")[0][0],
+                      "ticked": read_map("box_ticked.txt")[0][0]}
+        digits, colours = read_map("digits.txt")
+        panel = colours["panel"]
+        self.glyphs = []
+        for level in range(21):
+            glyph = [[panel] * 9 for _ in range(8)]
+            for place, digit in ((1, level // 10), (5, level % 10)):
+                for y in range(6):
+                    glyph[1 + y][place:place + 3] = digits[digit][y]
+            self.glyphs.append(glyph)
+
+    @staticmethod
+    def knob_left(size):
+        return 2 if size == "large" else 7
+
+    def face(self, level, knob="large", box="empty"):
+        """The whole 32x32 face that the widget should show."""
+        face = [list(row) for row in self.background]
+        paste(face, self.knobs[knob], self.knob_left(knob), 24 - level)
+        paste(face, self.boxes[box], 20, 11)
+        paste(face, self.glyphs[level], 21, 21)
+        return face
+
+
+def paste(target, picture, left, top):
+    for y, row in enumerate(picture):
+        target[top + y][left:left + len(row)] = row
+
+
+def region(face, left, top, width, height):
+    return [row[left:left + width] for row in face[top:top + height]]
+
+
+# --- The screen.
+
+
+def grab_root():
+    """The whole root window as (width, height, RGB bytes)."""
+    data = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                          check=True, capture_output=True).stdout
+    # P6 header: magic, width, height, maxval, each separated by white space
+    # (comments are allowed after '#').
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise Failure(f"screen grab is not an 8-bit P6 image: {fields}")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:]
+    if len(pixels) < width * height * 3:
+        raise Failure(f"screen grab is short: {len(pixels)} bytes for {width}x{height}")
+    return width, height, pixels
+
+
+def crop(grab, left, top, width, height):
+    screen_w, _, pixels = grab
+    rows = []
+    for y in range(top, top + height):
+        start = (y * screen_w + left) * 3
+        line = pixels[start:start + width * 3]
+        rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
+    return rows
+
+
+def save_screen(path, grab=None):
+    """Writes the screen as a PPM (and a PNG beside it when ImageMagick can)."""
+    width, height, pixels = grab or grab_root()
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, height) + pixels[:width * height * 3])
+    png = os.path.splitext(path)[0] + ".png"
+    if shutil.which("convert") and subprocess.run(["convert", path, png]).returncode == 0:
+        return png
+    return path
+
+
+def pointer_to(x, y):
+    run("xdotool", "mousemove", str(x), str(y))
+
+
+def visible_windows(*search):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", *search],
+                           capture_output=True, text=True).stdout.split()
+    return found
+
+
+def geometry(window):
+    """The window's (left, top, width, height) on the screen, or None once it is gone."""
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                           capture_output=True, text=True)
+    if shell.returncode != 0:
+        return None
+    values = dict(line.split("=", 1) for line in shell.stdout.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def popups():
+    """Geometry of the program's shown windows other than the widget: menus, boxes."""
+    widgets = set(visible_windows("--name", "^Form1$"))
+    shown = []
+    for window in visible_windows("--classname", "sorami"):
+        where = geometry(window)
+        if window not in widgets and where and where[2] > 1 and where[3] > 1:
+            shown.append(where)
+    return shown
+
+
+# --- One running copy of the program.
+
+
+class Widget:
+    """A copy of sorami.exe in its own directory, so its sorami.ini is its own."""
+
+    def __init__(self, exe, directory):
+        self.directory = directory
+        self.exe = os.path.join(directory, "sorami.exe")
+        if not os.path.exists(self.exe):
+            shutil.copy(exe, self.exe)
+        self.ini = os.path.join(directory, "sorami.ini")
+        self.proc = None
+        self.window = None
+
+    def start(self):
+        wait_for("earlier widgets to close", lambda: not visible_windows("--name", "^Form1$"),
+                 timeout=10)
+        pointer_to(5, 5)  # nothing under the pointer as the widget appears
+        self.log = open(os.path.join(self.directory, "wine.log"), "ab")
+        self.proc = subprocess.Popen(["wine", self.exe], cwd=self.directory, stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = wait_for("the Form1 window", self._find_window)
+        return self
+
+    def _find_window(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"sorami.exe ended at once with {self.proc.returncode}")
+        found = visible_windows("--name", "^Form1$")
+        return found[0] if found else None
+
+    def geometry(self):
+        where = geometry(self.window)
+        if where is None:
+            raise Failure("the widget window is gone")
+        return where
+
+    def position(self):
+        return self.geometry()[:2]
+
+    def face(self):
+        left, top, _, _ = self.geometry()
+        return crop(grab_root(), left, top, SIZE, SIZE)
+
+    def at(self, x, y):
+        """Moves the pointer to a point of the widget's face."""
+        left, top, _, _ = self.geometry()
+        pointer_to(left + x, top + y)
+
+    def click(self, x, y, button=1):
+        self.at(x, y)
+        run("xdotool", "click", str(button))
+
+    def drag(self, x, y, steps, settle=0.05):
+        """Presses at (x, y) of the face, moves by each (dx, dy) of steps, releases."""
+        self.at(x, y)
+        run("xdotool", "mousedown", "1")
+        time.sleep(settle)
+        for dx, dy in steps:
+            run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(settle)
+        run("xdotool", "mouseup", "1")
+
+    def wheel(self, *notches):
+        """Turns the wheel: +1 is one notch away from the user, -1 one toward."""
+        for notch in notches:
+            run("xdotool", "click", "4" if notch > 0 else "5")
+            time.sleep(0.1)
+
+    def open_menu(self, x=15, y=2):
+        """Right-clicks the face; the menu opens with its corner under the pointer."""
+        self.click(x, y, button=3)
+        return wait_for("the context menu", popups, timeout=10)
+
+    def menu_keys(self, *keys):
+        """Types into the open menu; each Right waits for its submenu."""
+        for key in keys:
+            before = len(popups())
+            run("xdotool", "key", key)
+            if key == "Right":
+                wait_for("the submenu", lambda: len(popups()) > before, timeout=10)
+            else:
+                time.sleep(0.2)
+        wait_for("the menu to close", lambda: not popups(), timeout=10)
+
+    def double_click(self, x=15, y=2):
+        self.at(x, y)
+        run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+
+    def wait_exit(self):
+        try:
+            code = self.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("sorami.exe did not end")
+        self.log.close()
+        return code
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.proc:
+            self.log.close()
+        self.proc = None
+
+    def settings(self):
+        if not os.path.exists(self.ini):
+            raise Failure(f"no settings file at {self.ini}")
+        with open(self.ini, encoding="latin-1") as f:
+            lines = [line.strip() for line in f]
+        if not lines or lines[0] != "[Data]":
+            raise Failure(f"the settings file does not start with [Data]: {lines}")
+        return dict(line.split("=", 1) for line in lines if "=" in line)
+
+
+def environment_problem():
+    """Why the widget cannot be driven here, or None."""
+    if not os.environ.get("DISPLAY"):
+        return "no DISPLAY"
+    if not os.environ.get("WINEPREFIX"):
+        return "no WINEPREFIX"
+    for tool in ("xdotool", "import", "wine"):
+        if shutil.which(tool) is None:
+            return f"{tool} is not installed"
+    return None
+
+
+def new_directory(name):
+    return tempfile.mkdtemp(prefix=f"sorami-{name}-")

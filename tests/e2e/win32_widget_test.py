@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""The real sorami.exe under Wine, in an X display, driven with xdotool.
+
+Usage: win32_widget_test.py PATH_TO_SORAMI_EXE [CASE ...]
+
+Each case runs a fresh copy of the executable in its own directory, so the
+sorami.ini beside it is the case's own, and checks the widget by its pixels
+(against the pixel maps in shell/art/) and by that file. Wine's winmm mixer is
+the program's own share of the sound, not the sink's volume, so the level is
+read from the face: the glyph shows it and the knob's top is 24 minus it.
+Needs DISPLAY, WINEPREFIX (tests/env/start.sh gives both), xdotool and
+ImageMagick; exits 77 (skipped) without them. A failing case leaves its
+directory and a screenshot behind and prints their paths.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import win32_driver as d
+from win32_driver import Failure
+
+SKIP = 77
+# Past one 500 ms poll period after the last input: a level that was not
+# written to the mixer would be read back and shown by then.
+PAST_A_POLL = 1.2
+# A press on the background opens the move loop; two of them less than the
+# double-click time apart would end the program.
+PAST_DOUBLE_CLICK = 0.7
+
+BACKGROUND = (15, 2)  # above the knob's highest place
+MUTE_BOX = (25, 15)
+GLYPH = (25, 25)
+
+art = d.Art()
+
+
+def describe(face):
+    """What the face shows, element by element, for failure messages."""
+    parts = []
+    knobs = [f"{size} knob at ({art.knob_left(size)},{top})"
+             for size, picture in art.knobs.items() for top in range(4, 25)
+             if d.region(face, art.knob_left(size), top, len(picture[0]), len(picture)) == picture]
+    parts.append(", ".join(knobs) or "no knob on the track")
+    glyph = d.region(face, 21, 21, 9, 8)
+    levels = [f"{level:02d}" for level, picture in enumerate(art.glyphs) if picture == glyph]
+    parts.append(f"glyph {levels[0]}" if levels else "no level glyph")
+    box = d.region(face, 20, 11, 10, 10)
+    boxes = [name for name, picture in art.boxes.items() if picture == box]
+    parts.append(f"{boxes[0]} box" if boxes else "no mute box")
+    return "; ".join(parts)
+
+
+def differences(face, expected):
+    return [(x, y) for y in range(d.SIZE) for x in range(d.SIZE) if face[y][x] != expected[y][x]]
+
+
+def expect_face(widget, level, knob="large", box="empty", what=None):
+    """Waits until the whole face is the one drawn from the art for this state."""
+    expected = art.face(level, knob, box)
+    last = {}
+
+    def shows():
+        last["face"] = widget.face()
+        return last["face"] == expected
+
+    def seen():
+        face = last["face"]
+        wrong = differences(face, expected)
+        return f"{describe(face)} ({len(wrong)} pixels differ, first at {wrong[0]})"
+
+    want = f"level {level:02d}, {knob} knob at ({art.knob_left(knob)},{24 - level}), {box} box"
+    d.wait_for(what or want, shows, seen=seen)
+
+
+def expect_still(widget, level, knob="large", box="empty"):
+    """After a poll has run, the face must still show the same state."""
+    time.sleep(PAST_A_POLL)
+    expected = art.face(level, knob, box)
+    face = widget.face()
+    if face != expected:
+        raise Failure(f"after a poll expected level {level:02d}, {knob} knob, {box} box; "
+                      f"seen {describe(face)}: the mixer did not keep it")
+
+
+def expect_settings(widget, expected, context):
+    seen = widget.settings()
+    wrong = {key: seen.get(key) for key, value in expected.items() if seen.get(key) != value}
+    if wrong:
+        raise Failure(f"{context}: expected {expected}, seen {wrong} in {seen}")
+    return seen
+
+
+def expect_position_in_twips(settings, left, top, context):
+    for key, pixels in (("X", left), ("Y", top)):
+        try:
+            twips = float(settings[key])
+        except (KeyError, ValueError):
+            raise Failure(f"{context}: {key} is not a number: {settings.get(key)!r}")
+        if twips != pixels * d.TWIPS_PER_PIXEL:
+            raise Failure(f"{context}: expected {key}={pixels * d.TWIPS_PER_PIXEL} "
+                          f"({pixels} pixels), seen {settings[key]}")
+
+
+def focus(widget):
+    """A click on the background, so that the widget's window has the keyboard and wheel."""
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.click(*BACKGROUND)
+    time.sleep(PAST_DOUBLE_CLICK)
+
+
+def exit_by_double_click(widget, x=BACKGROUND[0], y=BACKGROUND[1]):
+    time.sleep(PAST_DOUBLE_CLICK)
+    where = widget.position()
+    widget.double_click(x, y)
+    code = widget.wait_exit()
+    if code != 0:
+        raise Failure(f"the double-click exit ended with code {code}")
+    return where
+
+
+def move_by(widget, grip, dx, dy, steps=4):
+    """Drags the face at grip by (dx, dy) and checks that the window followed."""
+    left, top = widget.position()
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.drag(*grip, [(dx // steps, dy // steps)] * steps)
+    target = (left + dx, top + dy)
+    d.wait_for(f"the widget dragged at {grip} to move from {(left, top)} to {target}",
+               lambda: widget.position() == target, seen=widget.position)
+    return target
+
+
+CASES = []
+
+
+def case(function):
+    CASES.append(function)
+    return function
+
+
+@case
+def first_start_is_centred_with_the_large_knob_and_exits_by_double_click(widget):
+    widget.start()
+    left, top, width, height = widget.geometry()
+    screen_w, screen_h = map(int, d.run("xdotool", "getdisplaygeometry").split())
+    if (width, height) != (d.SIZE, d.SIZE):
+        raise Failure(f"expected a {d.SIZE}x{d.SIZE} window, seen {width}x{height}")
+    if left != (screen_w - d.SIZE) // 2:
+        raise Failure(f"expected left edge {(screen_w - d.SIZE) // 2} (centred), seen {left}")
+    # Centred on the work area height, which counts a caption's height more or
+    # less than the screen's (under Wine without a window manager, 383 on 768).
+    middle = (screen_h - d.SIZE) // 2
+    if abs(top - middle) > d.SIZE:
+        raise Failure(f"expected the top edge within {d.SIZE} of {middle}, seen {top}")
+    # A fresh mixer is at full volume: level 20, knob top 4, glyph "20".
+    expect_face(widget, 20)
+    where = exit_by_double_click(widget)
+    settings = expect_settings(widget, {"BARSIZE": "Large", "VOLMUTE_E": "OFF",
+                                        "ACTIVE_W": "OFF"}, "after the first exit")
+    for key in ("VOLSTART", "VOLLEVEL", "VOLMUTE"):
+        if key in settings:
+            raise Failure(f"after the first exit expected no {key}, seen {settings[key]!r}")
+    expect_position_in_twips(settings, *where, "after the first exit")
+
+
+@case
+def each_wheel_notch_moves_one_level(widget):
+    widget.start()
+    expect_face(widget, 20)
+    focus(widget)
+    widget.wheel(-1, -1)
+    expect_face(widget, 18, what="level 18 after two notches toward the user")
+    widget.wheel(+1)
+    expect_face(widget, 19, what="level 19 after one notch away from the user")
+    expect_still(widget, 19)
+
+
+@case
+def knob_drag_follows_the_pointer_and_stops_at_the_track_ends(widget):
+    widget.start()
+    expect_face(widget, 20)
+    left, top = widget.position()
+    grip = top + 4 + 3  # inside the knob at level 20, three rows below its top
+    d.pointer_to(left + 10, grip)
+    d.run("xdotool", "mousedown", "1")
+    try:
+        # The knob keeps its grip on the pointer; beyond the window the capture holds.
+        for pointer_y, level in ((grip + 5, 15), (grip + 200, 0), (grip - 200, 20),
+                                 (grip + 7, 13)):
+            d.pointer_to(left + 10, pointer_y)
+            expect_face(widget, level, what=f"level {level:02d} with the pointer at "
+                        f"{pointer_y - grip:+d} from the press")
+    finally:
+        d.run("xdotool", "mouseup", "1")
+    expect_still(widget, 13)
+
+
+@case
+def mute_box_click_mutes_and_unmutes(widget):
+    widget.start()
+    expect_face(widget, 20)
+    widget.click(*MUTE_BOX)
+    expect_face(widget, 20, box="ticked", what="the ticked box after a click on the empty one")
+    expect_still(widget, 20, box="ticked")
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.click(*MUTE_BOX)
+    expect_face(widget, 20, box="empty", what="the empty box after a click on the ticked one")
+    expect_still(widget, 20, box="empty")
+
+
+SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ設定 ▶ 現在のﾎﾞﾘｭｰﾑを次回起動時にも有効
+SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
+
+
+@case
+def present_volume_command_writes_level_and_mute(widget):
+    widget.start()
+    expect_face(widget, 20)
+    focus(widget)
+    widget.wheel(*[-1] * 13)  # a one-digit level, stored with its leading zero
+    expect_face(widget, 7)
+    for box, mute in (("ticked", "ON"), ("empty", "OFF")):
+        time.sleep(PAST_DOUBLE_CLICK)
+        widget.click(*MUTE_BOX)
+        expect_face(widget, 7, box=box)
+        widget.open_menu(*BACKGROUND)
+        widget.menu_keys(*SNAPSHOT)
+        d.wait_for(f"VOLMUTE={mute} in the settings file",
+                   lambda: os.path.exists(widget.ini) and widget.settings().get("VOLMUTE") == mute)
+        expect_settings(widget, {"VOLSTART": "ON", "VOLLEVEL": "07", "VOLMUTE": mute},
+                        f"after the snapshot with the {box} box")
+
+
+@case
+def dragging_the_background_or_glyph_moves_the_window(widget):
+    widget.start()
+    expect_face(widget, 20)
+    move_by(widget, BACKGROUND, 40, -32)
+    where = move_by(widget, GLYPH, -60, 24)
+    expect_face(widget, 20)  # a move is no level change
+    exit_by_double_click(widget)
+    expect_position_in_twips(widget.settings(), *where, "after the moves")
+
+
+@case
+def second_start_restores_position_knob_size_level_and_mute(widget):
+    widget.start()
+    expect_face(widget, 20)
+    focus(widget)
+    widget.wheel(*[-1] * 6)
+    expect_face(widget, 14)
+    widget.click(*MUTE_BOX)
+    expect_face(widget, 14, box="ticked")
+    widget.open_menu(*BACKGROUND)
+    widget.menu_keys(*SNAPSHOT)
+    widget.open_menu(*BACKGROUND)
+    widget.menu_keys(*SMALL_KNOB)
+    expect_face(widget, 14, knob="small", box="ticked", what="the small knob at left 7")
+    # Changes after the snapshot must not be what the next start restores.
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.click(*MUTE_BOX)
+    widget.wheel(+1, +1)
+    expect_face(widget, 16, knob="small")
+    where = move_by(widget, BACKGROUND, 80, 48)
+    exit_by_double_click(widget)
+    expect_settings(widget, {"BARSIZE": "Small", "VOLSTART": "ON", "VOLLEVEL": "14",
+                             "VOLMUTE": "ON"}, "after the first run")
+
+    widget.start()
+    if widget.position() != where:
+        raise Failure(f"expected the second start at {where}, seen {widget.position()}")
+    expect_face(widget, 14, knob="small", box="ticked",
+                what="the remembered level 14, muted, with the small knob")
+    expect_still(widget, 14, knob="small", box="ticked")
+    exit_by_double_click(widget)
+    settings = expect_settings(widget, {"BARSIZE": "Small", "VOLSTART": "ON"},
+                               "after the second run")
+    expect_position_in_twips(settings, *where, "after the second run")
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    chosen = sys.argv[2:]
+    problem = d.environment_problem()
+    if problem:
+        print(f"SKIP: {problem}")
+        return SKIP
+    failed = 0
+    for function in CASES:
+        name = function.__name__
+        if chosen and name not in chosen:
+            continue
+        directory = d.new_directory(name[:24])
+        widget = d.Widget(exe, directory)
+        try:
+            function(widget)
+        except (Failure, subprocess.CalledProcessError) as failure:
+            failed += 1
+            shot = d.save_screen(os.path.join(directory, "screen.ppm"))
+            widget.stop()
+            print(f"FAIL {name}: {failure}\n     screenshot {shot}, files in {directory}")
+        else:
+            widget.stop()
+            print(f"ok   {name}")
+            shutil.rmtree(directory, ignore_errors=True)
+    print(f"FAILED ({failed} cases)" if failed else "PASSED")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
