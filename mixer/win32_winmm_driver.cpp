@@ -23,9 +23,12 @@ static_assert(offsetof(MixerControl, szShortName) == offsetof(MIXERCONTROLA, szS
 static_assert(offsetof(MixerControl, szName) == offsetof(MIXERCONTROLA, szName));
 static_assert(offsetof(MixerControl, lMinimum) == offsetof(MIXERCONTROLA, Bounds.lMinimum));
 static_assert(offsetof(MixerControl, lMaximum) == offsetof(MIXERCONTROLA, Bounds.lMaximum));
+#ifndef _WIN64
+// The 32-bit sizes of the records; a 64-bit build passes its own through sizeof.
 static_assert(sizeof(MIXERLINEA) == 168);
 static_assert(sizeof(MIXERLINECONTROLSA) == 24);
 static_assert(sizeof(MIXERCONTROLDETAILS) == 24);
+#endif
 
 struct WinmmMixerDriver::Device {
   explicit Device(HMIXER h) : handle(h) {}
