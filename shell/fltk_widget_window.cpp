@@ -155,7 +155,9 @@ int FltkWidgetWindow::HandlePush() {
       app_->KnobPress(*button, static_cast<float>(Fl::event_y() - KnobRect(Display()).top));
       break;
     case Element::MuteBox:
-      break;  // a click: press and release on the box
+      // A click is a press and a release on the box; a double-click's second press is not.
+      muteBoxArmed_ = *button == MouseButton::Left && !doubleClick;
+      break;
     case Element::Glyph:
       if (doubleClick) {
         app_->DoubleClick();
@@ -184,12 +186,13 @@ int FltkWidgetWindow::HandleRelease() {
   const int px = Fl::event_x(), py = Fl::event_y();
   if (captured_) {
     if (capture_ == Element::Knob) app_->widget().KnobRelease();
-    if (capture_ == Element::MuteBox && Fl::event_button() == FL_LEFT_MOUSE &&
+    if (capture_ == Element::MuteBox && muteBoxArmed_ && Fl::event_button() == FL_LEFT_MOUSE &&
         HitTest(Display(), px, py) == Element::MuteBox) {
       if (const std::optional<int> box = ShownMuteBox(Display())) {
         app_->widget().MuteBoxClick(*box);
       }
     }
+    if (Fl::event_button() == FL_LEFT_MOUSE) muteBoxArmed_ = false;
   }
   if (Fl::event_button() == FL_MIDDLE_MOUSE) WheelStep("on");
   if (!AnyButtonHeld()) {

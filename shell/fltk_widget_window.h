@@ -59,6 +59,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   // The element that got the first press keeps all pointer input until every
   // button is up again.
   bool captured_ = false;
+  bool muteBoxArmed_ = false;  // the box was pressed by a click, not a double-click
   Element capture_ = Element::Background;
   bool moving_ = false;
   bool moveReleased_ = false;
