@@ -13,21 +13,12 @@
 #include "shell/fltk_frame.h"
 #include "shell/fltk_menu.h"
 #include "shell/widget_layout.h"
+#include "tests/support/display_models.h"
 
 namespace sorami {
 namespace {
 
-DisplayModel ModelAt(int level, KnobSize knob, bool muted) {
-  DisplayModel model;
-  model.knobImage = knob;
-  model.knobLeft = KnobVariantFor(knob == KnobSize::Small).left;
-  model.knobTop = KnobTopFromLevel(static_cast<float>(level));
-  model.muteBoxVisible = {!muted, muted};
-  model.glyphVisible = {};
-  if (level >= 0 && level < kLevelCount) model.glyphVisible[static_cast<std::size_t>(level)] = true;
-  model.levelText = LevelText(static_cast<float>(level));
-  return model;
-}
+using testing::ModelAt;
 
 std::uint32_t FramePixel(const FrameRgb& frame, int x, int y) {
   const std::size_t i = static_cast<std::size_t>((y * kFrameSize + x) * 3);
@@ -58,7 +49,7 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
   for (const FrameCase& c :
        {FrameCase{20, KnobSize::Large, false}, FrameCase{0, KnobSize::Small, true},
         FrameCase{7, KnobSize::Large, true}, FrameCase{13, KnobSize::Small, false}}) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    SCOPED_TRACE(::testing::Message() << "level " << c.level);
     const DisplayModel model = ModelAt(c.level, c.knob, c.muted);
     const FrameRgb frame = ComposeFrame(model);
     const Rect knob = KnobRect(model);
@@ -105,7 +96,7 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
       {std::nullopt, 0},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "entry " << i);
+    SCOPED_TRACE(::testing::Message() << "entry " << i);
     EXPECT_EQ(menu.ItemAt(&items[i]), expected[i].item);
     EXPECT_EQ(items[i].flags, expected[i].flags);
     if (expected[i].item) {

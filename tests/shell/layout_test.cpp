@@ -6,21 +6,12 @@
 
 #include "core/level_scale.h"
 #include "shell/widget_layout.h"
+#include "tests/support/display_models.h"
 
 namespace sorami {
 namespace {
 
-DisplayModel ModelAt(int level, KnobSize knob, bool muted) {
-  DisplayModel model;
-  model.knobImage = knob;
-  model.knobLeft = KnobVariantFor(knob == KnobSize::Small).left;
-  model.knobTop = KnobTopFromLevel(static_cast<float>(level));
-  model.muteBoxVisible = {!muted, muted};
-  model.glyphVisible = {};
-  if (level >= 0 && level < kLevelCount) model.glyphVisible[static_cast<std::size_t>(level)] = true;
-  model.levelText = LevelText(static_cast<float>(level));
-  return model;
-}
+using testing::ModelAt;
 
 TEST(WidgetLayout, HitTestFindsTheTopmostShownElement) {
   const DisplayModel level10 = ModelAt(10, KnobSize::Large, false);  // knob 2..18 x 14..20
