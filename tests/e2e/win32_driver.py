@@ -7,6 +7,7 @@ ImageMagick's import for screen grabs.
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -19,6 +20,10 @@ TWIPS_PER_PIXEL = 15  # Wine's screen is 96 dots per inch
 
 class Failure(Exception):
     pass
+
+
+class Skip(Exception):
+    """A case that cannot be run here, with the reason."""
 
 
 def run(*args):
@@ -247,15 +252,20 @@ class Widget:
         self.at(x, y)
         run("xdotool", "click", str(button))
 
-    def drag(self, x, y, steps, settle=0.05):
-        """Presses at (x, y) of the face, moves by each (dx, dy) of steps, releases."""
+    def drag(self, x, y, steps, settle=0.05, holding=None):
+        """Presses at (x, y) of the face, moves by each (dx, dy) of steps, calls
+        holding() if given while the button is still down, releases."""
         self.at(x, y)
         run("xdotool", "mousedown", "1")
-        time.sleep(settle)
-        for dx, dy in steps:
-            run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+        try:
             time.sleep(settle)
-        run("xdotool", "mouseup", "1")
+            for dx, dy in steps:
+                run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+                time.sleep(settle)
+            if holding:
+                holding()
+        finally:
+            run("xdotool", "mouseup", "1")
 
     def wheel(self, *notches):
         """Turns the wheel: +1 is one notch away from the user, -1 one toward."""
@@ -309,13 +319,94 @@ class Widget:
         return dict(line.split("=", 1) for line in lines if "=" in line)
 
 
+# --- Other windows and the prefix's registry.
+
+
+class Notepad:
+    """Wine's notepad: an unrelated window that can take the foreground."""
+
+    def __init__(self):
+        self.proc = None
+        self.pid = None  # the notepad process itself, which `wine` starts beside itself
+        self.window = None
+
+    def start(self, timeout=30.0):
+        self.proc = subprocess.Popen(["wine", "notepad"], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = wait_for("Wine's notepad window", self._find_window, timeout=timeout)
+        words = run("xprop", "-id", self.window, "_NET_WM_PID").split()
+        self.pid = int(words[-1]) if words and words[-1].isdigit() else None
+        # Without a window manager nothing keeps the widget above a bigger window,
+        # so this one goes to a corner of its own.
+        run("xdotool", "windowsize", self.window, "300", "200")
+        run("xdotool", "windowmove", self.window, "20", "20")
+        wait_for("notepad to move to (20,20) at 300x200",
+                 lambda: geometry(self.window) == (20, 20, 300, 200),
+                 seen=lambda: geometry(self.window))
+        return self
+
+    def _find_window(self):
+        shown = [(where[2] * where[3], window)
+                 for window in visible_windows("--classname", "^notepad")
+                 if (where := geometry(window))]
+        return max(shown)[1] if shown else None
+
+    def middle(self):
+        left, top, width, height = geometry(self.window) or (0, 0, 0, 0)
+        return left + width // 2, top + height // 2
+
+    def click(self):
+        """A click into its text, which makes it the foreground window."""
+        pointer_to(*self.middle())
+        run("xdotool", "click", "1")
+
+    def shown(self):
+        return self.window in visible_windows("--classname", "^notepad")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+        if self.proc:
+            self.proc.wait()
+        if self.pid:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.proc = self.pid = self.window = None
+
+
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+
+
+def registry_value(key, name):
+    """A value as `wine reg query` prints it, or None when there is none."""
+    result = subprocess.run(["wine", "reg", "query", key, "/v", name],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        return None
+    for line in result.stdout.splitlines():
+        words = line.split(None, 2)
+        if len(words) >= 2 and words[0] == name and words[1].startswith("REG_"):
+            return words[2].strip() if len(words) > 2 else ""
+    return None
+
+
+def set_registry_value(key, name, value):
+    """Writes a string value; None deletes it."""
+    if value is None:
+        subprocess.run(["wine", "reg", "delete", key, "/v", name, "/f"], capture_output=True)
+    else:
+        run("wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+
+
 def environment_problem():
     """Why the widget cannot be driven here, or None."""
     if not os.environ.get("DISPLAY"):
         return "no DISPLAY"
     if not os.environ.get("WINEPREFIX"):
         return "no WINEPREFIX"
-    for tool in ("xdotool", "import", "wine"):
+    for tool in ("xdotool", "xprop", "import", "wine"):
         if shutil.which(tool) is None:
             return f"{tool} is not installed"
     return None

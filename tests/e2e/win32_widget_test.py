@@ -20,7 +20,7 @@ import sys
 import time
 
 import win32_driver as d
-from win32_driver import Failure
+from win32_driver import Failure, Skip
 
 SKIP = 77
 # Past one 500 ms poll period after the last input: a level that was not
@@ -121,11 +121,11 @@ def exit_by_double_click(widget, x=BACKGROUND[0], y=BACKGROUND[1]):
     return where
 
 
-def move_by(widget, grip, dx, dy, steps=4):
+def move_by(widget, grip, dx, dy, steps=4, holding=None):
     """Drags the face at grip by (dx, dy) and checks that the window followed."""
     left, top = widget.position()
     time.sleep(PAST_DOUBLE_CLICK)
-    widget.drag(*grip, [(dx // steps, dy // steps)] * steps)
+    widget.drag(*grip, [(dx // steps, dy // steps)] * steps, holding=holding)
     target = (left + dx, top + dy)
     d.wait_for(f"the widget dragged at {grip} to move from {(left, top)} to {target}",
                lambda: widget.position() == target, seen=widget.position)
@@ -212,6 +212,8 @@ def mute_box_click_mutes_and_unmutes(widget):
 
 SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ設定 ▶ 現在のﾎﾞﾘｭｰﾑを次回起動時にも有効
 SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
+HOVER = ("Down", "Down", "Down", "Return")  # ｶｰｿﾙが来たら調節可能にする
+ABOUT = ("Down",) * 5 + ("Return",)  # バージョン情報, past the separator
 
 
 @case
@@ -280,6 +282,156 @@ def second_start_restores_position_knob_size_level_and_mute(widget):
     expect_position_in_twips(settings, *where, "after the second run")
 
 
+@case
+def a_drag_leaves_the_drag_full_windows_setting_as_it_was(widget):
+    original = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
+    try:
+        d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", "0")
+        widget.start()
+        expect_face(widget, 20)
+        during = []
+        move_by(widget, BACKGROUND, 48, 40,
+                holding=lambda: during.append(d.registry_value(d.DESKTOP_KEY, "DragFullWindows")))
+        if during != ["1"]:
+            raise Failure(f"expected DragFullWindows \"1\" while the move ran, seen {during}: "
+                          "the drag did not switch it on")
+        exit_by_double_click(widget)
+        after = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
+        if after != "0":
+            raise Failure(f"expected DragFullWindows \"0\" again after the drag and exit, "
+                          f"seen {after!r}")
+    finally:
+        d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", original)
+
+
+ABOUT_TITLE = "バージョン情報"
+ABOUT_OUTER = (263, 75)
+ABOUT_OK = (205 + 53 // 2, 8 + 23 // 2)
+
+
+def about_box():
+    """The about box's X window and geometry once it is the only popup left."""
+    found = d.visible_windows("--name", f"^{ABOUT_TITLE}$")
+    if len(found) != 1:
+        return None
+    where = d.geometry(found[0])
+    return (found[0], where) if where and d.popups() == [where] else None
+
+
+def open_about_box(widget):
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.open_menu(*BACKGROUND)
+    for key in ABOUT:
+        d.run("xdotool", "key", key)
+        time.sleep(0.2)
+    window, where = d.wait_for(f"a window titled {ABOUT_TITLE} and no menu", about_box,
+                               seen=d.popups)
+    expect_centred_and_topmost(window, where)
+    return where
+
+
+def expect_centred_and_topmost(window, where):
+    # Without a window manager Wine's X window is the client area alone: the side
+    # and bottom edges of the frame are as wide as each other, the top takes the
+    # rest of the box's outer height with the caption.
+    left, top, width, height = where
+    screen_w, screen_h = map(int, d.run("xdotool", "getdisplaygeometry").split())
+    edge = (ABOUT_OUTER[0] - width) // 2
+    outer = (left - edge, top - (ABOUT_OUTER[1] - height - edge))
+    centre = ((screen_w - ABOUT_OUTER[0]) // 2, (screen_h - ABOUT_OUTER[1]) // 2)
+    if any(abs(seen - wanted) > 2 for seen, wanted in zip(outer, centre)):
+        raise Failure(f"expected the {ABOUT_OUTER[0]}x{ABOUT_OUTER[1]} box at {centre} "
+                      f"(centred), seen its {width}x{height} client at {(left, top)}, "
+                      f"so the box at {outer}")
+    state = d.run("xprop", "-id", window, "_NET_WM_STATE")
+    if "_NET_WM_STATE_ABOVE" not in state:
+        raise Failure(f"expected the about box top-most, seen {state.strip()}")
+
+
+def expect_about_box_closed(how):
+    d.wait_for(f"the about box to close {how}",
+               lambda: not d.visible_windows("--name", f"^{ABOUT_TITLE}$") and not d.popups(),
+               seen=d.popups)
+
+
+@case
+def about_box_opens_centred_and_closes_by_enter_or_ok(widget):
+    widget.start()
+    expect_face(widget, 20)
+    left, top, _, _ = open_about_box(widget)
+    d.pointer_to(left + 150, top + 4)  # an empty spot: the keys follow a click
+    d.run("xdotool", "click", "1")
+    time.sleep(0.3)
+    d.run("xdotool", "key", "Return")
+    expect_about_box_closed("by Enter")
+    left, top, _, _ = open_about_box(widget)
+    d.pointer_to(left + ABOUT_OK[0], top + ABOUT_OK[1])
+    d.run("xdotool", "click", "1")
+    expect_about_box_closed("by its OK button")
+    focus(widget)
+    widget.wheel(-1)
+    expect_face(widget, 19, what="level 19 from a wheel notch after the about box")
+    expect_still(widget, 19)
+
+
+def hover_then_alt_f4(widget, notepad, level, key_over):
+    """Gives notepad the foreground, rests the pointer on the widget's background
+    without a click, turns the wheel, then presses Alt+F4 with the pointer on
+    key_over (widget or notepad) and returns which of the two closed. Wine takes
+    a key only for the foreground window, and only while the pointer is over it
+    (without a window manager the X focus follows the pointer)."""
+    time.sleep(PAST_DOUBLE_CLICK)
+    notepad.click()
+    time.sleep(PAST_DOUBLE_CLICK)
+    for x, y in (BACKGROUND, (BACKGROUND[0] + 2, BACKGROUND[1] + 1), BACKGROUND):
+        widget.at(x, y)
+        time.sleep(0.2)
+    widget.wheel(-1)
+    expect_face(widget, level, what=f"level {level:02d} from a wheel notch without a click")
+    if key_over == "notepad":
+        d.pointer_to(*notepad.middle())
+        time.sleep(0.2)
+    d.run("xdotool", "key", "alt+F4")
+    return d.wait_for(f"Alt+F4 with the pointer on {key_over} to close the widget or notepad",
+                      lambda: ("widget" if widget.proc.poll() is not None else
+                               "notepad" if not notepad.shown() else None),
+                      seen=lambda: f"both still open: {key_over} was not the foreground window")
+
+
+@case
+def hover_activation_takes_the_foreground_and_comes_back(widget):
+    notepad = d.Notepad()
+    try:
+        try:
+            notepad.start()
+        except Failure as failure:
+            raise Skip(f"no second Wine window to take the foreground: {failure}")
+        widget.start()
+        expect_face(widget, 20)
+        # Without the option the pointer alone leaves the foreground with notepad.
+        if hover_then_alt_f4(widget, notepad, 19, key_over="notepad") != "notepad":
+            raise Failure("with hover activation off, Alt+F4 on notepad closed the widget")
+        notepad.stop()
+        notepad.start()
+        widget.open_menu(*BACKGROUND)
+        widget.menu_keys(*HOVER)
+        if hover_then_alt_f4(widget, notepad, 18, key_over="widget") != "widget":
+            raise Failure("with hover activation on, Alt+F4 on the widget closed notepad")
+        code = widget.wait_exit()
+        if code != 0:
+            raise Failure(f"the Alt+F4 exit ended with code {code}")
+        expect_settings(widget, {"ACTIVE_W": "ON"}, "after the exit with hover activation on")
+
+        widget.start()  # no menu this time: the option comes from ACTIVE_W
+        expect_face(widget, 20)  # each process has its own share of the mixer
+        if hover_then_alt_f4(widget, notepad, 19, key_over="widget") != "widget":
+            raise Failure("on the second start Alt+F4 on the widget closed notepad")
+        widget.wait_exit()
+        expect_settings(widget, {"ACTIVE_W": "ON"}, "after the second run")
+    finally:
+        notepad.stop()
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -290,7 +442,7 @@ def main():
     if problem:
         print(f"SKIP: {problem}")
         return SKIP
-    failed = 0
+    failed = skipped = 0
     for function in CASES:
         name = function.__name__
         if chosen and name not in chosen:
@@ -299,6 +451,11 @@ def main():
         widget = d.Widget(exe, directory)
         try:
             function(widget)
+        except Skip as reason:
+            skipped += 1
+            widget.stop()
+            print(f"skip {name}: {reason}")
+            shutil.rmtree(directory, ignore_errors=True)
         except (Failure, subprocess.CalledProcessError) as failure:
             failed += 1
             shot = d.save_screen(os.path.join(directory, "screen.ppm"))
@@ -308,7 +465,8 @@ def main():
             widget.stop()
             print(f"ok   {name}")
             shutil.rmtree(directory, ignore_errors=True)
-    print(f"FAILED ({failed} cases)" if failed else "PASSED")
+    note = f" ({skipped} skipped)" if skipped else ""
+    print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
     return 1 if failed else 0
 
 
