@@ -289,14 +289,21 @@ bool HavePulseaudio() {
   return Shell("command -v pulseaudio").status == 0;
 }
 
-TEST(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
-  if (!HavePulseaudio()) GTEST_SKIP() << "pulseaudio is not installed";
-  PrivatePulse pulse;
-  ASSERT_TRUE(pulse.Start());
-  EnvGuard guard({"PULSE_SERVER", "XDG_RUNTIME_DIR"});
-  setenv("XDG_RUNTIME_DIR", pulse.runtime().c_str(), 1);
-  setenv("PULSE_SERVER", ("unix:" + pulse.socket()).c_str(), 1);
+// A private sound server of the test's own, which it can stop and start again.
+class AlsaRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HavePulseaudio()) GTEST_SKIP() << "pulseaudio is not installed";
+    ASSERT_TRUE(pulse.Start());
+    setenv("XDG_RUNTIME_DIR", pulse.runtime().c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + pulse.socket()).c_str(), 1);
+  }
 
+  EnvGuard guard{{"PULSE_SERVER", "XDG_RUNTIME_DIR"}};
+  PrivatePulse pulse;
+};
+
+TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   auto driver = std::make_unique<AlsaMixerDriver>();
   AlsaMixerDriver& alsa = *driver;
   MasterMixer mixer(std::move(driver));
@@ -331,14 +338,7 @@ TEST(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   EXPECT_GE(alsa.reopens(), 1);
 }
 
-TEST(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {
-  if (!HavePulseaudio()) GTEST_SKIP() << "pulseaudio is not installed";
-  PrivatePulse pulse;
-  ASSERT_TRUE(pulse.Start());
-  EnvGuard guard({"PULSE_SERVER", "XDG_RUNTIME_DIR"});
-  setenv("XDG_RUNTIME_DIR", pulse.runtime().c_str(), 1);
-  setenv("PULSE_SERVER", ("unix:" + pulse.socket()).c_str(), 1);
-
+TEST_F(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {
   MasterMixer mixer(std::make_unique<AlsaMixerDriver>());
   ASSERT_TRUE(mixer.mixerHandle.Open());
   ASSERT_TRUE(mixer.FindMute());
