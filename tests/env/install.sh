@@ -6,7 +6,8 @@ packages=(
   cmake make g++ python3 pkg-config
   libgtest-dev libgmock-dev googletest
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
-  libasound2-dev libasound2-plugins libfltk1.3-dev libx11-dev
+  libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev
+  openbox
   pulseaudio pulseaudio-utils
   xvfb xdotool x11-apps x11-utils imagemagick
   fonts-ipafont-gothic

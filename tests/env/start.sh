@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Starts a private sound server, X display and Wine prefix under one state
 # directory and writes the variables that reach them to $STATE/env.sh.
-# Usage: tests/env/start.sh STATE_DIR [pulse] [x] [wine]   (default: all three)
+# Usage: tests/env/start.sh STATE_DIR [pulse] [x] [wm] [wine]   (default: all four)
+# wm: a window manager (openbox) on the display, as users have one.
 set -euo pipefail
 state=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
-want="${*:-pulse x wine}"
+want="${*:-pulse x wm wine}"
 here=$(cd "$(dirname "$0")" && pwd)
 envfile="$state/env.sh"
 : >"$envfile"
@@ -39,6 +40,19 @@ if [[ " $want " == *" x "* ]]; then
     sleep 0.1
   done
   echo "export DISPLAY=':$display'" >>"$envfile"
+fi
+
+if [[ " $want " == *" wm "* ]]; then
+  source "$envfile"
+  mkdir -p "$state/wm-home"
+  HOME="$state/wm-home" XDG_CONFIG_HOME="$state/wm-home/.config" openbox --sm-disable \
+    >"$state/openbox.log" 2>&1 &
+  echo $! >"$state/openbox.pid"
+  # Managed from here on: the manager has claimed the screen.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
 fi
 
 if [[ " $want " == *" wine "* ]]; then

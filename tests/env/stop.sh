@@ -6,7 +6,7 @@ state="$1"
 if [[ -f "$state/env.sh" ]] && grep -q WINEPREFIX "$state/env.sh"; then
   (source "$state/env.sh" && wineserver -k) 2>/dev/null
 fi
-for name in xvfb pulse; do
+for name in openbox xvfb pulse; do
   pidfile="$state/$name.pid"
   if [[ -s "$pidfile" ]]; then
     kill "$(cat "$pidfile")" 2>/dev/null
