@@ -10,9 +10,18 @@ namespace {
 // period afterwards, so no poll moves the knob under the user's hand.
 class PollPause {
  public:
-  explicit PollPause(PollTimer& timer) : timer_(timer) { timer_.Stop(); }
+  enum class After { Input, Tick };
+  explicit PollPause(PollSchedule& timer, After after = After::Input)
+      : timer_(timer), after_(after) {
+    timer_.Stop();
+  }
   ~PollPause() {
-    if (!cancelled_) timer_.Start();
+    if (cancelled_) return;
+    if (after_ == After::Tick) {
+      timer_.StartAfterTick();
+    } else {
+      timer_.StartAfterInput();
+    }
   }
   PollPause(const PollPause&) = delete;
   PollPause& operator=(const PollPause&) = delete;
@@ -20,7 +29,8 @@ class PollPause {
   void Cancel() { cancelled_ = true; }
 
  private:
-  PollTimer& timer_;
+  PollSchedule& timer_;
+  After after_;
   bool cancelled_ = false;
 };
 
@@ -31,11 +41,19 @@ bool Widget::FailLookup() {
   return false;
 }
 
+bool Widget::LookupFailed() {
+  if (running_ && mixer_.DeviceLost()) return true;
+  return FailLookup();
+}
+
 bool Widget::RefreshFromMixer() {
-  if (!mixer_.FindVolume()) return FailLookup();
+  if (!mixer_.FindVolume()) return LookupFailed();
   mixer_.Read(state.volRaw);
-  if (!mixer_.FindMute()) return FailLookup();
+  if (!mixer_.FindMute()) return LookupFailed();
   mixer_.Read(state.muteRaw);
+
+  const PollInputs inputs{state.volRaw, state.muteRaw, state.volStep, options_.SmallKnob()};
+  if (shownFrom_ == inputs) return true;
 
   state.level = LevelFromRaw(state.volRaw, state.volStep);
   display.levelText = LevelText(state.level);
@@ -44,15 +62,17 @@ bool Widget::RefreshFromMixer() {
   state.knobTop = KnobTopFromLevel(state.level);
   MoveKnob();
   ShowMuted(state.muteRaw != 0);
+  shownFrom_ = inputs;
   return true;
 }
 
 void Widget::ShowLevelGlyph(float level) {
+  DisplayTouched();
   for (int i = 0; i < kLevelCount; ++i) display.glyphVisible[i] = static_cast<float>(i) == level;
 }
 
 bool Widget::PollTick() {
-  PollPause pause(timer1_);
+  PollPause pause(timer1_, PollPause::After::Tick);
   if (!RefreshFromMixer()) {
     pause.Cancel();
     return false;
@@ -80,6 +100,11 @@ void Widget::KnobRelease() {
   state.dragging = false;
 }
 
+bool Widget::MixerAnnounced() {
+  if (!timer1_.TakesAnnouncementNow()) return true;
+  return PollTick();
+}
+
 bool Widget::MouseWHEEL_Move(std::string_view direction) {
   PollPause pause(timer1_);
   if (!SetKnobTop(WheelKnobTop(state.knobTop, direction))) {
@@ -91,28 +116,32 @@ bool Widget::MouseWHEEL_Move(std::string_view direction) {
 
 bool Widget::MuteBoxClick(int index) {
   PollPause pause(timer1_);
-  if (!mixer_.FindMute()) {
+  const bool found = mixer_.FindMute();
+  if (!found && !LookupFailed()) {
     pause.Cancel();
-    return FailLookup();
+    return false;
   }
   const bool mute = index == 0;  // the empty box is shown while the sound is on
   ShowMuted(mute);
-  mixer_.Write(mute ? 1 : 0);
+  if (found) mixer_.Write(mute ? 1 : 0);
   return true;
 }
 
 void Widget::ApplyKnobVariant() {
+  DisplayTouched();
   const KnobVariant variant = KnobVariantFor(options_.SmallKnob());
   display.knobImage = variant.size;
   state.knobLeft = variant.left;
 }
 
 void Widget::MoveKnob() {
+  DisplayTouched();
   display.knobLeft = state.knobLeft;
   display.knobTop = state.knobTop;
 }
 
 void Widget::ShowMuted(bool muted) {
+  DisplayTouched();
   display.muteBoxVisible[0] = !muted;
   display.muteBoxVisible[1] = muted;
 }
@@ -127,7 +156,7 @@ bool Widget::SetKnobTop(float knobTop) {
 }
 
 bool Widget::WriteLevel() {
-  if (!mixer_.FindVolume()) return FailLookup();
+  if (!mixer_.FindVolume()) return LookupFailed();
   mixer_.Write(RawFromLevel(state.level, state.volStep));
   return true;
 }

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/level_scale.h"
 #include "core/option_menu.h"
+#include "core/poll_schedule.h"
 #include "core/ports.h"
 #include "mixer/master_mixer.h"
 
@@ -46,6 +48,14 @@ class Widget {
   Widget(MasterMixer& mixer, const OptionMenu& options, PollTimer& timer1, FatalReporter& fatal)
       : mixer_(mixer), options_(options), timer1_(timer1), fatal_(fatal) {}
 
+  // From the end of the load sequence on, a sound server that is gone is
+  // waited for: lookups that fail then keep the display and drop the write.
+  void EnterRunning() { running_ = true; }
+
+  // The mixer announced an outside change: poll now unless the poll rule
+  // holds it back, in which case Timer1's next tick shows it.
+  bool MixerAnnounced();
+
   // Each operation returns false when it ended in the fatal message.
   bool RefreshFromMixer();
   void ShowLevelGlyph(float level);
@@ -61,6 +71,11 @@ class Widget {
   void MoveKnob();
   void ShowMuted(bool muted);
   bool FailLookup();
+  // A lookup failed: true when the operation just ends quietly (the device
+  // is lost while running), false after the fatal message.
+  bool LookupFailed();
+
+  PollSchedule& schedule() { return timer1_; }
 
   WidgetState state;
   DisplayModel display;
@@ -69,11 +84,22 @@ class Widget {
   // Moves the knob, shows the level it stands for and writes that level.
   bool SetKnobTop(float knobTop);
   bool WriteLevel();
+  void DisplayTouched() { shownFrom_.reset(); }
+
+  // What the display was last computed from by a poll; a poll that reads the
+  // same recomputes and redraws nothing. Cleared by any other display change.
+  struct PollInputs {
+    std::int32_t volRaw, muteRaw, volStep;
+    bool smallKnob;
+    bool operator==(const PollInputs&) const = default;
+  };
 
   MasterMixer& mixer_;
   const OptionMenu& options_;
-  PollTimer& timer1_;
+  PollSchedule timer1_;
   FatalReporter& fatal_;
+  bool running_ = false;
+  std::optional<PollInputs> shownFrom_;
 };
 
 }  // namespace sorami

@@ -53,7 +53,8 @@ bool WidgetApp::Load() {
 
   desktop_.ShowTopmost();
   desktop_.InstallWheelHook();
-  timer1_.Start();
+  widget_.schedule().StartAfterTick();
+  widget_.EnterRunning();
   return true;
 }
 
@@ -104,13 +105,13 @@ void WidgetApp::CentreOnScreen() {
 }
 
 void WidgetApp::BackgroundPress(MouseButton button) {
-  timer1_.Stop();
+  widget_.schedule().Stop();
   if (button == MouseButton::Left) {
     desktop_.DragWindow();
   } else if (button == MouseButton::Right) {
     PopupMenu();
   }
-  if (!exiting_) timer1_.Start();
+  if (!exiting_) widget_.schedule().StartAfterInput();
 }
 
 void WidgetApp::BackgroundMove() {
@@ -143,14 +144,14 @@ void WidgetApp::WritePosition() {
 void WidgetApp::CloseForm1() {
   if (exiting_) return;  // closings the exit causes itself do not start it again
   exiting_ = true;
-  timer1_.Stop();
+  widget_.schedule().Stop();
 
   if (menu_.MuteOnExit()) {
-    if (!mixer_.FindMute()) {
-      widget_.FailLookup();
-      return;
-    }
-    mixer_.Write(1);
+    // With the sound server gone there is nothing to mute, but the settings
+    // must still be saved.
+    const bool found = mixer_.FindMute();
+    if (!found && !widget_.LookupFailed()) return;
+    if (found) mixer_.Write(1);
     Write("VOLMUTE", "ON");
   }
   Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));

@@ -21,7 +21,6 @@ class WidgetApp {
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
-        timer1_(timer1),
         fatal_(fatal),
         widget_(mixer, menu_, timer1, fatal) {}
 
@@ -35,6 +34,8 @@ class WidgetApp {
   void GlyphPress(MouseButton button);
   void KnobPress(MouseButton button, float y);
   void DoubleClick() { CloseForm1(); }
+  // The mixer announced an outside change (the platform's notification).
+  void MixerAnnounced() { widget_.MixerAnnounced(); }
 
   void RunMenuCommand(MenuItem item);
 
@@ -59,7 +60,6 @@ class WidgetApp {
   MasterMixer& mixer_;
   SettingsFile& settings_;
   DesktopPort& desktop_;
-  PollTimer& timer1_;
   FatalReporter& fatal_;
   OptionMenu menu_;
   Widget widget_;

@@ -15,14 +15,16 @@ void FakeMixerDriver::Close() {
 }
 
 bool FakeMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
-  if (!open_ || !script_.hasSpeakersLine || componentType != kComponentTypeDstSpeakers) return false;
+  if (!open_ || script_.deviceLost || !script_.hasSpeakersLine ||
+      componentType != kComponentTypeDstSpeakers)
+    return false;
   lineId = kLineId;
   return true;
 }
 
 bool FakeMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
                                   MixerControl& control) {
-  if (!open_ || lineId != kLineId) return false;
+  if (!open_ || script_.deviceLost || lineId != kLineId) return false;
   const bool volume = controlType == kControlTypeVolume && script_.hasVolume;
   const bool mute = controlType == kControlTypeMute && script_.hasMute;
   if (!volume && !mute) return false;
@@ -38,7 +40,7 @@ bool FakeMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlTyp
 }
 
 bool FakeMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
-  if (!open_ || script_.failReads) return false;
+  if (!open_ || script_.deviceLost || script_.failReads) return false;
   if (controlId == kVolumeId && script_.hasVolume) {
     value = script_.volume;
     return true;
@@ -51,7 +53,7 @@ bool FakeMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
 }
 
 bool FakeMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
-  if (!open_) return false;
+  if (!open_ || script_.deviceLost) return false;
   writes_.push_back({controlId, value});
   if (script_.failWrites) return false;
   if (controlId == kVolumeId && script_.hasVolume) {

@@ -19,6 +19,8 @@ struct FakeMixerScript {
   std::int32_t mute = 0;
   bool failReads = false;
   bool failWrites = false;
+  // The sound server is gone: lookups, reads and writes fail until it is back.
+  bool deviceLost = false;
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -42,6 +44,7 @@ class FakeMixerDriver final : public MixerDriver {
   bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
   bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
   bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
+  bool DeviceLost() const override { return script_.deviceLost; }
 
   bool open() const { return open_; }
   int closes() const { return closes_; }

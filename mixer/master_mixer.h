@@ -39,10 +39,13 @@ struct MasterMixer {
   MixerHandle mixerHandle;
   MixerControl currentControl{};
 
-  bool FindVolume() { return FindMasterVolume(mixerHandle, currentControl, kComponentTypeDstSpeakers); }
+  bool FindVolume() {
+    return FindMasterVolume(mixerHandle, currentControl, kComponentTypeDstSpeakers);
+  }
   bool FindMute() { return FindMasterMute(mixerHandle, currentControl, kComponentTypeDstSpeakers); }
   bool Read(std::int32_t& value) { return ReadControlValue(mixerHandle, currentControl, value); }
   bool Write(std::int32_t value) { return WriteControlValue(mixerHandle, currentControl, value); }
+  bool DeviceLost() { return mixerHandle.IsOpen() && mixerHandle.driver().DeviceLost(); }
 };
 
 }  // namespace sorami

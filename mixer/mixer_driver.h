@@ -23,6 +23,10 @@ class MixerDriver {
   // One channel's 32-bit value of a control, by id.
   virtual bool ReadValue(std::uint32_t controlId, std::int32_t& value) = 0;
   virtual bool WriteValue(std::uint32_t controlId, std::int32_t value) = 0;
+  // True while the device or sound server behind the open handle cannot be
+  // reached (it restarts, or the output device went away): a lookup that
+  // fails then means "not now", not "not there".
+  virtual bool DeviceLost() const { return false; }
 };
 
 }  // namespace sorami

@@ -289,5 +289,18 @@ TEST_F(WidgetAppTest, FatalPathsOfTheStart) {
   EXPECT_EQ(fatal.messages, std::vector<std::string>{std::string(kMixerOpenFailedMessage)});
 }
 
+TEST_F(WidgetAppTest, ExitWithMuteOnExitSavesEverythingWhenTheSoundServerIsGone) {
+  Set("X", "1500");
+  Set("VOLMUTE_E", "ON");
+  ASSERT_TRUE(Launch());
+  script.deviceLost = true;
+  app->DoubleClick();
+  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_EQ(Get("VOLMUTE"), "ON");
+  EXPECT_EQ(Get("VOLMUTE_E"), "ON");
+  EXPECT_EQ(Get("BARSIZE"), "Small");
+  EXPECT_EQ(desktop.ends, 1);
+}
+
 }  // namespace
 }  // namespace sorami

@@ -206,5 +206,76 @@ TEST_F(WidgetTest, AMissingControlEndsInTheFatalMessageWithThePollStopped) {
   }
 }
 
+TEST_F(WidgetTest, ALostSoundServerKeepsTheDisplayDropsWritesAndIsShownOnItsReturn) {
+  Start();
+  script.volume = 3276 * 10;
+  widget->PollTick();
+  widget->EnterRunning();
+  const DisplayModel shown = widget->display;
+
+  script.deviceLost = true;
+  EXPECT_TRUE(widget->PollTick());
+  EXPECT_EQ(widget->display, shown);
+  EXPECT_TRUE(widget->MouseWHEEL_Move("up"));  // the knob follows the hand...
+  EXPECT_EQ(widget->state.level, 11);
+  EXPECT_TRUE(widget->MuteBoxClick(0));
+  EXPECT_TRUE(driver->writes().empty());  // ...but nothing reaches a mixer that is not there
+  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(timer.running);
+
+  script.deviceLost = false;  // back, with what the new server has
+  script.volume = 3276 * 4;
+  script.mute = 0;
+  widget->PollTick();
+  EXPECT_EQ(widget->state.level, 4);
+  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+  widget->MouseWHEEL_Move("up");
+  EXPECT_EQ(script.volume, 5 * 3276);
+}
+
+TEST_F(WidgetTest, ALostSoundServerDuringTheLoadIsStillFatal) {
+  Start();
+  script.deviceLost = true;  // not yet running: the start path keeps its message
+  EXPECT_FALSE(widget->RefreshFromMixer());
+  EXPECT_EQ(fatal.messages, (std::vector<std::string>{std::string(kMasterControlFailedMessage)}));
+}
+
+TEST_F(WidgetTest, APollThatReadsWhatIsShownAfterAnInputStillShowsTheMixer) {
+  Start();
+  script.volume = 3276 * 6;
+  widget->PollTick();
+  script.failWrites = true;  // the step shows but never reaches the mixer
+  widget->MouseWHEEL_Move("up");
+  ASSERT_EQ(widget->state.level, 7);
+  widget->PollTick();  // same raw values as the last poll
+  EXPECT_EQ(widget->state.level, 6);
+  EXPECT_EQ(widget->display.levelText, "06");
+  EXPECT_TRUE(widget->display.glyphVisible[6]);
+  EXPECT_EQ(widget->display.knobTop, 18);
+}
+
+TEST_F(WidgetTest, AnAnnouncementPollsAtOnceUnlessTheUserJustActedOrThePollIsStopped) {
+  Start();
+  widget->schedule().StartAfterTick();
+  script.volume = 3276 * 3;
+  widget->MixerAnnounced();
+  EXPECT_EQ(widget->state.level, 3);  // taken at once
+
+  widget->MouseWHEEL_Move("up");  // level 4 written, then changed elsewhere
+  script.volume = 3276 * 9;
+  widget->MixerAnnounced();
+  EXPECT_EQ(widget->state.level, 4);  // waits for Timer1's next tick
+  widget->PollTick();
+  EXPECT_EQ(widget->state.level, 9);
+  script.volume = 3276 * 2;
+  widget->MixerAnnounced();  // the tick's own restart is no input
+  EXPECT_EQ(widget->state.level, 2);
+
+  widget->schedule().Stop();  // e.g. a move or the menu from the background
+  script.volume = 3276 * 15;
+  widget->MixerAnnounced();
+  EXPECT_EQ(widget->state.level, 2);
+}
+
 }  // namespace
 }  // namespace sorami
