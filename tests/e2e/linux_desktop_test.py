@@ -10,7 +10,7 @@ manager on it (openbox or i3), and where it needs them the desktop's settings
 against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale (all by default).
+settings file. Cases: place, doubleclick, scale, unsaved (all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -140,9 +140,9 @@ class Desktop:
 
 
 class Widget:
-    def __init__(self, exe, desktop, config):
+    def __init__(self, exe, desktop, config, log_dir=None):
         self.desktop = desktop
-        self.log = open(os.path.join(config, "sorami.log"), "w+")
+        self.log = open(os.path.join(log_dir or config, "sorami.log"), "w+")
         env = dict(desktop.env, XDG_CONFIG_HOME=config)
         self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = wait_for("the widget window", self._find_window)
@@ -297,6 +297,41 @@ def case_doubleclick(exe, workdir):
         desktop.stop()
 
 
+def case_unsaved(exe, workdir):
+    """Settings that cannot be saved: said once on standard error, nothing replaced."""
+    desktop = Desktop(workdir, "openbox")
+    try:
+        # A file the user made read-only, in a writable directory.
+        config = tempfile.mkdtemp(dir=workdir, prefix="readonly-config-")
+        write_ini(config, 1500, 1500)
+        path = os.path.join(config, "sorami.ini")
+        before = open(path).read()
+        os.chmod(path, 0o444)
+        # A directory that cannot be made, even by root: its parent is a file.
+        plain = os.path.join(workdir, "plain")
+        with open(plain, "w") as f:
+            f.write("not a directory\n")
+        for what, home, reason, ini in (("read-only file", config, "read-only", path),
+                                        ("unmakeable directory", plain, "Not a directory",
+                                         os.path.join(plain, "sorami.ini"))):
+            widget = Widget(exe, desktop, home, log_dir=workdir)
+            try:
+                widget.settled(FACE)
+                widget.close()
+                lines = widget.output().splitlines()
+            finally:
+                widget.kill()
+            said = [line for line in lines if ini in line]
+            if len(said) != 1 or reason not in said[0]:
+                raise Failure(f"{what}: expected one line naming {ini} and {reason!r}: {lines}")
+        if open(path).read() != before or os.stat(path).st_mode & 0o777 != 0o444:
+            raise Failure("the read-only settings file was changed")
+        if open(plain).read() != "not a directory\n":
+            raise Failure("the file in the way of the directory was changed")
+    finally:
+        desktop.stop()
+
+
 def level_percent(level):
     return level * 5
 
@@ -365,7 +400,8 @@ def case_scale(exe, workdir):
             desktop.stop()
 
 
-CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale}
+CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
+         "unsaved": case_unsaved}
 
 
 def main():
