@@ -45,7 +45,8 @@ void OnClose(Fl_Widget*, void* data) {
 
 const DisplayModel kNothingYet{};
 
-// The X server's time of the event being handled, for pairing presses.
+// The X server's time of the event being handled, for pairing presses; a press
+// without its X event (none in practice) takes the local clock.
 std::uint32_t EventTimeMs() {
   if (fl_xevent != nullptr && fl_xevent->type == ButtonPress) {
     return static_cast<std::uint32_t>(fl_xevent->xbutton.time);
