@@ -1,6 +1,7 @@
 #include "settings/file_ops.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -88,6 +89,12 @@ class SystemOps final : public FileOps {
   }
 
   void Remove(const std::string& path) override { DeleteFileA(path.c_str()); }
+
+  bool IsReadOnly(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
 };
 
 unsigned long ProcessId() {
@@ -121,14 +128,15 @@ class SystemOps final : public FileOps {
     bytes.clear();
     Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
-      return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kFailed;
+      return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing
+                                                 : Failed(ReadStatus::kFailed);
     char chunk[16384];
     for (;;) {
       const ssize_t got = read(file.get(), chunk, sizeof chunk);
       if (got < 0) {
         if (errno == EINTR) continue;
         bytes.clear();
-        return ReadStatus::kFailed;
+        return Failed(ReadStatus::kFailed);
       }
       if (got == 0) return ReadStatus::kOk;
       if (bytes.size() + static_cast<std::size_t>(got) > limit) {
@@ -141,22 +149,26 @@ class SystemOps final : public FileOps {
 
   CreateStatus CreateWithContent(const std::string& path, std::string_view bytes) override {
     Fd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.get() < 0) return errno == EEXIST ? CreateStatus::kExists : CreateStatus::kFailed;
+    if (file.get() < 0) {
+      if (errno == EEXIST) return CreateStatus::kExists;
+      return Failed(CreateStatus::kFailed);
+    }
     while (!bytes.empty()) {
       const ssize_t wrote = write(file.get(), bytes.data(), bytes.size());
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return CreateStatus::kFailed;
+      if (wrote == 0) errno = ENOSPC;
+      if (wrote <= 0) return Failed(CreateStatus::kFailed);
       bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }
-    if (fsync(file.get()) != 0) return CreateStatus::kFailed;
-    return file.Close() ? CreateStatus::kOk : CreateStatus::kFailed;
+    if (fsync(file.get()) != 0) return Failed(CreateStatus::kFailed);
+    return file.Close() ? CreateStatus::kOk : Failed(CreateStatus::kFailed);
   }
 
   bool Replace(const std::string& from, const std::string& to) override {
     // The new file keeps the old one's permissions (a private file stays private).
     struct stat old {};
     if (stat(to.c_str(), &old) == 0) chmod(from.c_str(), old.st_mode & 07777);
-    if (rename(from.c_str(), to.c_str()) != 0) return false;
+    if (rename(from.c_str(), to.c_str()) != 0) return Failed(false);
     // Make the rename itself durable; the content already is.
     const std::size_t slash = to.rfind('/');
     const std::string dir = slash == std::string::npos ? "."
@@ -168,6 +180,25 @@ class SystemOps final : public FileOps {
   }
 
   void Remove(const std::string& path) override { unlink(path.c_str()); }
+
+  // No write bit at all is a read-only file; a file this user may not write
+  // for other reasons (another owner's) is one too.
+  bool IsReadOnly(const std::string& path) override {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    return (file.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+  }
+
+  std::string LastError() const override { return lastError_; }
+
+ private:
+  template <typename T>
+  T Failed(T result) {
+    lastError_ = std::strerror(errno);
+    return result;
+  }
+
+  std::string lastError_;
 };
 
 unsigned long ProcessId() {

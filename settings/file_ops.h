@@ -23,6 +23,11 @@ class FileOps {
   // Puts from in the place of to in one step, replacing to if it exists.
   virtual bool Replace(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
+  // True when path is a file its user made read-only. Decided by the file's
+  // own marks, not by whether this process could override them (root can).
+  virtual bool IsReadOnly(const std::string& path) = 0;
+  // Why the last failed step failed, in the system's words; empty if unknown.
+  virtual std::string LastError() const { return {}; }
 };
 
 // The operating system's files.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ void CreateParentDirectories(const std::string& path) {
 }
 
 // The user's configuration directory may not exist yet on a fresh account.
+// Settings that cannot be saved are reported once, on standard error, so they
+// are not lost without a word; the widget itself goes on.
 class ConfigDirProfileStore final : public ProfileStore {
  public:
   explicit ConfigDirProfileStore(const std::string& path) : path_(path), store_(path) {}
@@ -58,12 +61,20 @@ class ConfigDirProfileStore final : public ProfileStore {
   bool WriteString(std::string_view section, std::string_view key,
                    std::string_view value) override {
     CreateParentDirectories(path_);
-    return store_.WriteString(section, key, value);
+    const bool written = store_.WriteString(section, key, value);
+    if (!written && !store_.FileFailure().empty() && !warned_) {
+      warned_ = true;
+      std::fprintf(stderr, "sorami: cannot save the settings to %s: %s\n",
+                   path_.empty() ? "(no settings file)" : path_.c_str(),
+                   store_.FileFailure().c_str());
+    }
+    return written;
   }
 
  private:
   std::string path_;
   PortableProfileStore store_;
+  bool warned_ = false;  // one store per process: one line per process
 };
 
 }  // namespace

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "settings/profile_text.h"
 
 namespace sorami {
+
+namespace {
+std::string Because(std::string what, const std::string& systemReason) {
+  return systemReason.empty() ? what : what + ": " + systemReason;
+}
+}  // namespace
 
 std::size_t PortableProfileStore::GetString(std::string_view section, std::string_view key,
                                             std::span<char> buffer) {
@@ -20,12 +27,21 @@ std::size_t PortableProfileStore::GetString(std::string_view section, std::strin
   return count;
 }
 
+bool PortableProfileStore::Fail(std::string why) {
+  fileFailure_ = std::move(why);
+  return false;
+}
+
 bool PortableProfileStore::WriteString(std::string_view section, std::string_view key,
                                        std::string_view value) {
-  if (path_.empty()) return false;
+  fileFailure_.clear();
+  if (path_.empty()) return Fail("no place for the settings file");
   std::string text;
   const ReadStatus read = ops_.ReadAll(path_, maxFileBytes_, text);
-  if (read != ReadStatus::kOk && read != ReadStatus::kMissing) return false;
+  if (read == ReadStatus::kTooLarge) return Fail("the file is too large to be a settings file");
+  if (read != ReadStatus::kOk && read != ReadStatus::kMissing) {
+    return Fail(Because("the file cannot be read", ops_.LastError()));
+  }
   switch (SetProfileValue(text, section, key, value)) {
     case ProfileEdit::kUnchanged:
       return true;
@@ -34,7 +50,12 @@ bool PortableProfileStore::WriteString(std::string_view section, std::string_vie
     case ProfileEdit::kChanged:
       break;
   }
-  return ReplaceFileContent(ops_, path_, text);
+  // The rename below would replace a read-only file without asking.
+  if (read == ReadStatus::kOk && ops_.IsReadOnly(path_)) return Fail("the file is read-only");
+  if (!ReplaceFileContent(ops_, path_, text)) {
+    return Fail(Because("the file cannot be written", ops_.LastError()));
+  }
+  return true;
 }
 
 }  // namespace sorami

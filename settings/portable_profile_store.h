@@ -27,12 +27,21 @@ class PortableProfileStore final : public ProfileStore {
                         std::span<char> buffer) override;
   // Also false, with the file untouched, for a file that cannot be read or is
   // too large, and for names or a value that cannot be stored on one line.
+  // A file its user made read-only is left as it is, as the system's
+  // profile functions leave it.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
 
+  // Why the last write could not reach the file; empty after a write that did,
+  // and after one refused for its names or value.
+  const std::string& FileFailure() const { return fileFailure_; }
+
  private:
+  bool Fail(std::string why);
+
   std::string path_;
   FileOps& ops_;
   std::size_t maxFileBytes_;
+  std::string fileFailure_;
 };
 
 }  // namespace sorami

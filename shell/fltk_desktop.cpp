@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/widget_app.h"
 #include "shell/fltk_menu.h"
 
 namespace sorami {
@@ -19,20 +20,24 @@ double TwipsPerPixelFromDpi(float dpi) {
   return kTwipsPerInch / std::round(dpi);
 }
 
+// The desktop's logical resolution, the same both ways; not the screen's
+// millimetres, which servers report loosely.
 double FltkDesktop::TwipsPerPixelX() const {
-  float h = 0, v = 0;
-  Fl::screen_dpi(h, v, 0);
-  return TwipsPerPixelFromDpi(h);
+  return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
 }
 
 double FltkDesktop::TwipsPerPixelY() const {
-  float h = 0, v = 0;
-  Fl::screen_dpi(h, v, 0);
-  return TwipsPerPixelFromDpi(v);
+  return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
 }
 
+int FltkDesktop::ExtraSide() const {
+  return window_.side() - kWindowSizePixels;
+}
+
+// Less the scaled window's extra size, so the core's centring of a 32-pixel
+// window centres the real one.
 int FltkDesktop::ScreenWidthPixels() const {
-  return Fl::w();
+  return Fl::w() - ExtraSide();
 }
 
 // The height the widget is centred on. The system's full-screen client height
@@ -42,11 +47,11 @@ int FltkDesktop::ScreenWidthPixels() const {
 int FltkDesktop::WorkAreaHeightPixels() const {
   int x = 0, y = 0, w = 0, h = 0;
   Fl::screen_work_area(x, y, w, h, 0);
-  return h;
+  return h - ExtraSide();
 }
 
 PixelPoint FltkDesktop::WindowPosition() const {
-  return {window_.x(), window_.y()};
+  return window_.ScreenPosition();
 }
 
 void FltkDesktop::PlaceWindow(PixelPoint topLeft) {

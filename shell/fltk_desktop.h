@@ -4,13 +4,15 @@
 
 #include "core/ports.h"
 #include "shell/fltk_about_box.h"
+#include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_widget_window.h"
 
 namespace sorami {
 
 class FltkDesktop final : public DesktopPort {
  public:
-  explicit FltkDesktop(FltkWidgetWindow& window) : window_(window) {}
+  FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics)
+      : window_(window), metrics_(metrics) {}
 
   double TwipsPerPixelX() const override;
   double TwipsPerPixelY() const override;
@@ -28,7 +30,11 @@ class FltkDesktop final : public DesktopPort {
   void EndProcess() override;
 
  private:
+  // The core centres a window of 32 pixels; a scaled one is larger by this.
+  int ExtraSide() const;
+
   FltkWidgetWindow& window_;
+  DesktopMetrics metrics_;
   FltkAboutBox about_;
 };
 

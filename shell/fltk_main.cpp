@@ -16,6 +16,7 @@
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/fltk_desktop.h"
+#include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
@@ -68,8 +69,9 @@ int Run() {
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
   SettingsFile settings(*store);
-  FltkWidgetWindow window;
-  FltkDesktop desktop(window);
+  const DesktopMetrics metrics = ReadDesktopMetrics();
+  FltkWidgetWindow window(metrics);
+  FltkDesktop desktop(window, metrics);
   FltkPollTimer timer1;
   WidgetApp app(mixer, settings, desktop, timer1, fatal);
   window.Attach(app);

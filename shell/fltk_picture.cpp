@@ -1,8 +1,12 @@
 #include "shell/fltk_picture.h"
 
+#include "shell/pixel_repeat.h"
+
 namespace sorami {
 
-FltkPicture::FltkPicture(const art::Picture& picture, std::optional<std::uint32_t> matte) {
+FltkPicture::FltkPicture(const art::Picture& picture, std::optional<std::uint32_t> matte,
+                         int scale) {
+  if (scale < 1) scale = 1;
   const int depth = matte ? 3 : 4;
   bytes_.reserve(static_cast<std::size_t>(picture.width * picture.height * depth));
   for (int y = 0; y < picture.height; ++y) {
@@ -15,7 +19,9 @@ FltkPicture::FltkPicture(const art::Picture& picture, std::optional<std::uint32_
       if (!matte) bytes_.push_back(static_cast<unsigned char>(argb >> 24));
     }
   }
-  image_ = std::make_unique<Fl_RGB_Image>(bytes_.data(), picture.width, picture.height, depth);
+  if (scale > 1) bytes_ = RepeatPixels(bytes_, picture.width, picture.height, depth, scale);
+  image_ = std::make_unique<Fl_RGB_Image>(bytes_.data(), picture.width * scale,
+                                          picture.height * scale, depth);
 }
 
 }  // namespace sorami

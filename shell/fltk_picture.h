@@ -15,8 +15,10 @@ namespace sorami {
 class FltkPicture {
  public:
   // With a matte colour (0xRRGGBB) the picture is flattened onto it and drawn
-  // opaque; without one it keeps its transparency (cursors, icons).
-  explicit FltkPicture(const art::Picture& picture, std::optional<std::uint32_t> matte = {});
+  // opaque; without one it keeps its transparency (cursors, icons). A scale
+  // above 1 repeats every pixel that many times each way.
+  explicit FltkPicture(const art::Picture& picture, std::optional<std::uint32_t> matte = {},
+                       int scale = 1);
   FltkPicture(const FltkPicture&) = delete;
   FltkPicture& operator=(const FltkPicture&) = delete;
 

@@ -2,10 +2,15 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <chrono>
+#include <vector>
 
 #include "core/widget_app.h"
+#include "shell/display_scale.h"
 #include "shell/fltk_x11.h"
-#include "shell/widget_layout.h"
+#include "shell/pixel_repeat.h"
 
 namespace sorami {
 
@@ -40,14 +45,34 @@ void OnClose(Fl_Widget*, void* data) {
 
 const DisplayModel kNothingYet{};
 
+// The X server's time of the event being handled, for pairing presses; a press
+// without its X event (none in practice) takes the local clock.
+std::uint32_t EventTimeMs() {
+  if (fl_xevent != nullptr && fl_xevent->type == ButtonPress) {
+    return static_cast<std::uint32_t>(fl_xevent->xbutton.time);
+  }
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+int SafeScale(int scale) {
+  return scale < 1 ? 1 : scale;
+}
+
 }  // namespace
 
-FltkWidgetWindow::FltkWidgetWindow()
-    : Fl_Double_Window(0, 0, kFrameSize, kFrameSize, "Form1"),
-      hand_(art::HandCursor()),
+FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics)
+    : Fl_Double_Window(0, 0, kFrameSize * SafeScale(metrics.scale),
+                       kFrameSize * SafeScale(metrics.scale), "Form1"),
+      scale_(SafeScale(metrics.scale)),
+      doubleClicks_(metrics.doubleClickMs),
+      hand_(art::HandCursor(), std::nullopt, SafeScale(metrics.scale)),
       icon_(art::WindowIcon()) {
   end();
   border(0);
+  // Equal limits: a floating window manager is asked to keep the exact size.
+  size_range(side(), side(), side(), side());
   force_position(1);  // the load sequence decides where the widget goes
   xclass("sorami");
   icon(&icon_.image());
@@ -71,26 +96,80 @@ void FltkWidgetWindow::Sync() {
   if (!everDrawn_) {
     redraw();
   } else {
-    for (const Rect& r : ChangedAreas(drawn_, now)) {
-      damage(FL_DAMAGE_ALL, r.left, r.top, r.width, r.height);
-    }
+    for (const Rect& r : ChangedAreas(drawn_, now)) Damage(r);
   }
   drawn_ = now;
   everDrawn_ = true;
 }
 
+void FltkWidgetWindow::Damage(const Rect& faceArea) {
+  damage(FL_DAMAGE_ALL, faceArea.left * scale_, faceArea.top * scale_, faceArea.width * scale_,
+         faceArea.height * scale_);
+}
+
 void FltkWidgetWindow::draw() {
   const FrameRgb frame = ComposeFrame(Display());
-  fl_draw_image(frame.data(), 0, 0, kFrameSize, kFrameSize, 3);
+  if (scale_ == 1) {
+    fl_draw_image(frame.data(), 0, 0, kFrameSize, kFrameSize, 3);
+    return;
+  }
+  const std::vector<unsigned char> scaled = RepeatPixels(frame, kFrameSize, kFrameSize, 3, scale_);
+  fl_draw_image(scaled.data(), 0, 0, side(), side(), 3);
+}
+
+int FltkWidgetWindow::FaceX() const {
+  return FacePixel(Fl::event_x(), scale_);
+}
+
+int FltkWidgetWindow::FaceY() const {
+  return FacePixel(Fl::event_y(), scale_);
 }
 
 void FltkWidgetWindow::ShowTopmost() {
   show();
   AskAboveOthers(*this, /*skipTaskbar=*/true);
+  SettleSizeAndPlace();
 }
 
 void FltkWidgetWindow::Place(int left, int top) {
+  asked_ = {left, top};
   position(left, top);
+}
+
+PixelPoint FltkWidgetWindow::ScreenPosition() {
+  if (!shown()) return {x(), y()};
+  const std::optional<PixelPoint> origin = ClientOrigin(*this);
+  return origin ? *origin : PixelPoint{x(), y()};
+}
+
+// A window manager maps the window in its own time; the place and size are
+// known only after that. Bounded: a manager that never maps it is not waited for.
+void FltkWidgetWindow::WaitUntilMapped() {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!IsOnScreen(*this) && std::chrono::steady_clock::now() < giveUp) Fl::wait(0.05);
+}
+
+// Some managers (tiling ones that float the widget) put a new window off the
+// asked place by the frame they meant to give it, or raise it to a minimum
+// size; once it is managed they follow a plain request. So the widget asks
+// again, and starts where it was left.
+void FltkWidgetWindow::SettleSizeAndPlace() {
+  WaitUntilMapped();
+  const std::optional<PixelPoint> origin = ClientOrigin(*this);
+  const std::optional<Rect> now = ClientGeometry(*this);
+  if (!origin || !now) return;
+  if (*origin == asked_ && now->width == side() && now->height == side()) return;
+  MoveResizeClient(*this, asked_.x, asked_.y, side(), side());
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    Fl::wait(0.05);
+    const std::optional<PixelPoint> settled = ClientOrigin(*this);
+    const std::optional<Rect> size = ClientGeometry(*this);
+    if (settled && size && *settled == asked_ && size->width == side() && size->height == side()) {
+      break;
+    }
+  }
+  resize(asked_.x, asked_.y, side(), side());
 }
 
 void FltkWidgetWindow::TakeForeground() {
@@ -102,7 +181,8 @@ void FltkWidgetWindow::RunMoveLoop() {
   moving_ = true;
   moveReleased_ = false;
   const int pointerX = Fl::event_x_root(), pointerY = Fl::event_y_root();
-  const int startX = x(), startY = y();
+  const PixelPoint start = ScreenPosition();
+  const int startX = start.x, startY = start.y;
   // The window follows the pointer by itself, so the move works the same with
   // or without a window manager.
   while (!moveReleased_ && shown() && (Fl::event_buttons() & FL_BUTTON1) != 0) {
@@ -144,15 +224,19 @@ int FltkWidgetWindow::HandlePush() {
   const bool firstButton = !captured_;
   if (firstButton) {
     captured_ = true;
-    capture_ = HitTest(Display(), Fl::event_x(), Fl::event_y());
+    capture_ = HitTest(Display(), FaceX(), FaceY());
   }
   // The second press of a left double-click is the double-click, not a press.
-  const bool doubleClick = firstButton && *button == MouseButton::Left && Fl::event_clicks() > 0;
+  // Paired by the desktop's own time, not the toolkit's fixed one.
+  const bool paired =
+      firstButton && doubleClicks_.Press(EventTimeMs(), Fl::event_x_root(), Fl::event_y_root(),
+                                         Fl::event_button(), static_cast<int>(capture_));
+  const bool doubleClick = paired && *button == MouseButton::Left;
 
   switch (capture_) {
     case Element::Knob:
       UpdateCursor(true);
-      app_->KnobPress(*button, static_cast<float>(Fl::event_y() - KnobRect(Display()).top));
+      app_->KnobPress(*button, static_cast<float>(FaceY() - KnobRect(Display()).top));
       break;
     case Element::MuteBox:
       // A click is a press and a release on the box; a double-click's second press is not.
@@ -183,7 +267,7 @@ int FltkWidgetWindow::HandleRelease() {
     if (Fl::event_button() == FL_LEFT_MOUSE) moveReleased_ = true;
     return 1;
   }
-  const int px = Fl::event_x(), py = Fl::event_y();
+  const int px = FaceX(), py = FaceY();
   if (captured_) {
     if (capture_ == Element::Knob) app_->widget().KnobRelease();
     if (capture_ == Element::MuteBox && muteBoxArmed_ && Fl::event_button() == FL_LEFT_MOUSE &&
@@ -197,7 +281,7 @@ int FltkWidgetWindow::HandleRelease() {
   if (Fl::event_button() == FL_MIDDLE_MOUSE) WheelStep("on");
   if (!AnyButtonHeld()) {
     captured_ = false;
-    const bool inside = px >= 0 && px < w() && py >= 0 && py < h();
+    const bool inside = px >= 0 && px < kFrameSize && py >= 0 && py < kFrameSize;
     UpdateCursor(inside && HitTest(Display(), px, py) == Element::Knob);
   }
   return 1;
@@ -205,8 +289,8 @@ int FltkWidgetWindow::HandleRelease() {
 
 void FltkWidgetWindow::HandleMove() {
   if (moving_) return;
-  const int py = Fl::event_y();
-  const Element element = captured_ ? capture_ : HitTest(Display(), Fl::event_x(), py);
+  const int py = FaceY();
+  const Element element = captured_ ? capture_ : HitTest(Display(), FaceX(), py);
   UpdateCursor(element == Element::Knob);
   if (element == Element::Knob) {
     app_->widget().KnobMove(static_cast<float>(py - KnobRect(Display()).top));
@@ -235,7 +319,7 @@ void FltkWidgetWindow::UpdateCursor(bool overKnob) {
   if (overKnob == handCursor_) return;
   handCursor_ = overKnob;
   if (overKnob) {
-    cursor(&hand_.image(), art::kCursorHotX, art::kCursorHotY);
+    cursor(&hand_.image(), art::kCursorHotX * scale_, art::kCursorHotY * scale_);
   } else {
     cursor(FL_CURSOR_DEFAULT);
   }

@@ -1,15 +1,21 @@
 // The 32x32 widget window: draws the core's display model and hands every
-// press, move, release and wheel turn to the element under it.
+// press, move, release and wheel turn to the element under it. On a
+// high-resolution desktop the face is drawn at a whole-number scale and every
+// input position is taken back to the face's own pixels.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
 
 #include <string_view>
 
+#include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget.h"
+#include "shell/double_click.h"
+#include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_frame.h"
 #include "shell/fltk_picture.h"
+#include "shell/widget_layout.h"
 
 namespace sorami {
 
@@ -17,7 +23,7 @@ class WidgetApp;
 
 class FltkWidgetWindow final : public Fl_Double_Window {
  public:
-  FltkWidgetWindow();
+  explicit FltkWidgetWindow(const DesktopMetrics& metrics = {});
   ~FltkWidgetWindow() override;
   FltkWidgetWindow(const FltkWidgetWindow&) = delete;
   FltkWidgetWindow& operator=(const FltkWidgetWindow&) = delete;
@@ -29,9 +35,15 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   // Repaints when the model differs from what was drawn last.
   void Sync();
   // Shows the window and asks the window manager to keep it above the others
-  // and off the taskbar.
+  // and off the taskbar, at the size and place asked for.
   void ShowTopmost();
   void Place(int x, int y);
+  // The top-left corner of the window's own area on the screen: what Place
+  // takes, whatever frame a window manager puts around it.
+  PixelPoint ScreenPosition();
+  int scale() const { return scale_; }
+  // The window's side in device pixels.
+  int side() const { return kFrameSize * scale_; }
   void EnableWheel() { wheelEnabled_ = true; }
   // Follows the pointer until the left button is released.
   void RunMoveLoop();
@@ -49,8 +61,16 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   void HandleWheel(int dy);
   void WheelStep(std::string_view direction);
   void UpdateCursor(bool overKnob);
+  void WaitUntilMapped();
+  void SettleSizeAndPlace();
+  void Damage(const Rect& faceArea);
+  int FaceX() const;
+  int FaceY() const;
 
   WidgetApp* app_ = nullptr;
+  int scale_ = 1;
+  PixelPoint asked_{};
+  DoubleClickDetector doubleClicks_;
   DisplayModel drawn_;
   bool everDrawn_ = false;
   bool wheelEnabled_ = false;

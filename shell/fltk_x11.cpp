@@ -70,4 +70,41 @@ void ActivateWindow(Fl_Window& window) {
   XFlush(fl_display);
 }
 
+bool IsOnScreen(Fl_Window& window) {
+  if (!window.shown()) return false;
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(fl_display, fl_xid(&window), &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+std::optional<PixelPoint> ClientOrigin(Fl_Window& window) {
+  if (!window.shown()) return std::nullopt;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(fl_display, fl_xid(&window), DefaultRootWindow(fl_display), 0, 0, &x,
+                            &y, &child) == 0) {
+    return std::nullopt;
+  }
+  return PixelPoint{x, y};
+}
+
+std::optional<Rect> ClientGeometry(Fl_Window& window) {
+  if (!window.shown()) return std::nullopt;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(fl_display, fl_xid(&window), &root, &x, &y, &width, &height, &border, &depth) ==
+      0) {
+    return std::nullopt;
+  }
+  return Rect{x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+void MoveResizeClient(Fl_Window& window, int x, int y, int width, int height) {
+  if (!window.shown()) return;
+  XMoveResizeWindow(fl_display, fl_xid(&window), x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+  XFlush(fl_display);
+}
+
 }  // namespace sorami

@@ -10,6 +10,9 @@ else()
 endif()
 
 add_library(sorami_fltk STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_settings_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/double_click.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_fonts.cpp

@@ -9,3 +9,9 @@ add_test(NAME linux_widget_e2e
                  $<TARGET_FILE:sorami>)
 # 77: no X display or no sound server to test against.
 set_tests_properties(linux_widget_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# On desktops of its own: window managers, resolutions, desktop settings.
+add_test(NAME linux_desktop_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_desktop_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(linux_desktop_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

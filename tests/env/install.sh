@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
   libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev
-  openbox
+  openbox i3-wm xsettingsd x11-xserver-utils
   pulseaudio pulseaudio-utils
   xvfb xdotool x11-apps x11-utils imagemagick
   fonts-ipafont-gothic

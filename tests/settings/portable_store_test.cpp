@@ -120,6 +120,7 @@ class FaultyOps final : public FileOps {
     return at_ != FailAt::kReplace && real_.Replace(from, to);
   }
   void Remove(const std::string& path) override { real_.Remove(path); }
+  bool IsReadOnly(const std::string& path) override { return real_.IsReadOnly(path); }
 
  private:
   FileOps& real_ = SystemFileOps();
@@ -174,11 +175,52 @@ TEST(PortableStoreAtomicWrite, UnwritablePathsFailCleanly) {
   EXPECT_EQ(Get(underFile, "Data", "X"), "");
   EXPECT_FALSE(underFile.WriteString("Data", "X", "1"));
   EXPECT_EQ(ReadBytes(parent), kOld);
+  EXPECT_NE(underFile.FileFailure(), "");
 
   // A missing directory is not created by the store, as with the system's functions.
   PortableProfileStore inMissingDir(dir.File("missing") + "/widget.ini");
   EXPECT_FALSE(inMissingDir.WriteString("Data", "X", "1"));
   EXPECT_EQ(dir.EntryCount(), 2u);
+}
+
+namespace fs = std::filesystem;
+
+fs::perms WriteBits(const std::string& path) {
+  return fs::status(path).permissions() &
+         (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+}
+
+// The user's own mark decides, also for a user (root) whom the system would
+// let write anyway.
+TEST(PortableStoreFileMode, ReadOnlyFileIsLeftAsItIs) {
+  TempDir dir;
+  const std::string path = dir.File("widget.ini");
+  WriteBytes(path, kOld);
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  PortableProfileStore store(path);
+  EXPECT_FALSE(store.WriteString("Data", "X", "150"));
+  EXPECT_NE(store.FileFailure().find("read-only"), std::string::npos) << store.FileFailure();
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(WriteBits(path), fs::perms::none);
+  EXPECT_EQ(dir.EntryCount(), 1u);
+  // Reading still works, and an unchanged value needs no write.
+  EXPECT_EQ(Get(store, "Data", "X"), "1");
+  EXPECT_TRUE(store.WriteString("Data", "X", "1"));
+  EXPECT_EQ(store.FileFailure(), "");
+}
+
+TEST(PortableStoreFileMode, RewriteKeepsTheFileMode) {
+  TempDir dir;
+  const std::string path = dir.File("widget.ini");
+  WriteBytes(path, kOld);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::perms before = fs::status(path).permissions();
+  PortableProfileStore store(path);
+  EXPECT_TRUE(store.WriteString("Data", "X", "150"));
+  EXPECT_EQ(store.FileFailure(), "");
+  EXPECT_EQ(fs::status(path).permissions(), before);
+  EXPECT_EQ(Get(store, "Data", "X"), "150");
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "shell/fltk_desktop_settings.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/desktop_settings_text.h"
+#include "shell/display_scale.h"
+#include "shell/double_click.h"
+
+namespace sorami {
+
+namespace {
+
+// Far more than either property ever holds; in 32-bit units.
+constexpr long kMaxPropertyLongs = 1 << 18;
+
+struct XFreeDeleter {
+  void operator()(unsigned char* data) const { XFree(data); }
+};
+using XBytes = std::unique_ptr<unsigned char, XFreeDeleter>;
+
+bool g_badWindow = false;
+int NoteBadWindow(Display*, XErrorEvent*) {
+  g_badWindow = true;
+  return 0;
+}
+
+// The whole property as bytes (8-bit format only); none when it is missing.
+std::optional<std::string> ByteProperty(Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* raw = nullptr;
+  // The settings owner may go away between the two calls: trap that error
+  // rather than let it reach the toolkit's handler.
+  XSync(fl_display, False);
+  g_badWindow = false;
+  XErrorHandler previous = XSetErrorHandler(NoteBadWindow);
+  const int status = XGetWindowProperty(fl_display, window, property, 0, kMaxPropertyLongs, False,
+                                        AnyPropertyType, &type, &format, &count, &after, &raw);
+  XSync(fl_display, False);
+  XSetErrorHandler(previous);
+  const XBytes data(raw);
+  if (status != Success || g_badWindow || data == nullptr || format != 8 || after != 0) {
+    return std::nullopt;
+  }
+  return std::string(reinterpret_cast<const char*>(data.get()), count);
+}
+
+Atom AtomNamed(const std::string& name) {
+  return XInternAtom(fl_display, name.c_str(), False);
+}
+
+int DesktopDpi() {
+  const std::optional<std::string> resources =
+      ByteProperty(DefaultRootWindow(fl_display), AtomNamed("RESOURCE_MANAGER"));
+  const std::optional<double> dpi = resources ? XftDpiFromResources(*resources) : std::nullopt;
+  return dpi ? static_cast<int>(std::lround(*dpi)) : kBaseDpi;
+}
+
+int DesktopDoubleClickMs() {
+  const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(fl_display));
+  const Window owner = XGetSelectionOwner(fl_display, AtomNamed(selection));
+  if (owner == None) return kDefaultDoubleClickMs;
+  const std::optional<std::string> blob = ByteProperty(owner, AtomNamed("_XSETTINGS_SETTINGS"));
+  if (!blob) return kDefaultDoubleClickMs;
+  const std::optional<std::int32_t> ms = XSettingsInteger(
+      std::span(reinterpret_cast<const unsigned char*>(blob->data()), blob->size()),
+      "Net/DoubleClickTime");
+  // A time no one could click in, or one that would make every two clicks a
+  // double-click, is not taken.
+  return ms && *ms > 0 && *ms <= 5000 ? *ms : kDefaultDoubleClickMs;
+}
+
+}  // namespace
+
+DesktopMetrics ReadDesktopMetrics() {
+  fl_open_display();
+  DesktopMetrics metrics;
+  metrics.dpi = DesktopDpi();
+  metrics.scale = DrawScaleForDpi(metrics.dpi);
+  metrics.doubleClickMs = DesktopDoubleClickMs();
+  return metrics;
+}
+
+}  // namespace sorami

@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""The real Linux widget on desktops of its own: window managers, resolutions
+and desktop settings.
+
+Usage: linux_desktop_test.py PATH_TO_SORAMI [CASE...]
+
+Each case starts a private Xvfb display (at the resolution it needs), a window
+manager on it (openbox or i3), and where it needs them the desktop's settings
+(xrdb's Xft.dpi, xsettingsd's Net/DoubleClickTime); the widget runs there
+against the PulseAudio server of the environment (sink "speakers", as
+tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
+Checks are by the window's place and pixels on the screen, the sink and the
+settings file. Cases: place, doubleclick, scale, unsaved (all by default).
+
+Exits 77 (skipped) when a tool or the sound server is missing, unless
+SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+SINK = "speakers"
+FACE = 32
+PANEL = (198, 199, 198)
+TOOLS = ("Xvfb", "openbox", "i3", "xrdb", "xsettingsd", "xdotool", "import", "pactl")
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=15.0):
+    """Polls until probe() gives something true; generous, never a timing check."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+def out(*args, env=None):
+    return subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
+
+
+def volume_percent():
+    return int(re.search(r"(\d+)%", out("pactl", "get-sink-volume", SINK)).group(1))
+
+
+def muted():
+    return "yes" in out("pactl", "get-sink-mute", SINK)
+
+
+def reset_sink():
+    out("pactl", "set-default-sink", SINK)
+    out("pactl", "set-sink-volume", SINK, "50%")
+    out("pactl", "set-sink-mute", SINK, "0")
+
+
+class Desktop:
+    """A private X display with a window manager and, if asked, desktop settings."""
+
+    def __init__(self, workdir, wm, dpi=None, xft_dpi=None, double_click_ms=None):
+        self.workdir = workdir
+        self.procs = []
+        number = next(n for n in range(160, 260) if not os.path.exists(f"/tmp/.X{n}-lock")
+                      and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+        self.env = dict(os.environ, DISPLAY=f":{number}")
+        # -noreset: the resources that xrdb sets outlive its connection.
+        args = ["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac",
+                "-noreset"]
+        if dpi:
+            args += ["-dpi", str(dpi)]
+        self._start("xvfb", args)
+        wait_for("the X display", lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"))
+        try:
+            self._start_wm(wm)
+            if xft_dpi:
+                subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {xft_dpi}\n", text=True,
+                               check=True, env=self.env)
+            if double_click_ms:
+                config = os.path.join(workdir, "xsettingsd.conf")
+                with open(config, "w") as f:
+                    f.write(f"Net/DoubleClickTime {double_click_ms}\n")
+                log = self._start("xsettingsd", ["xsettingsd", "-c", config])
+                wait_for("xsettingsd to own the settings",
+                         lambda: "Took ownership" in open(log).read())
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self, name, args, env=None):
+        log = os.path.join(self.workdir, f"{name}.log")
+        with open(log, "w") as f:
+            self.procs.append(subprocess.Popen(args, stdout=f, stderr=subprocess.STDOUT,
+                                               env=env or self.env))
+        return log
+
+    def _start_wm(self, wm):
+        home = os.path.join(self.workdir, f"{wm}-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        if wm == "openbox":
+            self._start(wm, ["openbox", "--sm-disable"], env)
+        elif wm == "i3":
+            config = os.path.join(home, "i3.conf")
+            with open(config, "w") as f:
+                # A tiling manager as a widget's user has it: the widget floats.
+                f.write('for_window [class="sorami"] floating enable\n')
+            self._start(wm, ["i3", "-c", config], env)
+        wait_for(f"{wm} to manage the screen", lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+            env=self.env).stdout)
+
+    def run(self, *args):
+        return out(*args, env=self.env)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], check=True, env=self.env)
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        self.procs = []
+
+
+class Widget:
+    def __init__(self, exe, desktop, config, log_dir=None):
+        self.desktop = desktop
+        self.log = open(os.path.join(log_dir or config, "sorami.log"), "w+")
+        env = dict(desktop.env, XDG_CONFIG_HOME=config)
+        self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = wait_for("the widget window", self._find_window)
+
+    def _find_window(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"sorami ended at once with {self.proc.returncode}: {self.output()}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "sorami"],
+                               capture_output=True, text=True, env=self.desktop.env).stdout.split()
+        return found[0] if found else None
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().strip()
+
+    def geometry(self):
+        shell = self.desktop.run("xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in shell.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def settled(self, side):
+        """The geometry once the window has its size and stays put."""
+        def probe():
+            first = self.geometry()
+            time.sleep(0.3)
+            return first if first == self.geometry() and first[2:] == (side, side) else None
+        return wait_for(f"a {side}x{side} window that stays put", probe)
+
+    def pixels(self, side):
+        x, y, _, _ = self.geometry()
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                              f"{side}x{side}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                             check=True, capture_output=True, env=self.desktop.env).stdout
+        if len(raw) != side * side * 3:
+            raise Failure(f"screen grab gave {len(raw)} bytes")
+        return [[tuple(raw[(r * side + c) * 3:(r * side + c) * 3 + 3]) for c in range(side)]
+                for r in range(side)]
+
+    def at(self, x, y):
+        """Moves the pointer to a device pixel of the widget."""
+        left, top, _, _ = self.geometry()
+        self.desktop.xdotool("mousemove", left + x, top + y)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self):
+        try:
+            return self.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("sorami did not end")
+
+    def close(self):
+        """Ends it the way a session ends it, which saves the settings."""
+        if self.running():
+            self.proc.send_signal(signal.SIGTERM)
+            if self.wait_exit() != 0:
+                raise Failure(f"SIGTERM ended it with {self.proc.returncode}: {self.output()}")
+
+    def kill(self):
+        if self.running():
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+def read_ini(config):
+    path = os.path.join(config, "sorami.ini")
+    if not os.path.exists(path):
+        raise Failure(f"no settings file at {path}")
+    with open(path, encoding="latin-1") as f:
+        return dict(line.strip().split("=", 1) for line in f if "=" in line)
+
+
+def write_ini(config, x, y):
+    with open(os.path.join(config, "sorami.ini"), "w") as f:
+        f.write(f"[Data]\nX={x}\nY={y}\nBARSIZE=Large\nVOLSTART=OFF\n")
+
+
+def case_place(exe, workdir):
+    """The place written at exit is the one the next start restores, under each manager."""
+    for wm in ("openbox", "i3"):
+        wmdir = os.path.join(workdir, wm)
+        os.makedirs(wmdir)
+        desktop = Desktop(wmdir, wm)
+        try:
+            config = tempfile.mkdtemp(dir=workdir, prefix=f"{wm}-config-")
+            places = []
+            for start in range(4):
+                widget = Widget(exe, desktop, config)
+                try:
+                    x, y, _, _ = widget.settled(FACE)
+                    if start == 0 and (x, y) != ((1024 - FACE) // 2, (768 - FACE) // 2):
+                        raise Failure(f"{wm}: first start at {x},{y}, not centred")
+                    widget.close()
+                finally:
+                    widget.kill()
+                ini = read_ini(config)
+                places.append(((x, y), (ini["X"], ini["Y"])))
+            if len(set(places)) != 1:
+                raise Failure(f"{wm}: the place moves from start to start: {places}")
+            (x, y), keys = places[0]
+            if keys != (str(x * 15), str(y * 15)):
+                raise Failure(f"{wm}: at {x},{y} the file holds {keys}")
+        finally:
+            desktop.stop()
+
+
+def case_doubleclick(exe, workdir):
+    """Double-clicks follow the desktop's time, 400 ms without one."""
+    desktop = Desktop(workdir, "openbox")
+    config = tempfile.mkdtemp(dir=workdir, prefix="dblclick-config-")
+    try:
+        reset_sink()
+        widget = Widget(exe, desktop, config)
+        try:
+            widget.settled(FACE)
+            # Two clicks on the mute box 600 ms apart: two clicks, mute then unmute.
+            widget.at(25, 15)
+            desktop.xdotool("click", "1")
+            wait_for("the first click to mute", muted)
+            time.sleep(0.6)
+            desktop.xdotool("click", "1")
+            wait_for("the second click to unmute", lambda: not muted())
+            # Two background clicks 600 ms apart are no double-click.
+            widget.at(15, 2)
+            desktop.xdotool("click", "--repeat", "2", "--delay", "600", "1")
+            time.sleep(1.5)
+            if not widget.running():
+                raise Failure("background clicks 600 ms apart ended the widget")
+            # A real double-click still ends it.
+            desktop.xdotool("click", "--repeat", "2", "--delay", "100", "1")
+            if widget.wait_exit() != 0:
+                raise Failure(f"the double-click exit failed: {widget.output()}")
+        finally:
+            widget.kill()
+    finally:
+        desktop.stop()
+
+    desktop = Desktop(workdir, "openbox", double_click_ms=1000)
+    try:
+        widget = Widget(exe, desktop, config)
+        try:
+            widget.settled(FACE)
+            widget.at(15, 2)
+            desktop.xdotool("click", "--repeat", "2", "--delay", "600", "1")
+            if widget.wait_exit() != 0:
+                raise Failure(f"the 1000 ms double-click exit failed: {widget.output()}")
+        finally:
+            widget.kill()
+    finally:
+        desktop.stop()
+
+
+def case_unsaved(exe, workdir):
+    """Settings that cannot be saved: said once on standard error, nothing replaced."""
+    desktop = Desktop(workdir, "openbox")
+    try:
+        # A file the user made read-only, in a writable directory.
+        config = tempfile.mkdtemp(dir=workdir, prefix="readonly-config-")
+        write_ini(config, 1500, 1500)
+        path = os.path.join(config, "sorami.ini")
+        before = open(path).read()
+        os.chmod(path, 0o444)
+        # A directory that cannot be made, even by root: its parent is a file.
+        plain = os.path.join(workdir, "plain")
+        with open(plain, "w") as f:
+            f.write("not a directory\n")
+        for what, home, reason, ini in (("read-only file", config, "read-only", path),
+                                        ("unmakeable directory", plain, "Not a directory",
+                                         os.path.join(plain, "sorami.ini"))):
+            widget = Widget(exe, desktop, home, log_dir=workdir)
+            try:
+                widget.settled(FACE)
+                widget.close()
+                lines = widget.output().splitlines()
+            finally:
+                widget.kill()
+            said = [line for line in lines if ini in line]
+            if len(said) != 1 or reason not in said[0]:
+                raise Failure(f"{what}: expected one line naming {ini} and {reason!r}: {lines}")
+        if open(path).read() != before or os.stat(path).st_mode & 0o777 != 0o444:
+            raise Failure("the read-only settings file was changed")
+        if open(plain).read() != "not a directory\n":
+            raise Failure("the file in the way of the directory was changed")
+    finally:
+        desktop.stop()
+
+
+def level_percent(level):
+    return level * 5
+
+
+def case_scale(exe, workdir):
+    """At 96, 144 and 192 dpi: size, pixels, wheel, drag, mute box and the twips."""
+    reference = None
+    for dpi in (96, 144, 192):
+        scale = 1 if dpi < 144 else 2
+        side = FACE * scale
+        twips_per_pixel = 1440 / dpi
+        # 1500 twips: 100 px at 96 dpi, 150 at 144, 200 at 192.
+        known = round(1500 / twips_per_pixel)
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"dpi{dpi}-config-")
+        try:
+            reset_sink()
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                x, y, _, _ = widget.settled(side)
+                if (x, y) != (known, known):
+                    raise Failure(f"{dpi} dpi: X=Y=1500 restored at {x},{y}, not {known},{known}")
+                frame = wait_for("the panel to show", lambda: (f := widget.pixels(side)) and sum(
+                    row.count(PANEL) for row in f) > 200 * scale * scale and f)
+                wait_for("the knob at level 10", lambda: widget.pixels(side)[14 * scale][2 * scale]
+                         in {(132, 134, 132), (128, 128, 128)})
+                frame = widget.pixels(side)
+                face = [[frame[r * scale][c * scale] for c in range(FACE)] for r in range(FACE)]
+                blocks = all(frame[r][c] == face[r // scale][c // scale]
+                             for r in range(side) for c in range(side))
+                if not blocks:
+                    raise Failure(f"{dpi} dpi: the picture is not made of {scale}x{scale} blocks")
+                if reference is None:
+                    reference = face
+                elif face != reference:
+                    raise Failure(f"{dpi} dpi: the scaled picture differs from the 1x one")
+
+                # One wheel notch: one level, at any scale.
+                widget.at(15 * scale, 2 * scale)
+                desktop.xdotool("click", "4")
+                wait_for(f"{dpi} dpi: the wheel to raise level 11",
+                         lambda: volume_percent() == level_percent(11))
+                # The large knob is at top 13 now; drag it by device pixels:
+                # one level per face pixel, that is per `scale` device pixels.
+                widget.at(10 * scale, 15 * scale)
+                desktop.xdotool("mousedown", "1")
+                for _ in range(3 * scale):
+                    desktop.xdotool("mousemove_relative", "--", "0", "1")
+                    time.sleep(0.03)
+                desktop.xdotool("mouseup", "1")
+                wait_for(f"{dpi} dpi: a drag of {3 * scale} device pixels to set level 8",
+                         lambda: volume_percent() == level_percent(8))
+                # The mute box, by its middle at this scale.
+                widget.at(25 * scale, 16 * scale)
+                desktop.xdotool("click", "1")
+                wait_for(f"{dpi} dpi: the mute box to mute", muted)
+                widget.close()
+            finally:
+                widget.kill()
+            ini = read_ini(config)
+            if (ini["X"], ini["Y"]) != ("1500", "1500"):
+                raise Failure(f"{dpi} dpi: the widget at {known},{known} wrote "
+                              f"X={ini['X']} Y={ini['Y']}, not 1500")
+        finally:
+            desktop.stop()
+
+
+CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
+         "unsaved": case_unsaved}
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    required = bool(os.environ.get("SORAMI_E2E_REQUIRED"))
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True) \
+        if "pactl" not in missing else None
+    if not missing and (sinks.returncode != 0 or SINK not in sinks.stdout.split()):
+        missing.append(f"a sound server with the sink {SINK!r}")
+    if missing:
+        print(f"{'FAIL' if required else 'SKIP'}: missing {', '.join(missing)}")
+        return 1 if required else SKIP
+
+    workdir = tempfile.mkdtemp(prefix="sorami-desktop-")
+    try:
+        for name in names:
+            print(f"case {name}", flush=True)
+            CASES[name](exe, workdir)
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
