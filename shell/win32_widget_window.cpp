@@ -57,6 +57,7 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   muteBoxes_[1].Reset(LoadArt(instance, IDB_BOX_TICKED));
   for (int i = 0; i < kLevelCount; ++i) glyphs_[i].Reset(LoadArt(instance, IDB_GLYPH_00 + i));
   scale_ = DrawScaleForDpi(ScreenDpi(LOGPIXELSY));
+  aboutBox_.SetScale(scale_);
   LoadHandCursor(instance);
   arrow_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 

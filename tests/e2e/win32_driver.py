@@ -1,8 +1,8 @@
 """Drives the real sorami.exe under Wine in an X display and reads it back.
 
 Shared by win32_widget_test.py and win32_screenshots.py. Python 3 standard
-library only; the tools are xdotool, xwininfo (through xdotool) and
-ImageMagick's import for screen grabs.
+library only; the tools are xdotool, xwininfo, ImageMagick's import for screen
+grabs and the X server's XFixes extension (through ctypes) for the cursor.
 """
 
 import ctypes
@@ -235,13 +235,22 @@ def visible_windows(*search):
 
 
 def geometry(window):
-    """The window's (left, top, width, height) on the screen, or None once it is gone."""
-    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                           capture_output=True, text=True)
-    if shell.returncode != 0:
+    """The window's (left, top, width, height) on the screen, or None once it is gone.
+
+    From xwininfo's absolute corner: under a window manager that puts a frame
+    around a window, xdotool counts the window's place in its frame twice."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True)
+    if info.returncode != 0:
         return None
-    values = dict(line.split("=", 1) for line in shell.stdout.split() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    values = {}
+    for line in info.stdout.splitlines():
+        name, _, value = line.strip().partition(":")
+        values[name] = value.strip()
+    try:
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+    except (KeyError, ValueError):
+        return None
 
 
 def popups():
@@ -475,7 +484,7 @@ def environment_problem():
         return "no DISPLAY"
     if not os.environ.get("WINEPREFIX"):
         return "no WINEPREFIX"
-    for tool in ("xdotool", "xprop", "import", "wine"):
+    for tool in ("xdotool", "xprop", "xwininfo", "import", "wine"):
         if shutil.which(tool) is None:
             return f"{tool} is not installed"
     return None

@@ -126,13 +126,24 @@ def exit_by_double_click(widget, x=BACKGROUND[0], y=BACKGROUND[1]):
 
 
 def move_by(widget, grip, dx, dy, steps=4, holding=None):
-    """Drags the face at grip by (dx, dy) and checks that the window followed."""
+    """Drags the face at grip by (dx, dy) and checks that the window follows the
+    pointer while the button is still down, and stays there after the release."""
     left, top = widget.position()
-    time.sleep(PAST_DOUBLE_CLICK)
-    widget.drag(*grip, [(dx // steps, dy // steps)] * steps, holding=holding)
     target = (left + dx, top + dy)
-    d.wait_for(f"the widget dragged at {grip} to move from {(left, top)} to {target}",
-               lambda: widget.position() == target, seen=widget.position)
+
+    def follows():
+        d.wait_for(f"the widget dragged at {grip} to follow the pointer from {(left, top)} "
+                   f"to {target} before the release",
+                   lambda: widget.position() == target, seen=widget.position)
+        if holding:
+            holding()
+
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.drag(*grip, [(dx // steps, dy // steps)] * steps, holding=follows)
+    time.sleep(0.3)
+    if widget.position() != target:
+        raise Failure(f"after the release the widget moved on from {target} to "
+                      f"{widget.position()}")
     return target
 
 
@@ -376,21 +387,23 @@ def open_about_box(widget):
         time.sleep(0.2)
     window, where = d.wait_for(f"a window titled {ABOUT_TITLE} and no menu", about_box,
                                seen=d.popups)
-    expect_centred_and_topmost(window, where)
+    expect_centred_and_topmost(window, where, widget.scale)
     return where
 
 
-def expect_centred_and_topmost(window, where):
-    # Without a window manager Wine's X window is the client area alone: the side
-    # and bottom edges of the frame are as wide as each other, the top takes the
-    # rest of the box's outer height with the caption.
+def expect_centred_and_topmost(window, where, scale=1):
+    # Wine's X window is the client area alone (a window manager frames it from
+    # outside): the side and bottom edges of the frame are as wide as each other,
+    # the top takes the rest of the box's outer height with the caption.
+    # On a high-resolution screen the box is laid out at the widget's scale.
     left, top, width, height = where
     screen_w, screen_h = map(int, d.run("xdotool", "getdisplaygeometry").split())
-    edge = (ABOUT_OUTER[0] - width) // 2
-    outer = (left - edge, top - (ABOUT_OUTER[1] - height - edge))
-    centre = ((screen_w - ABOUT_OUTER[0]) // 2, (screen_h - ABOUT_OUTER[1]) // 2)
+    outer_w, outer_h = ABOUT_OUTER[0] * scale, ABOUT_OUTER[1] * scale
+    edge = (outer_w - width) // 2
+    outer = (left - edge, top - (outer_h - height - edge))
+    centre = ((screen_w - outer_w) // 2, (screen_h - outer_h) // 2)
     if any(abs(seen - wanted) > 2 for seen, wanted in zip(outer, centre)):
-        raise Failure(f"expected the {ABOUT_OUTER[0]}x{ABOUT_OUTER[1]} box at {centre} "
+        raise Failure(f"expected the {outer_w}x{outer_h} box at {centre} "
                       f"(centred), seen its {width}x{height} client at {(left, top)}, "
                       f"so the box at {outer}")
     state = d.run("xprop", "-id", window, "_NET_WM_STATE")
