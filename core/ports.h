@@ -43,6 +43,9 @@ class DesktopPort {
   virtual int ScreenWidthPixels() const = 0;
   // The full-screen client height plus a caption's height.
   virtual int WorkAreaHeightPixels() const = 0;
+  // The widget window's width and height on the screen: more than the face's
+  // 32 where the face is drawn enlarged.
+  virtual int WindowSizePixels() const { return 32; }
   virtual PixelPoint WindowPosition() const = 0;
   virtual void PlaceWindow(PixelPoint topLeft) = 0;
   // Shows the widget and puts it above all windows that are not top-most.

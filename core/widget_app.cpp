@@ -99,8 +99,9 @@ void WidgetApp::CentreOnScreen() {
   const double tppY = desktop_.TwipsPerPixelY();
   const double screenWidth = desktop_.ScreenWidthPixels() * tppX;
   const double workAreaHeight = WholeTwips(desktop_.WorkAreaHeightPixels(), tppY);
-  const double left = (screenWidth - kWindowSizePixels * tppX) / 2;
-  const double top = (workAreaHeight - kWindowSizePixels * tppY) / 2;
+  const int windowSize = desktop_.WindowSizePixels();
+  const double left = (screenWidth - windowSize * tppX) / 2;
+  const double top = (workAreaHeight - windowSize * tppY) / 2;
   desktop_.PlaceWindow({TwipsToPixels(left, tppX), TwipsToPixels(top, tppY)});
 }
 

@@ -20,43 +20,48 @@ HFONT MakeFont(const wchar_t* face, double points, int weight, BYTE charset) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
 }
 
-HWND AddChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
-              int width, int height, int id, HFONT font) {
-  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
-                               height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+// Positions and sizes in the box's own pixels, enlarged by scale.
+HWND AddChild(HWND parent, int scale, const wchar_t* className, const wchar_t* text, DWORD style,
+              int x, int y, int width, int height, int id, HFONT font) {
+  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x * scale,
+                               y * scale, width * scale, height * scale, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
   if (font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return child;
 }
 
-void Populate(HWND box, AboutBox::Fonts& fonts) {
+void Populate(HWND box, int scale, AboutBox::Fonts& fonts) {
   fonts.product.Reset(MakeFont(L"ＭＳ Ｐ明朝", 11.25, FW_BOLD, SHIFTJIS_CHARSET));
   fonts.version.Reset(MakeFont(L"Times New Roman", 9.75, FW_BOLD, ANSI_CHARSET));
   fonts.credit.Reset(MakeFont(L"MS Shell Dlg", 9, FW_NORMAL, DEFAULT_CHARSET));
-  AddChild(box, L"STATIC", L"Sorami", SS_LEFTNOWORDWRAP, 56, 12, 137, 19, -1, fonts.product.get());
-  AddChild(box, L"STATIC", L"Version 1.2.0", SS_LEFTNOWORDWRAP, 101, 35, 101, 19, -1,
+  AddChild(box, scale, L"STATIC", L"Sorami", SS_LEFTNOWORDWRAP, 56, 12, 137, 19, -1,
+           fonts.product.get());
+  AddChild(box, scale, L"STATIC", L"Version 1.2.0", SS_LEFTNOWORDWRAP, 101, 35, 101, 19, -1,
            fonts.version.get());
-  AddChild(box, L"STATIC", L"The master volume at a glance, always at hand.", SS_LEFT, 52, 62, 185,
-           15, -1, fonts.credit.get());
-  HWND ok = AddChild(box, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 205, 8, 53, 23, IDOK,
-                     reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  AddChild(box, scale, L"STATIC", L"The master volume at a glance, always at hand.", SS_LEFT, 52,
+           62, 185, 15, -1, fonts.credit.get());
+  HWND ok = AddChild(box, scale, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 205, 8, 53, 23,
+                     IDOK, reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   SetFocus(ok);
 }
 
-void Paint(HWND box) {
+void Paint(HWND box, int scale) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
   if (HICON image = static_cast<HICON>(LoadImageW(
           GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 32, 32, 0))) {
-    DrawIconEx(dc, 12, 14, image, 32, 32, 0, nullptr, DI_NORMAL);
+    // Enlarged pixel for pixel, like the widget.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    DrawIconEx(dc, 12 * scale, 14 * scale, image, 32 * scale, 32 * scale, 0, nullptr, DI_NORMAL);
     DestroyIcon(image);
   }
   // An etched rule: white at y 58, a dark two-pixel line at y 59.
   RECT client;
   GetClientRect(box, &client);
-  RECT white{0, 58, client.right, 59};
+  RECT white{0, 58 * scale, client.right, 59 * scale};
   FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  RECT dark{0, 59, client.right, 61};
+  RECT dark{0, 59 * scale, client.right, 61 * scale};
   FillRect(dc, &dark, GetSysColorBrush(COLOR_BTNSHADOW));
   EndPaint(box, &paint);
 }
@@ -93,17 +98,21 @@ INT_PTR CALLBACK AboutBox::Procedure(HWND window, UINT message, WPARAM wParam, L
       SetWindowLongPtrW(window, DWLP_USER, lParam);
       SetWindowTextW(window, L"バージョン情報");
       // Created anew on each opening, so it is centred every time.
-      const int left = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-      const int top = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
-      SetWindowPos(window, nullptr, left, top, kOuterWidth, kOuterHeight, SWP_NOZORDER);
+      const int width = kOuterWidth * box->scale_;
+      const int height = kOuterHeight * box->scale_;
+      const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+      const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+      SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER);
       SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      Populate(window, box->fonts_);
+      Populate(window, box->scale_, box->fonts_);
       SetFocus(GetDlgItem(window, IDOK));
       return FALSE;  // the focus is set
     }
-    case WM_PAINT:
-      Paint(window);
+    case WM_PAINT: {
+      const auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(window, DWLP_USER));
+      Paint(window, box ? box->scale_ : 1);
       return TRUE;
+    }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
         EndDialog(window, LOWORD(wParam));

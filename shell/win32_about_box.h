@@ -15,6 +15,8 @@ class AboutBox {
     Font credit;
   };
 
+  // Device pixels per pixel of the box's layout: the widget's own scale.
+  void SetScale(int scale) { scale_ = scale; }
   // Returns when the box is closed; the owner takes no input meanwhile.
   void ShowModal(HWND owner);
   // Closes an open box, as the exit does with every other window.
@@ -24,6 +26,7 @@ class AboutBox {
  private:
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND window_ = nullptr;
+  int scale_ = 1;
   Fonts fonts_;
 };
 

@@ -49,12 +49,16 @@ inline void ReleaseDc(HDC dc) {
 inline void ReleaseIcon(HICON icon) {
   DestroyIcon(icon);
 }
+inline void ReleaseCursor(HCURSOR cursor) {
+  DestroyCursor(cursor);
+}
 
 using Bitmap = Owned<HBITMAP, ReleaseGdiObject>;
 using Font = Owned<HFONT, ReleaseGdiObject>;
 using Menu = Owned<HMENU, ReleaseMenu>;
 using MemoryDc = Owned<HDC, ReleaseDc>;
 using Icon = Owned<HICON, ReleaseIcon>;
+using Cursor = Owned<HCURSOR, ReleaseCursor>;
 
 // Selects an object into a DC for one scope.
 class Selection {

@@ -3,10 +3,19 @@ add_executable(sorami WIN32
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_widget_window.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_window_behaviours.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_scaled_cursor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_context_menu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_about_box.cpp
   $<TARGET_OBJECTS:sorami_art_rc>
-  $<TARGET_OBJECTS:sorami_version_rc>)
+  $<TARGET_OBJECTS:sorami_version_rc>
+  $<TARGET_OBJECTS:sorami_manifest_rc>)
 target_link_libraries(sorami PRIVATE sorami_layout sorami_core user32 gdi32)
 set_target_properties(sorami PROPERTIES OUTPUT_NAME sorami RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 sorami_warnings(sorami)
+
+# The manifest: supported systems, no elevation, DPI-aware.
+add_library(sorami_manifest_rc OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/win32_manifest.rc)
+# windres looks up the file named in the script along the include path.
+target_include_directories(sorami_manifest_rc PRIVATE ${PROJECT_SOURCE_DIR})
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/win32_manifest.rc PROPERTIES OBJECT_DEPENDS
+                            ${CMAKE_CURRENT_SOURCE_DIR}/win32_manifest.xml)

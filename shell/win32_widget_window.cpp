@@ -3,8 +3,10 @@
 #include <windowsx.h>
 
 #include "shell/art/art_ids.h"
+#include "shell/display_scale.h"
 #include "shell/widget_layout.h"
 #include "shell/win32_context_menu.h"
+#include "shell/win32_scaled_cursor.h"
 #include "shell/win32_window_behaviours.h"
 
 namespace sorami::win32 {
@@ -31,10 +33,16 @@ void Blit(HDC target, HDC scratch, HBITMAP bitmap, int x, int y) {
   BitBlt(target, x, y, info.bmWidth, info.bmHeight, scratch, 0, 0, SRCCOPY);
 }
 
-double TwipsPerPixel(int axis) {
+// The screen's dots per inch; the real ones, since the program declares itself DPI-aware.
+int ScreenDpi(int axis) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, axis);
   ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+double TwipsPerPixel(int axis) {
+  const int dpi = ScreenDpi(axis);
   return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
@@ -48,8 +56,9 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   muteBoxes_[0].Reset(LoadArt(instance, IDB_BOX_EMPTY));
   muteBoxes_[1].Reset(LoadArt(instance, IDB_BOX_TICKED));
   for (int i = 0; i < kLevelCount; ++i) glyphs_[i].Reset(LoadArt(instance, IDB_GLYPH_00 + i));
-  hand_ = static_cast<HCURSOR>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
+  scale_ = DrawScaleForDpi(ScreenDpi(LOGPIXELSY));
+  aboutBox_.SetScale(scale_);
+  LoadHandCursor(instance);
   arrow_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
   WNDCLASSEXW windowClass{};
@@ -64,9 +73,19 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   if (!RegisterClassExW(&windowClass)) return false;
 
   // No caption, no frame, no taskbar button: the window rectangle is the client.
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, 32, 32, nullptr,
-                            nullptr, instance, nullptr);
+  const int size = WindowSizePixels();
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, size, size,
+                            nullptr, nullptr, instance, nullptr);
   return window_ != nullptr;
+}
+
+void WidgetWindow::LoadHandCursor(HINSTANCE instance) {
+  hand_ = static_cast<HCURSOR>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
+  if (scale_ == 1) return;
+  // Left to the system, a cursor would be resized smooth; this one keeps its pixels.
+  scaledHand_ = ScaledCursor(hand_, scale_);
+  if (scaledHand_) hand_ = scaledHand_.get();
 }
 
 const DisplayModel& WidgetWindow::Model() const {
@@ -78,7 +97,8 @@ void WidgetWindow::SyncDisplay() {
   const DisplayModel& now = Model();
   if (now == drawn_) return;
   for (const Rect& area : ChangedAreas(drawn_, now)) {
-    const RECT rect{area.left, area.top, area.left + area.width, area.top + area.height};
+    const RECT rect{area.left * scale_, area.top * scale_, (area.left + area.width) * scale_,
+                    (area.top + area.height) * scale_};
     InvalidateRect(window_, &rect, FALSE);
   }
   drawn_ = now;
@@ -112,7 +132,9 @@ void WidgetWindow::Paint() {
         }
       }
     }
-    BitBlt(dc, 0, 0, 32, 32, frame.get(), 0, 0, SRCCOPY);
+    // Each face pixel becomes a square of scale x scale device pixels, never a blend.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, 32 * scale_, 32 * scale_, frame.get(), 0, 0, 32, 32, SRCCOPY);
   }
   EndPaint(window_, &paint);
 }
@@ -121,7 +143,8 @@ bool WidgetWindow::SetCursorForPointer() {
   POINT point;
   GetCursorPos(&point);
   ScreenToClient(window_, &point);
-  const bool overKnob = app_ && HitTest(Model(), point.x, point.y) == Element::Knob;
+  const bool overKnob = app_ && HitTest(Model(), FacePixel(point.x, scale_),
+                                        FacePixel(point.y, scale_)) == Element::Knob;
   SetCursor(overKnob || knobCaptured_ ? hand_ : arrow_);
   return true;
 }
@@ -202,8 +225,9 @@ void WidgetWindow::Release(UINT message, int x, int y) {
 }
 
 LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  const int x = GET_X_LPARAM(lParam);
-  const int y = GET_Y_LPARAM(lParam);
+  // Input goes by face pixels: a drag moves one level per face pixel at any scale.
+  const int x = FacePixel(GET_X_LPARAM(lParam), scale_);
+  const int y = FacePixel(GET_Y_LPARAM(lParam), scale_);
   switch (message) {
     case WM_PAINT:
       Paint();
@@ -310,6 +334,10 @@ int WidgetWindow::WorkAreaHeightPixels() const {
   return GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
 }
 
+int WidgetWindow::WindowSizePixels() const {
+  return 32 * scale_;
+}
+
 PixelPoint WidgetWindow::WindowPosition() const {
   RECT rect{};
   GetWindowRect(window_, &rect);
@@ -317,7 +345,9 @@ PixelPoint WidgetWindow::WindowPosition() const {
 }
 
 void WidgetWindow::PlaceWindow(PixelPoint topLeft) {
-  SetWindowPos(window_, nullptr, topLeft.x, topLeft.y, 0, 0,
+  // A widget on no screen has no taskbar button either: it could never be found again.
+  const POINT shown = KeepOnAScreen({topLeft.x, topLeft.y}, WindowSizePixels());
+  SetWindowPos(window_, nullptr, shown.x, shown.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -333,6 +363,13 @@ void WidgetWindow::InstallWheelHook() {
 }
 
 void WidgetWindow::DragWindow() {
+  const std::optional<POINT> gone = PointerLeavesDragBox(window_);
+  if (!gone) return;  // released where it was pressed: a click
+  // The window catches up with the pointer first, so it keeps its grip on the face.
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  SetWindowPos(window_, nullptr, rect.left + gone->x, rect.top + gone->y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   win32::DragWindow(window_);
 }
 

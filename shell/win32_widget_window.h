@@ -19,7 +19,8 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
-  // Creates the window hidden, its client 32x32.
+  // Creates the window hidden: the 32x32 face at the display's whole-number
+  // scale, 32 x scale device pixels square.
   bool Create(HINSTANCE instance);
   void Attach(WidgetApp& app) { app_ = &app; }
   HWND handle() const { return window_; }
@@ -35,6 +36,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   double TwipsPerPixelY() const override;
   int ScreenWidthPixels() const override;
   int WorkAreaHeightPixels() const override;
+  int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
   void ShowTopmost() override;
@@ -55,6 +57,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   void Release(UINT message, int x, int y);
   bool SetCursorForPointer();
   void Paint();
+  void LoadHandCursor(HINSTANCE instance);
   const DisplayModel& Model() const;
 
   HWND window_ = nullptr;
@@ -63,7 +66,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   Bitmap background_, knobSmall_, knobLarge_;
   std::array<Bitmap, 2> muteBoxes_;
   std::array<Bitmap, kLevelCount> glyphs_;
+  // Device pixels per face pixel.
+  int scale_ = 1;
   HCURSOR hand_ = nullptr;
+  Cursor scaledHand_;
   HCURSOR arrow_ = nullptr;
   bool knobCaptured_ = false;
   int pressedMuteBox_ = -1;

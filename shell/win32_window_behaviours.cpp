@@ -1,9 +1,45 @@
 #include "shell/win32_window_behaviours.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace sorami::win32 {
 
 void MakeTopmost(HWND window) {
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+std::optional<POINT> PointerLeavesDragBox(HWND window) {
+  if ((GetKeyState(VK_LBUTTON) & 0x8000) == 0) return std::nullopt;
+  const DWORD pressedAt = GetMessagePos();
+  const POINT press{GET_X_LPARAM(pressedAt), GET_Y_LPARAM(pressedAt)};
+  const int reachX = GetSystemMetrics(SM_CXDRAG);
+  const int reachY = GetSystemMetrics(SM_CYDRAG);
+  SetCapture(window);
+  MSG message;
+  // Ends when another window takes the mouse away, too.
+  while (GetCapture() == window) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // for the main loop
+      break;
+    }
+    if (message.message == WM_LBUTTONUP) break;
+    if (message.message == WM_MOUSEMOVE) {
+      if ((message.wParam & MK_LBUTTON) == 0) break;
+      const POINT gone{message.pt.x - press.x, message.pt.y - press.y};
+      if (std::abs(gone.x) > reachX || std::abs(gone.y) > reachY) return gone;
+      continue;
+    }
+    // The press holds the mouse until it is a move or a click; the rest runs as usual.
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (GetCapture() == window) ReleaseCapture();
+  return std::nullopt;
 }
 
 void DragWindow(HWND window) {
@@ -12,9 +48,11 @@ void DragWindow(HWND window) {
   DWORD ignored = 0;  // this action reads only uiParam
   SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, 1, &ignored, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
   ReleaseCapture();
-  // The system's own move loop, as if the caption had been pressed; it returns
-  // when the button is released.
-  SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  // The system's own move loop, as if the caption had been pressed where the
+  // pointer is; it returns when the button is released.
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pointer.x, pointer.y));
   SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, saved ? 1 : 0, &ignored,
                         SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
@@ -32,6 +70,20 @@ void SetForceForegroundWindow(HWND window) {
   SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
                         reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(saved)), 0);
   if (attach) AttachThreadInput(own, foreground, FALSE);
+}
+
+POINT KeepOnAScreen(POINT topLeft, int size) {
+  const RECT window{topLeft.x, topLeft.y, topLeft.x + size, topLeft.y + size};
+  if (MonitorFromRect(&window, MONITOR_DEFAULTTONULL)) return topLeft;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return topLeft;
+  }
+  const RECT& work = monitor.rcWork;
+  // A work area smaller than the window keeps its top-left corner in view.
+  return {std::clamp(topLeft.x, work.left, std::max(work.left, work.right - size)),
+          std::clamp(topLeft.y, work.top, std::max(work.top, work.bottom - size))};
 }
 
 }  // namespace sorami::win32

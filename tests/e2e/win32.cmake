@@ -4,5 +4,15 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME e2e_win32_widget
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_widget_test.py
                  $<TARGET_FILE:sorami>)
+# The same widget at 96, 144 and 192 dots per inch; it changes the prefix's DPI
+# for its run and restarts the Wine server, so nothing else may drive Wine then.
+add_test(NAME e2e_win32_dpi
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_dpi_test.py
+                 $<TARGET_FILE:sorami>)
 # 77: no X display, no Wine prefix or no xdotool to drive it with.
-set_tests_properties(e2e_win32_widget PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+set_tests_properties(e2e_win32_widget e2e_win32_dpi PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
+                     RESOURCE_LOCK wine_display)
+# The manifest read back from the executable's resources; no Wine needed.
+add_test(NAME win32_manifest
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_manifest_test.py
+                 $<TARGET_FILE:sorami>)

@@ -1,10 +1,12 @@
 """Drives the real sorami.exe under Wine in an X display and reads it back.
 
 Shared by win32_widget_test.py and win32_screenshots.py. Python 3 standard
-library only; the tools are xdotool, xwininfo (through xdotool) and
-ImageMagick's import for screen grabs.
+library only; the tools are xdotool, xwininfo, ImageMagick's import for screen
+grabs and the X server's XFixes extension (through ctypes) for the cursor.
 """
 
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
@@ -15,7 +17,7 @@ from pathlib import Path
 
 SIZE = 32
 ART_DIR = Path(__file__).resolve().parents[2] / "shell" / "art"
-TWIPS_PER_PIXEL = 15  # Wine's screen is 96 dots per inch
+TWIPS_PER_PIXEL = 15  # Wine's screen is 96 dots per inch unless a case sets another
 
 
 class Failure(Exception):
@@ -117,6 +119,11 @@ def region(face, left, top, width, height):
     return [row[left:left + width] for row in face[top:top + height]]
 
 
+def enlarged(picture, scale):
+    """Every pixel repeated scale times across and down."""
+    return [[pixel for pixel in row for _ in range(scale)] for row in picture for _ in range(scale)]
+
+
 # --- The screen.
 
 
@@ -172,6 +179,55 @@ def pointer_to(x, y):
     run("xdotool", "mousemove", str(x), str(y))
 
 
+def work_area():
+    """The desktop's (left, top, right, bottom) less the window manager's panels."""
+    words = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], capture_output=True,
+                           text=True).stdout.replace(",", " ").split()
+    numbers = [int(w) for w in words if w.isdigit()]
+    if len(numbers) >= 4:
+        left, top, width, height = numbers[:4]
+    else:
+        left, top = 0, 0
+        width, height = map(int, run("xdotool", "getdisplaygeometry").split())
+    return left, top, left + width, top + height
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def cursor_image():
+    """The pointer's picture as the X server shows it: (width, height, hot spot,
+    rows of 0xAARRGGBB), through the XFixes extension."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display for the cursor")
+    try:
+        found = xfixes.XFixesGetCursorImage(display)
+        if not found:
+            raise Failure("the X server gave no cursor image")
+        image = found.contents
+        rows = [[image.pixels[y * image.width + x] & 0xFFFFFFFF for x in range(image.width)]
+                for y in range(image.height)]
+        result = image.width, image.height, (image.xhot, image.yhot), rows
+        x11.XFree(found)
+        return result
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def visible_windows(*search):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", *search],
                            capture_output=True, text=True).stdout.split()
@@ -179,13 +235,22 @@ def visible_windows(*search):
 
 
 def geometry(window):
-    """The window's (left, top, width, height) on the screen, or None once it is gone."""
-    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                           capture_output=True, text=True)
-    if shell.returncode != 0:
+    """The window's (left, top, width, height) on the screen, or None once it is gone.
+
+    From xwininfo's absolute corner: under a window manager that puts a frame
+    around a window, xdotool counts the window's place in its frame twice."""
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True)
+    if info.returncode != 0:
         return None
-    values = dict(line.split("=", 1) for line in shell.stdout.split() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    values = {}
+    for line in info.stdout.splitlines():
+        name, _, value = line.strip().partition(":")
+        values[name] = value.strip()
+    try:
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+    except (KeyError, ValueError):
+        return None
 
 
 def popups():
@@ -205,8 +270,9 @@ def popups():
 class Widget:
     """A copy of sorami.exe in its own directory, so its sorami.ini is its own."""
 
-    def __init__(self, exe, directory):
+    def __init__(self, exe, directory, scale=1):
         self.directory = directory
+        self.scale = scale  # device pixels per face pixel
         self.exe = os.path.join(directory, "sorami.exe")
         if not os.path.exists(self.exe):
             shutil.copy(exe, self.exe)
@@ -240,13 +306,14 @@ class Widget:
         return self.geometry()[:2]
 
     def face(self):
+        """The window's pixels as the screen shows them, scale x scale per face pixel."""
         left, top, _, _ = self.geometry()
-        return crop(grab_root(), left, top, SIZE, SIZE)
+        return crop(grab_root(), left, top, SIZE * self.scale, SIZE * self.scale)
 
     def at(self, x, y):
-        """Moves the pointer to a point of the widget's face."""
+        """Moves the pointer to a point of the widget's face (the middle of an enlarged pixel)."""
         left, top, _, _ = self.geometry()
-        pointer_to(left + x, top + y)
+        pointer_to(left + x * self.scale + self.scale // 2, top + y * self.scale + self.scale // 2)
 
     def click(self, x, y, button=1):
         self.at(x, y)
@@ -392,12 +459,23 @@ def registry_value(key, name):
     return None
 
 
-def set_registry_value(key, name, value):
-    """Writes a string value; None deletes it."""
+def set_registry_value(key, name, value, kind="REG_SZ"):
+    """Writes a value (a DWORD as its decimal or 0x text); None deletes it."""
     if value is None:
         subprocess.run(["wine", "reg", "delete", key, "/v", name, "/f"], capture_output=True)
     else:
-        run("wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+        run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f")
+
+
+def restart_wineserver():
+    """Ends this prefix's server and its services and starts them again, so that
+    settings a process reads once (the display's DPI) take effect. Output goes
+    nowhere: started services keep whatever they inherit open."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-k"], **quiet)
+    subprocess.run(["wineserver", "-w"], **quiet)
+    subprocess.run(["wineserver", "-p"], **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], **quiet)
 
 
 def environment_problem():
@@ -406,7 +484,7 @@ def environment_problem():
         return "no DISPLAY"
     if not os.environ.get("WINEPREFIX"):
         return "no WINEPREFIX"
-    for tool in ("xdotool", "xprop", "import", "wine"):
+    for tool in ("xdotool", "xprop", "xwininfo", "import", "wine"):
         if shutil.which(tool) is None:
             return f"{tool} is not installed"
     return None

@@ -37,8 +37,9 @@ GLYPH = (25, 25)
 art = d.Art()
 
 
-def describe(face):
+def describe(face, scale=1):
     """What the face shows, element by element, for failure messages."""
+    face = [row[::scale] for row in face[::scale]]  # one device pixel of each face pixel
     parts = []
     knobs = [f"{size} knob at ({art.knob_left(size)},{top})"
              for size, picture in art.knobs.items() for top in range(4, 25)
@@ -54,12 +55,14 @@ def describe(face):
 
 
 def differences(face, expected):
-    return [(x, y) for y in range(d.SIZE) for x in range(d.SIZE) if face[y][x] != expected[y][x]]
+    return [(x, y) for y, row in enumerate(expected) for x, pixel in enumerate(row)
+            if y >= len(face) or x >= len(face[y]) or face[y][x] != pixel]
 
 
 def expect_face(widget, level, knob="large", box="empty", what=None):
-    """Waits until the whole face is the one drawn from the art for this state."""
-    expected = art.face(level, knob, box)
+    """Waits until the whole face is the one drawn from the art for this state,
+    each of its pixels a square of widget.scale device pixels."""
+    expected = d.enlarged(art.face(level, knob, box), widget.scale)
     last = {}
 
     def shows():
@@ -69,7 +72,8 @@ def expect_face(widget, level, knob="large", box="empty", what=None):
     def seen():
         face = last["face"]
         wrong = differences(face, expected)
-        return f"{describe(face)} ({len(wrong)} pixels differ, first at {wrong[0]})"
+        return (f"{describe(face, widget.scale)} ({len(wrong)} device pixels differ, "
+                f"first at {wrong[0]})")
 
     want = f"level {level:02d}, {knob} knob at ({art.knob_left(knob)},{24 - level}), {box} box"
     d.wait_for(what or want, shows, seen=seen)
@@ -78,11 +82,11 @@ def expect_face(widget, level, knob="large", box="empty", what=None):
 def expect_still(widget, level, knob="large", box="empty"):
     """After a poll has run, the face must still show the same state."""
     time.sleep(PAST_A_POLL)
-    expected = art.face(level, knob, box)
+    expected = d.enlarged(art.face(level, knob, box), widget.scale)
     face = widget.face()
     if face != expected:
         raise Failure(f"after a poll expected level {level:02d}, {knob} knob, {box} box; "
-                      f"seen {describe(face)}: the mixer did not keep it")
+                      f"seen {describe(face, widget.scale)}: the mixer did not keep it")
 
 
 def expect_settings(widget, expected, context):
@@ -93,14 +97,14 @@ def expect_settings(widget, expected, context):
     return seen
 
 
-def expect_position_in_twips(settings, left, top, context):
+def expect_position_in_twips(settings, left, top, context, twips_per_pixel=d.TWIPS_PER_PIXEL):
     for key, pixels in (("X", left), ("Y", top)):
         try:
             twips = float(settings[key])
         except (KeyError, ValueError):
             raise Failure(f"{context}: {key} is not a number: {settings.get(key)!r}")
-        if twips != pixels * d.TWIPS_PER_PIXEL:
-            raise Failure(f"{context}: expected {key}={pixels * d.TWIPS_PER_PIXEL} "
+        if twips != pixels * twips_per_pixel:
+            raise Failure(f"{context}: expected {key}={pixels * twips_per_pixel:g} "
                           f"({pixels} pixels), seen {settings[key]}")
 
 
@@ -122,13 +126,24 @@ def exit_by_double_click(widget, x=BACKGROUND[0], y=BACKGROUND[1]):
 
 
 def move_by(widget, grip, dx, dy, steps=4, holding=None):
-    """Drags the face at grip by (dx, dy) and checks that the window followed."""
+    """Drags the face at grip by (dx, dy) and checks that the window follows the
+    pointer while the button is still down, and stays there after the release."""
     left, top = widget.position()
-    time.sleep(PAST_DOUBLE_CLICK)
-    widget.drag(*grip, [(dx // steps, dy // steps)] * steps, holding=holding)
     target = (left + dx, top + dy)
-    d.wait_for(f"the widget dragged at {grip} to move from {(left, top)} to {target}",
-               lambda: widget.position() == target, seen=widget.position)
+
+    def follows():
+        d.wait_for(f"the widget dragged at {grip} to follow the pointer from {(left, top)} "
+                   f"to {target} before the release",
+                   lambda: widget.position() == target, seen=widget.position)
+        if holding:
+            holding()
+
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.drag(*grip, [(dx // steps, dy // steps)] * steps, holding=follows)
+    time.sleep(0.3)
+    if widget.position() != target:
+        raise Failure(f"after the release the widget moved on from {target} to "
+                      f"{widget.position()}")
     return target
 
 
@@ -304,6 +319,52 @@ def a_drag_leaves_the_drag_full_windows_setting_as_it_was(widget):
         d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", original)
 
 
+@case
+def a_click_is_not_a_move_so_wheel_mute_box_and_double_click_still_work(widget):
+    widget.start()
+    expect_face(widget, 20)
+    where = widget.position()
+    focus(widget)  # a plain click on the background
+    widget.wheel(-1)
+    expect_face(widget, 19, what="level 19 from a wheel notch right after a background click")
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.click(*GLYPH)  # a click on the level glyph is no move either
+    time.sleep(PAST_DOUBLE_CLICK)
+    widget.click(*MUTE_BOX)
+    expect_face(widget, 19, box="ticked", what="the ticked box from a click after a glyph click")
+    if widget.position() != where:
+        raise Failure(f"clicks moved the widget from {where} to {widget.position()}")
+    focus(widget)
+    exit_by_double_click(widget)
+    expect_position_in_twips(widget.settings(), *where, "after clicks and a double-click")
+
+
+def write_position(widget, x, y):
+    with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write(f"[Data]\nX={x}\nY={y}\n")
+
+
+@case
+def a_stored_position_off_every_screen_comes_to_the_nearest_edge(widget):
+    left, top, right, bottom = d.work_area()
+    tpp = d.TWIPS_PER_PIXEL
+    for x, y, expected, why in (
+            ("1e40", "-99999999999", (right - d.SIZE, top), "far beyond the top right"),
+            (right * tpp, 100 * tpp, (right - d.SIZE, 100), "just off the right edge"),
+            (-d.SIZE * tpp, 200 * tpp, (left, 200), "just off the left edge"),
+            ((right - 10) * tpp, -20 * tpp, (right - 10, -20), "partly visible: kept as stored")):
+        write_position(widget, x, y)
+        widget.start()
+        d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}",
+                   lambda: widget.position() == expected, seen=widget.position)
+        if expected[1] >= top:
+            expect_face(widget, 20)  # drawn, whole, where it can be seen
+            exit_by_double_click(widget)
+        else:
+            exit_by_double_click(widget, *GLYPH)  # the part that is on the screen
+        expect_position_in_twips(widget.settings(), *expected, f"after the start {why}")
+
+
 ABOUT_TITLE = "バージョン情報"
 ABOUT_OUTER = (263, 75)
 ABOUT_OK = (205 + 53 // 2, 8 + 23 // 2)
@@ -326,21 +387,23 @@ def open_about_box(widget):
         time.sleep(0.2)
     window, where = d.wait_for(f"a window titled {ABOUT_TITLE} and no menu", about_box,
                                seen=d.popups)
-    expect_centred_and_topmost(window, where)
+    expect_centred_and_topmost(window, where, widget.scale)
     return where
 
 
-def expect_centred_and_topmost(window, where):
-    # Without a window manager Wine's X window is the client area alone: the side
-    # and bottom edges of the frame are as wide as each other, the top takes the
-    # rest of the box's outer height with the caption.
+def expect_centred_and_topmost(window, where, scale=1):
+    # Wine's X window is the client area alone (a window manager frames it from
+    # outside): the side and bottom edges of the frame are as wide as each other,
+    # the top takes the rest of the box's outer height with the caption.
+    # On a high-resolution screen the box is laid out at the widget's scale.
     left, top, width, height = where
     screen_w, screen_h = map(int, d.run("xdotool", "getdisplaygeometry").split())
-    edge = (ABOUT_OUTER[0] - width) // 2
-    outer = (left - edge, top - (ABOUT_OUTER[1] - height - edge))
-    centre = ((screen_w - ABOUT_OUTER[0]) // 2, (screen_h - ABOUT_OUTER[1]) // 2)
+    outer_w, outer_h = ABOUT_OUTER[0] * scale, ABOUT_OUTER[1] * scale
+    edge = (outer_w - width) // 2
+    outer = (left - edge, top - (outer_h - height - edge))
+    centre = ((screen_w - outer_w) // 2, (screen_h - outer_h) // 2)
     if any(abs(seen - wanted) > 2 for seen, wanted in zip(outer, centre)):
-        raise Failure(f"expected the {ABOUT_OUTER[0]}x{ABOUT_OUTER[1]} box at {centre} "
+        raise Failure(f"expected the {outer_w}x{outer_h} box at {centre} "
                       f"(centred), seen its {width}x{height} client at {(left, top)}, "
                       f"so the box at {outer}")
     state = d.run("xprop", "-id", window, "_NET_WM_STATE")
