@@ -6,3 +6,8 @@ add_test(NAME e2e_win32_widget
                  $<TARGET_FILE:sorami>)
 # 77: no X display, no Wine prefix or no xdotool to drive it with.
 set_tests_properties(e2e_win32_widget PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# The widget while its sound server is stopped and started again.
+add_test(NAME e2e_win32_sound_server
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_sound_server_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(e2e_win32_sound_server PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
