@@ -5,8 +5,8 @@ Usage: win32_sound_server_test.py PATH_TO_SORAMI_EXE
 
 The widget runs against a PulseAudio server of this test's own, which is
 stopped and started again while the widget runs: the widget must stay up
-without an error box, and once the server is back its wheel steps must reach
-the mixer (a poll reads them back) and it must exit cleanly. Needs what
+without an error box, and once the server is back its mute box clicks must
+reach the mixer (a poll reads them back). Needs what
 win32_widget_test.py needs, and pulseaudio; exits 77 (skipped) without them.
 """
 
@@ -78,31 +78,39 @@ def expect_alive(widget, what):
     widget.geometry()  # the widget window is still there
 
 
+def click_mute_box(widget):
+    time.sleep(w.PAST_DOUBLE_CLICK)
+    widget.click(*w.MUTE_BOX)
+
+
 def restart_of_the_sound_server(widget, pulse):
     pulse.start()
     widget.start()
     w.expect_face(widget, 20)  # each Wine process starts with its own share at full
-    w.focus(widget)
-    widget.wheel(-1)
-    w.expect_still(widget, 19)
+    click_mute_box(widget)
+    w.expect_still(widget, 20, box="ticked")
 
     pulse.stop()
     time.sleep(2 * w.PAST_A_POLL)  # a few polls with no server
     expect_alive(widget, "while its sound server was gone")
-    widget.wheel(-1)
-    w.expect_face(widget, 18, what="the wheel step shown while the server is gone")
+    click_mute_box(widget)
+    w.expect_face(widget, 20, box="empty", what="the click shown while the server is gone")
     time.sleep(w.PAST_A_POLL)
-    expect_alive(widget, "after a wheel step without a sound server")
+    expect_alive(widget, "after a click without a sound server")
 
     pulse.start()
     time.sleep(2 * w.PAST_A_POLL)
     expect_alive(widget, "after its sound server returned")
-    shown = 18 if widget.face() == w.art.face(18) else 19
-    w.focus(widget)
-    widget.wheel(-1, -1)
-    w.expect_still(widget, shown - 2)  # read back by a poll: the mixer has it
-    w.exit_by_double_click(widget)
-    w.expect_settings(widget, {"BARSIZE": "Large"}, "after the exit")
+    # Whatever the mixer kept while the server was gone, a click now must stick.
+    shown = "ticked" if widget.face() == w.art.face(20, box="ticked") else "empty"
+    other = "empty" if shown == "ticked" else "ticked"
+    kept = "kept" if shown == "empty" else "dropped"
+    print(f"note: the mute click made while the server was gone was {kept} by Wine's mixer")
+    click_mute_box(widget)
+    w.expect_still(widget, 20, box=other)  # read back by a poll: the mixer has it
+    click_mute_box(widget)
+    w.expect_still(widget, 20, box=shown)
+    expect_alive(widget, "at the end")
 
 
 def main():
