@@ -1,12 +1,8 @@
 #include "mixer/win32_winmm_driver.h"
 
-// clang-format off
-#include <windows.h>
-#include <mmsystem.h>
-// clang-format on
-
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "mixer/mixer_control.h"
@@ -30,73 +26,114 @@ static_assert(sizeof(MIXERLINECONTROLSA) == 24);
 static_assert(sizeof(MIXERCONTROLDETAILS) == 24);
 #endif
 
+const WinmmApi& SystemWinmm() {
+  static const WinmmApi kSystem{mixerOpen,
+                                mixerClose,
+                                mixerGetLineInfoA,
+                                mixerGetLineControlsA,
+                                mixerGetControlDetailsA,
+                                mixerSetControlDetails};
+  return kSystem;
+}
+
 struct WinmmMixerDriver::Device {
-  explicit Device(HMIXER h) : handle(h) {}
-  ~Device() { mixerClose(handle); }
+  Device(HMIXER h, decltype(WinmmApi::close) closer) : handle(h), close(closer) {}
+  ~Device() { close(handle); }
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
   HMIXEROBJ object() const { return reinterpret_cast<HMIXEROBJ>(handle); }
   HMIXER handle;
+  decltype(WinmmApi::close) close;
 };
 
-namespace {
-
-bool TransferValue(HMIXEROBJ mixer, std::uint32_t controlId, std::int32_t& value, bool write) {
-  MIXERCONTROLDETAILS_UNSIGNED buffer{};  // one channel's 4 bytes, zeroed
-  if (write) buffer.dwValue = static_cast<DWORD>(value);
-  MIXERCONTROLDETAILS details{};
-  details.cbStruct = sizeof details;
-  details.dwControlID = controlId;
-  details.cChannels = 1;
-  details.cMultipleItems = 0;
-  details.cbDetails = sizeof buffer;
-  details.paDetails = &buffer;
-  if (write) {
-    return mixerSetControlDetails(mixer, &details, MIXER_SETCONTROLDETAILSF_VALUE) ==
-           MMSYSERR_NOERROR;
-  }
-  if (mixerGetControlDetailsA(mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE) !=
-      MMSYSERR_NOERROR) {
-    return false;
-  }
-  value = static_cast<std::int32_t>(buffer.dwValue);
-  return true;
-}
-
-}  // namespace
-
-WinmmMixerDriver::WinmmMixerDriver() = default;
+WinmmMixerDriver::WinmmMixerDriver(const WinmmApi& api) : api_(api) {}
 WinmmMixerDriver::~WinmmMixerDriver() = default;
+
+std::unique_ptr<WinmmMixerDriver::Device> WinmmMixerDriver::OpenHandle() const {
+  HMIXER handle = nullptr;
+  // Without a window this is the plain open: no callback, no flags.
+  const DWORD flags = window_ ? CALLBACK_WINDOW : 0;
+  if (api_.open(&handle, 0, reinterpret_cast<DWORD_PTR>(window_), 0, flags) != MMSYSERR_NOERROR) {
+    return nullptr;
+  }
+  return std::make_unique<Device>(handle, api_.close);
+}
 
 bool WinmmMixerDriver::OpenDevice0() {
   Close();
-  HMIXER handle = nullptr;
-  if (mixerOpen(&handle, 0, 0, 0, 0) != MMSYSERR_NOERROR) return false;
-  device_ = std::make_unique<Device>(handle);
-  return true;
+  device_ = OpenHandle();
+  return device_ != nullptr;
 }
 
 void WinmmMixerDriver::Close() {
   device_.reset();
+  lost_ = false;
+  ForgetLookups();
   echoes_.clear();
 }
 
+void WinmmMixerDriver::AnnounceTo(HWND window) {
+  window_ = window;
+  if (!device_) return;  // a reopen after a loss takes the window
+  if (std::unique_ptr<Device> announcing = OpenHandle()) {
+    device_ = std::move(announcing);
+    ForgetLookups();
+  }
+}
+
+void WinmmMixerDriver::ForgetLookups() {
+  line_ = {};
+  controls_ = {};
+}
+
+WinmmMixerDriver::Device* WinmmMixerDriver::Usable() {
+  if (device_ || !lost_) return device_.get();
+  device_ = OpenHandle();
+  if (device_) {
+    lost_ = false;
+    echoes_.clear();  // what was written before the loss says nothing now
+  }
+  return device_.get();
+}
+
+bool WinmmMixerDriver::Succeeded(MMRESULT result) {
+  if (result == MMSYSERR_NOERROR) return true;
+  ForgetLookups();
+  if (result == MMSYSERR_NODRIVER || result == MMSYSERR_INVALHANDLE) {
+    device_.reset();
+    lost_ = true;
+  }
+  return false;
+}
+
 bool WinmmMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
-  if (!device_) return false;
+  Device* device = Usable();
+  if (!device) return false;
+  if (line_.valid && line_.componentType == componentType) {
+    lineId = line_.lineId;
+    return true;
+  }
   MIXERLINEA line{};
   line.cbStruct = sizeof line;
   line.dwComponentType = componentType;
-  if (mixerGetLineInfoA(device_->object(), &line, MIXER_GETLINEINFOF_COMPONENTTYPE) !=
-      MMSYSERR_NOERROR) {
+  if (!Succeeded(api_.getLineInfo(device->object(), &line, MIXER_GETLINEINFOF_COMPONENTTYPE))) {
     return false;
   }
+  line_ = {true, componentType, line.dwLineID};
   lineId = line.dwLineID;
   return true;
 }
 
 bool WinmmMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
                                    MixerControl& control) {
-  if (!device_) return false;
+  Device* device = Usable();
+  if (!device) return false;
+  for (const CachedControl& cached : controls_) {
+    if (cached.valid && cached.lineId == lineId && cached.controlType == controlType) {
+      std::memcpy(&control, &cached.record, sizeof cached.record);
+      return true;
+    }
+  }
   // The system's size, not the slot's 152: a mixer answers 152 with MMSYSERR_INVALPARAM.
   MIXERCONTROLA buffer{};
   buffer.cbStruct = sizeof buffer;
@@ -107,11 +144,37 @@ bool WinmmMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlTy
   controls.cControls = 1;
   controls.cbmxctrl = sizeof buffer;
   controls.pamxctrl = &buffer;
-  if (mixerGetLineControlsA(device_->object(), &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
-      MMSYSERR_NOERROR) {
+  if (!Succeeded(
+          api_.getLineControls(device->object(), &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE))) {
     return false;
   }
+  controls_[nextControlSlot_] = {true, lineId, controlType, buffer};
+  nextControlSlot_ = (nextControlSlot_ + 1) % controls_.size();
   std::memcpy(&control, &buffer, sizeof buffer);  // the slot's spare last word stays as it was
+  return true;
+}
+
+bool WinmmMixerDriver::Transfer(std::uint32_t controlId, std::int32_t& value, bool write) {
+  Device* device = Usable();
+  if (!device) return false;
+  MIXERCONTROLDETAILS_UNSIGNED buffer{};  // one channel's 4 bytes, zeroed
+  if (write) buffer.dwValue = static_cast<DWORD>(value);
+  MIXERCONTROLDETAILS details{};
+  details.cbStruct = sizeof details;
+  details.dwControlID = controlId;
+  details.cChannels = 1;
+  details.cMultipleItems = 0;
+  details.cbDetails = sizeof buffer;
+  details.paDetails = &buffer;
+  if (write) {
+    return Succeeded(
+        api_.setControlDetails(device->object(), &details, MIXER_SETCONTROLDETAILSF_VALUE));
+  }
+  if (!Succeeded(
+          api_.getControlDetails(device->object(), &details, MIXER_GETCONTROLDETAILSF_VALUE))) {
+    return false;
+  }
+  value = static_cast<std::int32_t>(buffer.dwValue);
   return true;
 }
 
@@ -122,7 +185,7 @@ bool WinmmMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlTy
 // program, the system's slider) comes through as the mixer reports it.
 bool WinmmMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
   std::int32_t read = 0;
-  if (!device_ || !TransferValue(device_->object(), controlId, read, false)) return false;
+  if (!Transfer(controlId, read, false)) return false;
   for (auto it = echoes_.begin(); it != echoes_.end(); ++it) {
     if (it->controlId != controlId) continue;
     if (read == it->reported) {
@@ -137,11 +200,10 @@ bool WinmmMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
 }
 
 bool WinmmMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
-  if (!device_ || !TransferValue(device_->object(), controlId, value, true)) return false;
+  if (!Transfer(controlId, value, true)) return false;
   std::erase_if(echoes_, [controlId](const Echo& e) { return e.controlId == controlId; });
   std::int32_t reported = 0;
-  if (TransferValue(device_->object(), controlId, reported, false) &&
-      (reported == value - 1 || reported == value + 1)) {
+  if (Transfer(controlId, reported, false) && (reported == value - 1 || reported == value + 1)) {
     echoes_.push_back({controlId, reported, value});
   }
   return true;

@@ -1,17 +1,41 @@
 // Mixer device 0 of the Windows multimedia mixer (winmm).
 #pragma once
 
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>
+// clang-format on
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
+#include "mixer/win32_mixer_announcer.h"
 
 namespace sorami {
 
-class WinmmMixerDriver final : public MixerDriver {
+// The winmm calls the driver makes, so tests can count them and make them fail.
+struct WinmmApi {
+  MMRESULT(WINAPI* open)(LPHMIXER, UINT, DWORD_PTR, DWORD_PTR, DWORD);
+  MMRESULT(WINAPI* close)(HMIXER);
+  MMRESULT(WINAPI* getLineInfo)(HMIXEROBJ, LPMIXERLINEA, DWORD);
+  MMRESULT(WINAPI* getLineControls)(HMIXEROBJ, LPMIXERLINECONTROLSA, DWORD);
+  MMRESULT(WINAPI* getControlDetails)(HMIXEROBJ, LPMIXERCONTROLDETAILS, DWORD);
+  MMRESULT(WINAPI* setControlDetails)(HMIXEROBJ, LPMIXERCONTROLDETAILS, DWORD);
+};
+
+// The system's own functions.
+const WinmmApi& SystemWinmm();
+
+// The speakers line and its controls are looked up once per handle: every
+// poll asks for the same two, and each lookup is a call into the mixer.
+// A handle whose driver went away (MMSYSERR_NODRIVER, MMSYSERR_INVALHANDLE)
+// counts as lost and is opened again at the next lookup.
+class WinmmMixerDriver final : public MixerDriver, public win32::MixerAnnouncer {
  public:
-  WinmmMixerDriver();
+  explicit WinmmMixerDriver(const WinmmApi& api = SystemWinmm());
   ~WinmmMixerDriver() override;
   WinmmMixerDriver(const WinmmMixerDriver&) = delete;
   WinmmMixerDriver& operator=(const WinmmMixerDriver&) = delete;
@@ -22,6 +46,12 @@ class WinmmMixerDriver final : public MixerDriver {
   bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
   bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
   bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
+  bool DeviceLost() const override { return lost_; }
+
+  // Opens the device again with the window as its callback (CALLBACK_WINDOW),
+  // so the mixer posts MM_MIXM_CONTROL_CHANGE to it; the handle without one
+  // stays when that open fails.
+  void AnnounceTo(HWND window) override;
 
  private:
   // A value written that the mixer reports one unit off (see the .cpp).
@@ -30,8 +60,34 @@ class WinmmMixerDriver final : public MixerDriver {
     std::int32_t reported;
     std::int32_t written;
   };
+  struct CachedLine {
+    bool valid = false;
+    std::uint32_t componentType = 0;
+    std::uint32_t lineId = 0;
+  };
+  struct CachedControl {
+    bool valid = false;
+    std::uint32_t lineId = 0;
+    std::uint32_t controlType = 0;  // as asked for
+    MIXERCONTROLA record{};
+  };
   struct Device;  // the HMIXER, closed with mixerClose
+
+  std::unique_ptr<Device> OpenHandle() const;
+  // The open handle; after a loss, the device opened again (or nullptr).
+  Device* Usable();
+  // True on success. Any failure forgets the lookups; a lost device also the handle.
+  bool Succeeded(MMRESULT result);
+  bool Transfer(std::uint32_t controlId, std::int32_t& value, bool write);
+  void ForgetLookups();
+
+  const WinmmApi& api_;
   std::unique_ptr<Device> device_;
+  HWND window_ = nullptr;
+  bool lost_ = false;
+  CachedLine line_;
+  std::array<CachedControl, 2> controls_;  // volume and mute
+  std::size_t nextControlSlot_ = 0;
   std::vector<Echo> echoes_;
 };
 

@@ -4,6 +4,7 @@
 #include "core/widget_app.h"
 #include "mixer/mixer_start.h"
 #include "mixer/platform_driver.h"
+#include "mixer/win32_mixer_announcer.h"
 #include "settings/platform_settings.h"
 #include "shell/win32_handles.h"
 #include "shell/win32_widget_window.h"
@@ -33,6 +34,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window.Attach(app);
   if (!app.Load()) return 1;
   window.SyncDisplay();
+  // Outside changes are announced to the window from here on; the load's own
+  // writes are not, so the start goes as it always did.
+  if (auto* announcer = sorami::win32::AnnouncerOf(mixer.mixerHandle.driver())) {
+    announcer->AnnounceTo(window.handle());
+  }
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "mixer/win32_mixer_announcer.h"
 #include "shell/art/art_ids.h"
 #include "shell/display_scale.h"
 #include "shell/widget_layout.h"
@@ -264,6 +265,14 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimer1 && app_) {
         app_->widget().PollTick();
+        SyncDisplay();
+      }
+      return 0;
+    case MM_MIXM_CONTROL_CHANGE:
+    case kMixerChangedMessage:
+      // The mixer announced an outside change: show it now rather than at the next tick.
+      if (app_) {
+        app_->MixerAnnounced();
         SyncDisplay();
       }
       return 0;

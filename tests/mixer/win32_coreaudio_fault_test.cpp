@@ -1,0 +1,455 @@
+// The Core Audio driver against a device enumerator, devices and endpoints of
+// the test's own: endpoints that go away, come back and change, and
+// notifications that arrive from other threads, as the system's do.
+// clang-format off
+#include <windows.h>
+#include <mmdeviceapi.h>
+#include <audioclient.h>
+#include <endpointvolume.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "core/widget_app.h"
+#include "mixer/master_mixer.h"
+#include "mixer/mixer_start.h"
+#include "mixer/win32_coreaudio_driver.h"
+#include "mixer/win32_mixer_announcer.h"
+#include "tests/mixer/heap_counter.h"
+#include "tests/support/core_fakes.h"
+
+// COM interfaces have no virtual destructor; these objects live on the test's stack.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace sorami {
+namespace {
+
+constexpr std::int32_t kStep = 65535 / 20;
+
+float ScalarOfLevel(int level) {
+  return static_cast<float>(level * kStep) / 65535.0f;
+}
+
+// The system calls back on threads of its own.
+void OnAnotherThread(const std::function<void()>& call) {
+  std::thread(call).join();
+}
+
+// Reference counts are kept so a test can see that everything was given back.
+class Counted {
+ public:
+  ULONG Add() { return ++references_; }
+  ULONG Drop() { return --references_; }
+  ULONG references() const { return references_; }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+class FakeEndpoint final : public IAudioEndpointVolume {
+ public:
+  explicit FakeEndpoint(int level) : scalar(ScalarOfLevel(level)) {}
+
+  ULONG STDMETHODCALLTYPE AddRef() override { return count.Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return count.Drop(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+
+  HRESULT STDMETHODCALLTYPE RegisterControlChangeNotify(IAudioEndpointVolumeCallback* c) override {
+    callback = c;
+    c->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterControlChangeNotify(IAudioEndpointVolumeCallback* c) override {
+    if (c != callback) return E_INVALIDARG;
+    callback->Release();
+    callback = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(FLOAT* level) override {
+    if (FAILED(failure)) return failure;
+    *level = scalar;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(FLOAT level, LPCGUID context) override {
+    if (FAILED(failure)) return failure;
+    scalar = level;
+    Notify(context);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetMute(WINBOOL* muted) override {
+    if (FAILED(failure)) return failure;
+    *muted = mute;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetMute(WINBOOL muted, LPCGUID context) override {
+    if (FAILED(failure)) return failure;
+    mute = muted;
+    Notify(context);
+    return S_OK;
+  }
+
+  // What the system does after any change: tell the registered callback.
+  void Notify(LPCGUID context) {
+    if (!callback) return;
+    AUDIO_VOLUME_NOTIFICATION_DATA data{};
+    data.guidEventContext = context ? *context : GUID_NULL;
+    data.bMuted = mute;
+    data.fMasterVolume = scalar;
+    data.nChannels = 1;
+    data.afChannelVolumes[0] = scalar;
+    callback->OnNotify(&data);
+  }
+
+  HRESULT STDMETHODCALLTYPE GetChannelCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetMasterVolumeLevel(FLOAT, LPCGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMasterVolumeLevel(FLOAT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT, FLOAT, LPCGUID) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT, FLOAT, LPCGUID) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT, FLOAT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetChannelVolumeLevelScalar(UINT, FLOAT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetVolumeStepInfo(UINT*, UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE VolumeStepUp(LPCGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE VolumeStepDown(LPCGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetVolumeRange(FLOAT*, FLOAT*, FLOAT*) override { return E_NOTIMPL; }
+
+  Counted count;
+  float scalar;
+  WINBOOL mute = FALSE;
+  HRESULT failure = S_OK;  // every call answers this while it is a failure
+  IAudioEndpointVolumeCallback* callback = nullptr;
+};
+
+class FakeDevice final : public IMMDevice {
+ public:
+  explicit FakeDevice(int level) : endpoint(level) {}
+
+  ULONG STDMETHODCALLTYPE AddRef() override { return count.Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return count.Drop(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, __uuidof(IAudioEndpointVolume))) return E_NOINTERFACE;
+    if (FAILED(activation)) return activation;
+    ++activations;
+    endpoint.AddRef();
+    *out = static_cast<IAudioEndpointVolume*>(&endpoint);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetId(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override {
+    *state = DEVICE_STATE_ACTIVE;
+    return S_OK;
+  }
+
+  Counted count;
+  FakeEndpoint endpoint;
+  HRESULT activation = S_OK;
+  int activations = 0;
+};
+
+class FakeEnumerator final : public IMMDeviceEnumerator {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return count.Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return count.Drop(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
+                                                    IMMDevice** out) override {
+    ++defaultLookups;
+    *out = nullptr;
+    if (flow != eRender || role != eConsole) return E_INVALIDARG;
+    if (FAILED(failure)) return failure;
+    FakeDevice* device = defaultDevice;
+    if (!device) return E_NOTFOUND;
+    device->AddRef();
+    *out = device;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  RegisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+    if (refusesClients) return E_NOTIMPL;
+    client = c;
+    c->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+    if (c != client) return E_INVALIDARG;
+    client->Release();
+    client = nullptr;
+    return S_OK;
+  }
+
+  // A new default device (or none), told as the system tells it: from its own thread.
+  void MakeDefault(FakeDevice* device) {
+    defaultDevice = device;
+    OnAnotherThread([this] {
+      if (client) client->OnDefaultDeviceChanged(eRender, eConsole, L"{new default}");
+    });
+  }
+
+  Counted count;
+  std::atomic<FakeDevice*> defaultDevice = nullptr;
+  HRESULT failure = S_OK;
+  bool refusesClients = false;
+  int defaultLookups = 0;
+  IMMNotificationClient* client = nullptr;
+};
+
+// A window of the test's thread that only collects what is posted to it.
+class MessageWindow {
+ public:
+  MessageWindow()
+      : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                nullptr)) {}
+  ~MessageWindow() { DestroyWindow(window_); }
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+  HWND handle() const { return window_; }
+  // How many announcements are waiting; takes them off the queue.
+  int TakeAnnouncements() {
+    int taken = 0;
+    MSG message;
+    while (PeekMessageW(&message, window_, win32::kMixerChangedMessage, win32::kMixerChangedMessage,
+                        PM_REMOVE)) {
+      ++taken;
+    }
+    return taken;
+  }
+
+ private:
+  HWND window_;
+};
+
+// Public: the loss cases below reach into it.
+class CoreAudioFaultTest : public ::testing::Test {
+ public:
+  std::unique_ptr<CoreAudioMixerDriver> MakeDriver() {
+    return std::make_unique<CoreAudioMixerDriver>([this](IMMDeviceEnumerator** out) {
+      enumerator.AddRef();
+      *out = &enumerator;
+      return S_OK;
+    });
+  }
+  void Open() {
+    auto owned = MakeDriver();
+    driver = owned.get();
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    ASSERT_TRUE(mixer->mixerHandle.Open());
+    driver->AnnounceTo(window.handle());
+  }
+  // One poll's worth of lookups and reads, as the widget makes them.
+  bool Poll(std::int32_t& volume, std::int32_t& mute) {
+    return mixer->FindVolume() && mixer->Read(volume) && mixer->FindMute() && mixer->Read(mute);
+  }
+  std::int32_t PolledVolume() {
+    std::int32_t volume = -1, mute = -1;
+    EXPECT_TRUE(Poll(volume, mute));
+    return volume;
+  }
+
+  FakeEnumerator enumerator;
+  FakeDevice speakers{7};
+  FakeDevice headphones{12};
+  MessageWindow window;
+  CoreAudioMixerDriver* driver = nullptr;
+  std::unique_ptr<MasterMixer> mixer;
+
+  void SetUp() override { enumerator.defaultDevice = &speakers; }
+};
+
+TEST_F(CoreAudioFaultTest, TheEndpointIsResolvedOnceAndKeptAcrossPolls) {
+  Open();
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  const std::size_t before = testing::HeapAllocations();
+  for (int poll = 0; poll < 10; ++poll) EXPECT_EQ(PolledVolume(), 7 * kStep);
+  EXPECT_EQ(testing::HeapAllocations(), before) << "an idle poll allocates nothing";
+  EXPECT_EQ(enumerator.defaultLookups, 1);
+  EXPECT_EQ(speakers.activations, 1);
+  // The slot still receives the control each lookup finds.
+  ASSERT_TRUE(mixer->FindVolume());
+  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeVolume);
+  ASSERT_TRUE(mixer->FindMute());
+  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeMute);
+}
+
+struct LossCase {
+  const char* name;
+  std::function<void(CoreAudioFaultTest&)> lose;
+  std::function<void(CoreAudioFaultTest&)> restore;
+};
+
+class EndpointLossTest : public CoreAudioFaultTest,
+                         public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(EndpointLossTest, IsLostUntilAnEndpointReturnsThenShowsIt) {
+  Open();
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  GetParam().lose(*this);
+  std::int32_t volume = -1, mute = -1;
+  // The poll that meets the loss may still find the old endpoint; the one after cannot.
+  Poll(volume, mute);
+  const int lookupsBefore = enumerator.defaultLookups;
+  for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_FALSE(mixer->FindVolume());
+    EXPECT_TRUE(driver->DeviceLost());
+  }
+  EXPECT_EQ(enumerator.defaultLookups, lookupsBefore + 3) << "every tick looks again";
+
+  GetParam().restore(*this);
+  EXPECT_EQ(PolledVolume(), 12 * kStep);
+  EXPECT_FALSE(driver->DeviceLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, EndpointLossTest,
+    ::testing::Values(LossCase{"NoDefaultEndpoint",
+                               [](auto& f) { f.enumerator.MakeDefault(nullptr); },
+                               [](auto& f) { f.enumerator.MakeDefault(&f.headphones); }},
+                      // Unplugged without a word from the enumerator: the endpoint's calls say if.
+                      LossCase{"EndpointInvalidated",
+                               [](auto& f) {
+                                 f.speakers.endpoint.failure = AUDCLNT_E_DEVICE_INVALIDATED;
+                                 f.speakers.activation = AUDCLNT_E_DEVICE_INVALIDATED;
+                               },
+                               [](auto& f) { f.enumerator.defaultDevice = &f.headphones; }},
+                      LossCase{"AudioServiceStopped",
+                               [](auto& f) {
+                                 f.speakers.endpoint.failure = AUDCLNT_E_SERVICE_NOT_RUNNING;
+                                 f.enumerator.failure = AUDCLNT_E_SERVICE_NOT_RUNNING;
+                               },
+                               [](auto& f) {
+                                 f.enumerator.failure = S_OK;
+                                 f.enumerator.MakeDefault(&f.headphones);
+                               }}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST_F(CoreAudioFaultTest, AnyOtherFailureIsNoLoss) {
+  enumerator.failure = E_OUTOFMEMORY;
+  Open();
+  EXPECT_FALSE(mixer->FindVolume());
+  EXPECT_FALSE(driver->DeviceLost()) << "the start's fatal message stays for a real fault";
+}
+
+TEST_F(CoreAudioFaultTest, ANewDefaultDeviceIsAnnouncedAndFollowed) {
+  Open();
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  enumerator.MakeDefault(&headphones);
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  EXPECT_EQ(PolledVolume(), 12 * kStep);
+  EXPECT_EQ(enumerator.defaultLookups, 2);
+  EXPECT_EQ(speakers.endpoint.callback, nullptr) << "the old endpoint no longer reports to us";
+  EXPECT_NE(headphones.endpoint.callback, nullptr);
+}
+
+TEST_F(CoreAudioFaultTest, OutsideChangesAreAnnouncedOnceUntilAPollLooks) {
+  Open();
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  // Someone drags the system's slider: a burst of notifications, one message.
+  OnAnotherThread([this] {
+    for (int level = 8; level <= 11; ++level) {
+      speakers.endpoint.scalar = ScalarOfLevel(level);
+      speakers.endpoint.Notify(nullptr);
+    }
+  });
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  EXPECT_EQ(PolledVolume(), 11 * kStep);
+  OnAnotherThread([this] { speakers.endpoint.Notify(nullptr); });
+  EXPECT_EQ(window.TakeAnnouncements(), 1) << "after a poll, the next change is news again";
+
+  // The widget's own writes are not announced back to it.
+  ASSERT_TRUE(mixer->FindVolume());
+  ASSERT_TRUE(mixer->Write(3 * kStep));
+  ASSERT_TRUE(mixer->FindMute());
+  ASSERT_TRUE(mixer->Write(1));
+  EXPECT_EQ(window.TakeAnnouncements(), 0);
+}
+
+TEST_F(CoreAudioFaultTest, WithoutTheEnumeratorsWordEachLookupResolvesTheDefault) {
+  enumerator.refusesClients = true;
+  Open();
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  enumerator.defaultDevice = &headphones;  // and nobody says so
+  EXPECT_EQ(PolledVolume(), 12 * kStep);
+  EXPECT_EQ(enumerator.defaultLookups, 4);
+}
+
+TEST_F(CoreAudioFaultTest, ClosingGivesEverythingBack) {
+  Open();
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  mixer.reset();
+  EXPECT_EQ(enumerator.client, nullptr);
+  EXPECT_EQ(speakers.endpoint.callback, nullptr);
+  EXPECT_EQ(enumerator.count.references(), 1u);
+  EXPECT_EQ(speakers.count.references(), 1u);
+  EXPECT_EQ(speakers.endpoint.count.references(), 1u);
+}
+
+// The whole widget over the driver: a lost endpoint is waited for, and the
+// one that returns shows as soon as it is announced.
+TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatReturns) {
+  auto owned = MakeDriver();
+  driver = owned.get();
+  MasterMixer master(std::move(owned));
+  ::sorami::testing::RecordingFatal fatal;
+  ::sorami::testing::FakeTimer timer;
+  ::sorami::testing::FakeDesktop desktop;
+  ::sorami::testing::MemoryProfileStore store;
+  SettingsFile settings(store);
+  ASSERT_TRUE(StartMixer(master, fatal));
+  driver->AnnounceTo(window.handle());
+  WidgetApp app(master, settings, desktop, timer, fatal);
+  ASSERT_TRUE(app.Load());
+  const DisplayModel atSeven = app.widget().display;
+  EXPECT_TRUE(atSeven.glyphVisible[7]);
+
+  enumerator.MakeDefault(nullptr);
+  ASSERT_EQ(window.TakeAnnouncements(), 1);
+  app.MixerAnnounced();  // what the window does with the message
+  app.widget().PollTick();
+  app.widget().MouseWHEEL_Move("up");
+  app.widget().PollTick();
+  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(app.widget().display.glyphVisible[8]) << "the wheel step still shows";
+
+  enumerator.MakeDefault(&headphones);
+  ASSERT_EQ(window.TakeAnnouncements(), 1);
+  app.widget().PollTick();  // the tick after the wheel step's full period
+  EXPECT_TRUE(app.widget().display.glyphVisible[12]);
+  EXPECT_TRUE(fatal.messages.empty());
+  headphones.endpoint.scalar = ScalarOfLevel(3);
+  OnAnotherThread([this] { headphones.endpoint.Notify(nullptr); });
+  ASSERT_EQ(window.TakeAnnouncements(), 1);
+  app.MixerAnnounced();
+  EXPECT_TRUE(app.widget().display.glyphVisible[3]) << "shown at the announcement, not a tick";
+}
+
+}  // namespace
+}  // namespace sorami
