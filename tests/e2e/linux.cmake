@@ -9,3 +9,10 @@ add_test(NAME linux_widget_e2e
                  $<TARGET_FILE:sorami>)
 # 77: no X display or no sound server to test against.
 set_tests_properties(linux_widget_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# Malformed settings files, one table for both builds; and a soak of random
+# input against outside changes of the sink.
+add_test(NAME linux_malformed_settings_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_linux_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(linux_malformed_settings_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
