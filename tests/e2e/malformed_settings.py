@@ -29,6 +29,8 @@ class Case:
     # A restored file without exactly "Large" gives the small knob; a first
     # start (no "X") the large one.
     knob: str = "small"
+    # The stored position lies wholly off the screen.
+    off_screen: bool = False
 
 
 def _positions(value):
@@ -41,7 +43,7 @@ def _restored(level):
 
 
 def _five_megabytes():
-    line = b"; " + b"filler " * 11 + b"\r\n"
+    line = b"; " + b" ".join([b"filler"] * 11) + b"\r\n"
     return (b"[Data]\r\nX=1500\r\nY=1500\r\nExtra=1\r\n" + KEEP +
             line * (5_000_000 // len(line)) + b"[Last]\r\nkeep=this too\r\n")
 
@@ -59,8 +61,8 @@ CASES = [
     Case("byte_order_mark", BOM + b"[Data]\r\nX=1500\r\nY=1500\r\nExtra=1\r\n" + KEEP),
     Case("duplicate_sections_and_keys", b"[Data]\r\nX=1500\r\nX=9000\r\nExtra=1\r\n" + KEEP +
          b"[DATA]\r\nY=99999\r\nExtra=2\r\n[Other]\r\nkeep=that\r\nkeep=this\r\n"),
-    Case("position_1e40", _positions(b"1e40")),
-    Case("position_minus_99999999", _positions(b"-99999999")),
+    Case("position_1e40", _positions(b"1e40"), off_screen=True),
+    Case("position_minus_99999999", _positions(b"-99999999"), off_screen=True),
     Case("position_abc", _positions(b"abc")),
     Case("position_with_blanks", _positions(b" 150 ")),
     Case("level_99", _restored(b"99"), level=20),
