@@ -16,3 +16,7 @@ add_test(NAME linux_malformed_settings_e2e
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_linux_test.py
                  $<TARGET_FILE:sorami>)
 set_tests_properties(linux_malformed_settings_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+add_test(NAME linux_soak_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/soak_linux_test.py
+                 $<TARGET_FILE:sorami> --seconds 60)
+set_tests_properties(linux_soak_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
