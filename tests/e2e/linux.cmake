@@ -16,7 +16,12 @@ add_test(NAME linux_malformed_settings_e2e
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_linux_test.py
                  $<TARGET_FILE:sorami>)
 set_tests_properties(linux_malformed_settings_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# The sanitizers' allocator holds freed memory back, so no memory bound there.
+set(soak_options --seconds 60)
+if(SORAMI_SANITIZE)
+  list(APPEND soak_options --no-memory-bound)
+endif()
 add_test(NAME linux_soak_e2e
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/soak_linux_test.py
-                 $<TARGET_FILE:sorami> --seconds 60)
+                 $<TARGET_FILE:sorami> ${soak_options})
 set_tests_properties(linux_soak_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

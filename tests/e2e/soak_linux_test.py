@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A soak of the real Linux widget: random input against outside changes.
 
-Usage: soak_linux_test.py PATH_TO_SORAMI [--seconds N] [--seed S]
+Usage: soak_linux_test.py PATH_TO_SORAMI [--seconds N] [--seed S] [--no-memory-bound]
 
 For N seconds (60 by default) random wheel turns, knob drags, mute box clicks,
 background and glyph presses and menu commands go to the widget (xdotool),
@@ -10,7 +10,8 @@ Afterwards the widget must be alive, its resident memory no more than 1 MB
 above its value after the first 10 s, and, once the input has stopped and a
 poll has run, its face must show the sink's level and mute state; SIGTERM
 must then end it with code 0. The seed is printed at the start, so a run can
-be repeated. Needs what linux_widget_test.py needs; exits 77 without it.
+be repeated. --no-memory-bound is for a sanitizer build, whose allocator holds
+freed memory back on purpose. Needs what linux_widget_test.py needs; exits 77 without it.
 """
 
 import argparse
@@ -175,7 +176,7 @@ def expect_face_of_sink(widget):
     lw.wait_for("the face to show the sink's level and mute state", agrees)
 
 
-def soak(exe, seconds, rng):
+def soak(exe, seconds, rng, memory_bound=True):
     config = tempfile.mkdtemp(prefix="sorami-soak-")
     xdotool("mousemove", 5, 5)
     widget = lw.Widget(exe, config)
@@ -207,7 +208,7 @@ def soak(exe, seconds, rng):
         print(f"{sum(runner.counts.values())} inputs {dict(sorted(runner.counts.items()))}, "
               f"{changes.changes} outside changes; VmRSS {warm_kb} kB after {WARM_UP:.0f} s, "
               f"{end_kb} kB at the end")
-        if end_kb - warm_kb > RSS_GROWTH_LIMIT_KB:
+        if memory_bound and end_kb - warm_kb > RSS_GROWTH_LIMIT_KB:
             raise Failure(f"resident memory grew by {end_kb - warm_kb} kB after the warm-up "
                           f"(limit {RSS_GROWTH_LIMIT_KB} kB)")
         expect_face_of_sink(widget)
@@ -226,6 +227,7 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--seed", type=int, default=20240611)
+    parser.add_argument("--no-memory-bound", dest="memory_bound", action="store_false")
     args = parser.parse_args()
     print(f"seed {args.seed}, {args.seconds:g} s")
     if not os.environ.get("DISPLAY"):
@@ -243,7 +245,7 @@ def main():
     lw.out("pactl", "set-sink-volume", lw.SINK, "50%")
     lw.out("pactl", "set-sink-mute", lw.SINK, "0")
     try:
-        soak(os.path.abspath(args.exe), args.seconds, random.Random(args.seed))
+        soak(os.path.abspath(args.exe), args.seconds, random.Random(args.seed), args.memory_bound)
     except (Failure, FaceFailure, subprocess.CalledProcessError) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
