@@ -15,3 +15,18 @@ add_test(NAME linux_desktop_e2e
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_desktop_test.py
                  $<TARGET_FILE:sorami>)
 set_tests_properties(linux_desktop_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# Malformed settings files, one table for both builds; and a soak of random
+# input against outside changes of the sink.
+add_test(NAME linux_malformed_settings_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_linux_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(linux_malformed_settings_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# The sanitizers' allocator holds freed memory back, so no memory bound there.
+set(soak_options --seconds 60)
+if(SORAMI_SANITIZE)
+  list(APPEND soak_options --no-memory-bound)
+endif()
+add_test(NAME linux_soak_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/soak_linux_test.py
+                 $<TARGET_FILE:sorami> ${soak_options})
+set_tests_properties(linux_soak_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -22,3 +22,9 @@ add_test(NAME e2e_win32_sound_server
                  $<TARGET_FILE:sorami>)
 set_tests_properties(e2e_win32_sound_server PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      RESOURCE_LOCK wine_display)
+# Malformed settings files: the same table as the Linux build's.
+add_test(NAME e2e_win32_malformed_settings
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_win32_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(e2e_win32_malformed_settings PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
+                     RESOURCE_LOCK wine_display)

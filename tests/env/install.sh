@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ python3 pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
   libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The table of malformed settings files against the real Linux widget.
+
+Usage: malformed_settings_linux_test.py PATH_TO_SORAMI [CASE ...]
+
+Each case writes its settings file into a fresh XDG_CONFIG_HOME, starts the
+widget in the X display against the sound server, checks that its window is
+shown on the screen, that the sink's volume is in range (at the restored level
+when the file restores one, untouched otherwise) and that the face shows the
+sink's level with the knob size the file asks for, ends it by the context menu's exit, and compares the lines it
+does not own. Needs what linux_widget_test.py needs; exits 77 without it.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import linux_widget_test as lw
+import malformed_settings as table
+import win32_widget_test as faces
+from linux_widget_test import Failure
+from win32_driver import Failure as FaceFailure
+
+SKIP = 77
+BACKGROUND = (15, 2)
+START_VOLUME = 50
+
+
+def on_screen(widget):
+    x, y, w, h = widget.geometry()
+    screen_w, screen_h = map(int, lw.out("xdotool", "getdisplaygeometry").split())
+    return x >= 0 and y >= 0 and x + w <= screen_w and y + h <= screen_h
+
+
+class Face:
+    """The Linux widget's face in the form the Windows face checks take."""
+
+    def __init__(self, widget):
+        self.face = widget.pixels
+
+
+def exit_by_menu(widget):
+    widget.at(*BACKGROUND)
+    subprocess.run(["xdotool", "click", "3"], check=True)
+    time.sleep(0.5)  # the popup takes the keyboard once it is shown
+    for key in table.EXIT_KEYS:
+        subprocess.run(["xdotool", "key", key], check=True)
+        time.sleep(0.15)
+    code = widget.wait_exit()
+    if code != 0:
+        raise Failure(f"the menu's exit ended with {code}: {widget.output()}")
+
+
+def run_case(exe, case):
+    lw.out("pactl", "set-sink-volume", lw.SINK, f"{START_VOLUME}%")
+    lw.out("pactl", "set-sink-mute", lw.SINK, "0")
+    config = tempfile.mkdtemp(prefix=f"sorami-malformed-{case.name[:20]}-")
+    path = os.path.join(config, "sorami.ini")
+    if case.content is None:
+        os.mkdir(path)
+    else:
+        with open(path, "wb") as f:
+            f.write(case.content)
+    subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)
+    widget = lw.Widget(exe, config)
+    try:
+        lw.wait_for("the window on the screen", lambda: on_screen(widget))
+        if case.level is None:
+            percent = lw.volume_percent()
+            if percent != START_VOLUME:
+                raise Failure(f"the sink's volume went from {START_VOLUME}% to {percent}% "
+                              "without a volume to restore")
+        else:
+            lw.wait_for(f"the sink at the restored level {case.level}",
+                        lambda: lw.volume_percent() == case.level * 5)
+        # The same artwork as the Windows build, pixel for pixel.
+        faces.expect_face(Face(widget), lw.volume_percent() // 5, case.knob)
+        exit_by_menu(widget)
+    finally:
+        widget.kill()
+    try:
+        if case.content is None:
+            if not os.path.isdir(path):
+                raise Failure("the directory in the settings file's place is gone")
+            return "nothing to keep"
+        with open(path, "rb") as f:
+            after = f.read()
+        table.expect_foreign_lines_kept(case.content, after, Failure)
+        return None
+    finally:
+        shutil.rmtree(config, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    if not os.environ.get("DISPLAY"):
+        print("SKIP: no DISPLAY")
+        return SKIP
+    for tool in ("xdotool", "import", "pactl"):
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed")
+            return SKIP
+    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
+    if sinks.returncode != 0 or lw.SINK not in sinks.stdout.split():
+        print(f"SKIP: no sound server with the sink {lw.SINK!r}")
+        return SKIP
+    lw.out("pactl", "set-default-sink", lw.SINK)
+    return table.run_table(lambda case: run_case(exe, case), sys.argv[2:],
+                           (Failure, FaceFailure))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

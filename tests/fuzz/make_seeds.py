@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the committed seed corpus of the fuzz targets: tests/fuzz/seeds/TARGET/.
+
+Usage: make_seeds.py   (rewrites the seeds beside this script)
+
+Each seed is a small settings file of one troublesome shape, followed by the
+few bytes that the target reads from the end of its input: for
+profile_text_fuzz the section, key and value to write and the read buffer's
+size, for settings_load_fuzz the mixer's range and state and a number. The
+5 MB shape is made at run time by large_inputs.py instead.
+"""
+
+import os
+import random
+import struct
+
+FILES = {
+    "empty": b"",
+    "first_exit": b"[Data]\r\nVOLMUTE_E=OFF\r\nACTIVE_W=OFF\r\nBARSIZE=Large\r\nX=7440\r\nY=5520\r\n",
+    "volstart": b"[Other]\r\nkeep=this\r\n\r\n[Data]\r\nX=150\r\nY=300\r\nBARSIZE=Small\r\n"
+                b"VOLSTART=ON\r\nVOLLEVEL=07\r\nVOLMUTE=ON\r\nVOLMUTE_E=ON\r\nACTIVE_W=ON\r\n"
+                b"Extra=1\r\n",
+    "junk": bytes(random.Random(7).randrange(256) for _ in range(96)),
+    "long_value": b"[Data]\r\nX=" + b"7" * 600 + b"\r\nY=" + b"ab" * 300 +
+                  b"\r\n[Other]\r\nkeep=this\r\n",
+    "mixed_line_ends": b"[Data]\nX=150\r\nY=300\rBARSIZE=Small\n\r\n[Other]\r\nkeep=this",
+    "bom": b"\xef\xbb\xbf[Data]\r\nX=300\r\nY=450\r\n[Other]\r\nkeep=this\r\n",
+    "duplicates": b"[Data]\nX=150\nX=9000\n[Other]\nkeep=this\n[data]\nY=300\n[ Data ]\n"
+                  b"VOLSTART=ON\n[Other]\nkeep=that\n",
+    "absurd_numbers": b"[Data]\r\nX=1e40\r\nY=-99999999\r\nVOLSTART=ON\r\nVOLLEVEL=0x10\r\n"
+                      b"BARSIZE=large\r\nExtra=1\r\n",
+    "levels": b"[Data]\nX= 150 \nY=abc\nVOLSTART=ON\nVOLLEVEL=-3\nVOLMUTE=on\n",
+    "fractions": b"[Data]\nX=.5e3\nY=+12.75\nVOLSTART=ON\nVOLLEVEL=7.5\nVOLMUTE=ON\n",
+    "past_the_ends": b"[Data]\r\nX=480015\r\nY=-480015\r\nVOLSTART=ON\r\nVOLLEVEL=21\r\n",
+    "odd_lines": b"; comment\r\n[Data\r\nX\r\n  [Data]  \r\n\tY\t=\t\"300\"\t\r\n"
+                 b"BARSIZE='Large'\r\nVOL\x00START=ON\r\n=value\r\n[]\r\n\x1a",
+}
+
+# Indexes into the tables of profile_text_fuzz.cpp: (section, key, value).
+NAMES = ["Data", "Other", "data", " Data ", "X", "Y", "VOLLEVEL", "VOLSTART", "keep", "Extra",
+         "a=b", "[x]", "", "k"]
+VALUES = ["150", "-99999999", "ON", "Large", "", " 7 ", "\"quoted\"", "1e40", "a=b", "x\ry"]
+WRITES = [("Data", "X", "150"), ("Data", "VOLLEVEL", "-99999999"), ("Other", "keep", "ON"),
+          ("data", "Extra", ""), (" Data ", "Y", " 7 "), ("Data", "VOLSTART", "\"quoted\""),
+          ("Other", "k", "1e40"), ("Data", "a=b", "a=b"), ("Data", "X", "x\ry")]
+
+# settings_load_fuzz: indexes of its minimum and maximum tables, volume, muted.
+MIXERS = [(0, 0, 32768, False), (0, 1, 35, True), (0, 2, 255, False), (2, 5, 0, False),
+          (1, 4, 0, True)]
+NUMBERS = [150.0, -0.0, 3.4e38, 1e-45, float("nan"), 7.5]
+
+
+def text_trailer(index):
+    section, key, value = WRITES[index % len(WRITES)]
+    buffer = [511, 0, 1, 8][index % 4]
+    # The target takes section, key, value, buffer size from the end backwards.
+    return (struct.pack("<H", buffer) + bytes([VALUES.index(value), NAMES.index(key),
+                                               NAMES.index(section)]))
+
+
+def load_trailer(index):
+    low, high, volume, muted = MIXERS[index % len(MIXERS)]
+    number = NUMBERS[index % len(NUMBERS)]
+    # The target takes minimum, maximum, volume, mute, number from the end backwards.
+    return (struct.pack("<f", number) + bytes([1 if muted else 0]) + struct.pack("<i", volume) +
+            bytes([high, low]))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for target, trailer in (("profile_text_fuzz", text_trailer),
+                            ("settings_load_fuzz", load_trailer)):
+        directory = os.path.join(here, "seeds", target)
+        os.makedirs(directory, exist_ok=True)
+        for old in os.listdir(directory):
+            os.remove(os.path.join(directory, old))
+        for index, (name, body) in enumerate(FILES.items()):
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(body + trailer(index))
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
