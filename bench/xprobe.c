@@ -186,9 +186,9 @@ static int WatchCommand(int argc, char** argv) {
   for (int change = 0; change < changes; ++change) {
     for (int i = 0; i < count; ++i) {
       if (watched[i].reference) XDestroyImage(watched[i].reference);
-      watched[i].reference = XGetImage(display, root, watched[i].x, watched[i].y,
-                                       (unsigned)watched[i].width, (unsigned)watched[i].height,
-                                       AllPlanes, ZPixmap);
+      watched[i].reference =
+          XGetImage(display, root, watched[i].x, watched[i].y, (unsigned)watched[i].width,
+                    (unsigned)watched[i].height, AllPlanes, ZPixmap);
       watched[i].changedAt = -1;
     }
     const double start = NowMs();
@@ -201,9 +201,9 @@ static int WatchCommand(int argc, char** argv) {
     while (pending > 0 && NowMs() - start < 3000) {
       for (int i = 0; i < count; ++i) {
         if (watched[i].changedAt >= 0 || watched[i].reference == NULL) continue;
-        XImage* image = XGetImage(display, root, watched[i].x, watched[i].y,
-                                  (unsigned)watched[i].width, (unsigned)watched[i].height,
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display, root, watched[i].x, watched[i].y, (unsigned)watched[i].width,
+                      (unsigned)watched[i].height, AllPlanes, ZPixmap);
         if (image && !SameImage(image, watched[i].reference)) {
           watched[i].changedAt = NowMs() - start;
           --pending;
