@@ -1,10 +1,11 @@
 // The widget's settings file: its location, its read and write primitives and
-// the number forms of its values.
+// the number forms of its values (number_text.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "settings/number_text.h"
 #include "settings/profile_store.h"
 
 namespace sorami {
@@ -34,13 +35,5 @@ std::string SettingsPathBeside(std::string_view executablePath);
 // after the executable. Null or empty variables count as unset.
 std::string SettingsPathInConfigDir(std::string_view executablePath, const char* xdgConfigHome,
                                     const char* home);
-
-// Leading-number parse: leading blanks skipped, the longest leading decimal
-// number taken; text without one gives 0.
-double LeadingNumber(std::string_view text);
-
-// The shortest decimal text of a single-precision value, no leading blank; a
-// whole number has no decimal point (150, not 150.0).
-std::string NumberText(float value);
 
 }  // namespace sorami

@@ -12,6 +12,8 @@ add_executable(sorami WIN32
 target_link_libraries(sorami PRIVATE sorami_layout sorami_core user32 gdi32)
 set_target_properties(sorami PROPERTIES OUTPUT_NAME sorami RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 sorami_warnings(sorami)
+# The runtime's failure paths without their diagnostics (win32_runtime.cpp).
+target_sources(sorami PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win32_runtime.cpp)
 
 # The manifest: supported systems, no elevation, DPI-aware.
 add_library(sorami_manifest_rc OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/win32_manifest.rc)

@@ -1,0 +1,79 @@
+// The C++ runtime's failure paths for the Windows program. The program catches
+// nothing, so every one of them can only end the process; the library's own
+// versions would first build exception objects and a demangled message for a
+// console the widget does not have, and bring string, exception and demangler
+// code along that is larger than the widget itself.
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+[[noreturn]] void EndProcess() {
+  std::abort();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  EndProcess();
+}
+
+namespace __gnu_cxx {
+
+void __verbose_terminate_handler() {
+  EndProcess();
+}
+
+}  // namespace __gnu_cxx
+
+namespace std {
+
+void __throw_bad_exception() {
+  EndProcess();
+}
+void __throw_bad_alloc() {
+  EndProcess();
+}
+void __throw_bad_array_new_length() {
+  EndProcess();
+}
+void __throw_bad_cast() {
+  EndProcess();
+}
+void __throw_bad_typeid() {
+  EndProcess();
+}
+void __throw_logic_error(const char*) {
+  EndProcess();
+}
+void __throw_domain_error(const char*) {
+  EndProcess();
+}
+void __throw_invalid_argument(const char*) {
+  EndProcess();
+}
+void __throw_length_error(const char*) {
+  EndProcess();
+}
+void __throw_out_of_range(const char*) {
+  EndProcess();
+}
+void __throw_out_of_range_fmt(const char*, ...) {
+  EndProcess();
+}
+void __throw_runtime_error(const char*) {
+  EndProcess();
+}
+void __throw_range_error(const char*) {
+  EndProcess();
+}
+void __throw_overflow_error(const char*) {
+  EndProcess();
+}
+void __throw_underflow_error(const char*) {
+  EndProcess();
+}
+
+}  // namespace std
