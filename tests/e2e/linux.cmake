@@ -9,3 +9,10 @@ add_test(NAME linux_widget_e2e
                  $<TARGET_FILE:sorami>)
 # 77: no X display or no sound server to test against.
 set_tests_properties(linux_widget_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The widget while PulseAudio and PipeWire go away and come back; each runs
+# privately inside the test.
+add_test(NAME linux_sound_server_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_sound_server_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(linux_sound_server_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)

@@ -28,6 +28,7 @@ import linux_widget_test  # noqa: E402
 from linux_widget_test import SIZE, SKIP, SINK, Failure, level_knob_top, wait_for  # noqa: E402
 
 FATAL_TITLE = "エラー"
+STAND_IN = "stand_in"
 
 
 class Widget(linux_widget_test.Widget):
@@ -36,8 +37,9 @@ class Widget(linux_widget_test.Widget):
     def _find_window(self):
         if self.proc.poll() is not None:
             raise Failure(f"sorami ended at once with {self.proc.returncode}: {self.output()}")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid),
-                                "--class", "sorami"], capture_output=True, text=True).stdout.split()
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                str(self.proc.pid), "--class", "sorami"],
+                               capture_output=True, text=True).stdout.split()
         return found[0] if found else None
 
     def pixels(self):
@@ -144,7 +146,12 @@ class PipeWireServer(Server):
                 wait_for("pipewire's socket",
                          lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")))
         self.ready()
-        # A desktop's session manager brings the sound card back; here it is a null sink.
+        # A desktop's session manager brings the sound card back a moment
+        # after a stand-in output; here both are null sinks, and the widget
+        # has time to find the stand-in first.
+        self.pactl("load-module", "module-null-sink", f"sink_name={STAND_IN}")
+        self.pactl("set-default-sink", STAND_IN)
+        time.sleep(1.2)
         self.pactl("load-module", "module-null-sink", f"sink_name={SINK}")
         wait_for("the sink", self.has_sink)
         self.pactl("set-default-sink", SINK)
@@ -166,8 +173,9 @@ class PipeWireServer(Server):
 
 
 def fatal_box_shown(widget):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(widget.proc.pid),
-                            "--name", FATAL_TITLE], capture_output=True, text=True).stdout.split()
+    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                            str(widget.proc.pid), "--name", FATAL_TITLE],
+                           capture_output=True, text=True).stdout.split()
     return bool(found)
 
 

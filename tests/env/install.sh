@@ -9,6 +9,7 @@ packages=(
   libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev
   openbox
   pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus
   xvfb xdotool x11-apps x11-utils imagemagick
   fonts-ipafont-gothic
   wine wine64 wine32:i386 libasound2-plugins:i386
