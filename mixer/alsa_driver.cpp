@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <span>
 #include <string_view>
 #include <utility>
 
@@ -35,6 +34,22 @@ template <std::size_t N>
 void CopyName(char (&to)[N], std::string_view name) {
   CopyName(to, N, name);
 }
+
+// The two controls of the speakers line, filled in as the system fills them.
+MixerControl MakeControl(bool volume) {
+  MixerControl control{};
+  control.cbStruct = kSystemMixerControlSize;
+  control.dwControlID = volume ? AlsaMixerDriver::kVolumeId : AlsaMixerDriver::kMuteId;
+  control.dwControlType = volume ? kControlTypeVolume : kControlTypeMute;
+  CopyName(control.szShortName, kMasterName);
+  CopyName(control.szName, volume ? "Master Volume" : "Master Mute");
+  control.lMinimum = 0;
+  control.lMaximum = volume ? kStandardVolumeMax : 1;
+  return control;
+}
+
+const MixerControl kVolumeControl = MakeControl(true);
+const MixerControl kMuteControl = MakeControl(false);
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -76,8 +91,8 @@ AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() const {
 }
 
 // Takes a fresh handle over with what every later call needs from it: the
-// Master element, its channels and the descriptors. False when it shows no
-// Master element; it is dropped then.
+// Master element, what it can do, its channels and the descriptors. False
+// when it shows no Master element; it is dropped then.
 bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
   Drop();
   snd_mixer_selem_id_t* id = nullptr;
@@ -104,6 +119,8 @@ bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
       channels_[static_cast<std::size_t>(channelCount_++)] = c;
     }
   }
+  hasVolume_ = snd_mixer_selem_has_playback_volume(elem) != 0;
+  hasSwitch_ = snd_mixer_selem_has_playback_switch(elem) != 0;
   mixer_ = std::move(mixer);
   master_ = elem;
   openedAt_ = lastCheck_ = Clock::now();
@@ -112,6 +129,7 @@ bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
 }
 
 void AlsaMixerDriver::Drop() {
+  read_ = {};
   if (!mixer_ && pollFds_.empty()) return;
   master_ = nullptr;
   channelCount_ = 0;
@@ -154,6 +172,7 @@ bool AlsaMixerDriver::TakeInEvents() {
     return false;
   }
   if (revents & kBroken) return false;
+  read_ = {};
   // Taken in even when the plugin maps the readiness to nothing, so that a
   // readable descriptor is drained rather than reported again and again.
   return snd_mixer_handle_events(mixer_.get()) >= 0;
@@ -165,96 +184,101 @@ void AlsaMixerDriver::TakeInAnnouncements() {
   if (!TakeInEvents()) Broken();
 }
 
-// The Master element with its pending changes applied. A handle found broken
-// is dropped, and one is opened anew at every call until the server is back.
-snd_mixer_elem_t* AlsaMixerDriver::Master() {
-  if (!wanted_) return nullptr;
-  const Clock::time_point now = Clock::now();
-  if (mixer_ && now < settledAt_ && now - openedAt_ >= kSettleReopenInterval) Drop();
-  if (mixer_ && now - lastCheck_ >= kCheckInterval) {
-    lastCheck_ = now;
-    if (!TakeInEvents()) Broken();
-  }
-  if (!mixer_) {
-    MixerPtr fresh;
-    {
-      const QuietAlsaErrors quiet;
-      fresh = OpenMixer();
-    }
-    if (!fresh) return nullptr;
-    ++reopens_;
-    if (!Adopt(std::move(fresh))) return nullptr;
-    if (returning_) {
-      returning_ = false;
-      settledAt_ = now + kSettleTime;
-    }
-  }
-  return master_;
-}
-
 void AlsaMixerDriver::Broken() {
   Drop();
   returning_ = true;
 }
 
+// The Master element with its pending changes applied. A handle found broken
+// is dropped, and one is opened anew at every call until the server is back.
+snd_mixer_elem_t* AlsaMixerDriver::Master() {
+  if (!wanted_) return nullptr;
+  // With the descriptors watched, the loop has just checked them; the clock
+  // is needed only while a returned server settles.
+  if (mixer_ && (settling_ || !watched_)) {
+    const Clock::time_point now = Clock::now();
+    if (settling_ && now >= settledAt_) settling_ = false;
+    if (settling_ && now - openedAt_ >= kSettleReopenInterval) {
+      Drop();
+    } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
+      lastCheck_ = now;
+      if (!TakeInEvents()) Broken();
+    }
+  }
+  if (mixer_) return master_;
+
+  MixerPtr fresh;
+  {
+    const QuietAlsaErrors quiet;
+    fresh = OpenMixer();
+  }
+  if (!fresh) return nullptr;
+  ++reopens_;
+  if (!Adopt(std::move(fresh))) return nullptr;
+  if (returning_) {
+    returning_ = false;
+    settling_ = true;
+    settledAt_ = Clock::now() + kSettleTime;
+  }
+  return master_;
+}
+
 bool AlsaMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
   if (componentType != kComponentTypeDstSpeakers) return false;
-  snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr || !snd_mixer_selem_has_playback_volume(elem)) return false;
+  if (Master() == nullptr || !hasVolume_) return false;
   lineId = kLineId;
   return true;
 }
 
 bool AlsaMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
                                   MixerControl& control) {
-  if (lineId != kLineId) return false;
-  snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr) return false;
-  const bool volume =
-      controlType == kControlTypeVolume && snd_mixer_selem_has_playback_volume(elem);
-  const bool mute = controlType == kControlTypeMute && snd_mixer_selem_has_playback_switch(elem);
-  if (!volume && !mute) return false;
-  MixerControl filled{};
-  filled.cbStruct = kSystemMixerControlSize;
-  filled.dwControlID = volume ? kVolumeId : kMuteId;
-  filled.dwControlType = controlType;
-  CopyName(filled.szShortName, kMasterName);
-  CopyName(filled.szName, volume ? "Master Volume" : "Master Mute");
-  filled.lMinimum = 0;
-  filled.lMaximum = volume ? kStandardVolumeMax : 1;
-  control = filled;
-  return true;
+  if (lineId != kLineId || Master() == nullptr) return false;
+  if (controlType == kControlTypeVolume && hasVolume_) {
+    control = kVolumeControl;
+    return true;
+  }
+  if (controlType == kControlTypeMute && hasSwitch_) {
+    control = kMuteControl;
+    return true;
+  }
+  return false;
 }
 
 bool AlsaMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
   snd_mixer_elem_t* elem = Master();
   if (elem == nullptr || channelCount_ == 0) return false;
   const auto channels = std::span(channels_).first(static_cast<std::size_t>(channelCount_));
-  if (controlId == kVolumeId && snd_mixer_selem_has_playback_volume(elem)) {
-    long min = 0, max = 0;
-    if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-    // The loudest channel: a balance set elsewhere still shows the volume
-    // that is heard, as the sound server itself reports it.
-    long loudest = min;
-    for (const int c : channels) {
-      long v = 0;
-      const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-      if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
-      loudest = std::max(loudest, v);
+  if (controlId == kVolumeId && hasVolume_) {
+    if (!read_.volume) {
+      long min = 0, max = 0;
+      if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
+      // The loudest channel: a balance set elsewhere still shows the volume
+      // that is heard, as the sound server itself reports it.
+      long loudest = min;
+      for (const int c : channels) {
+        long v = 0;
+        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
+        if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+        loudest = std::max(loudest, v);
+      }
+      read_.volume = ElementToStandard(loudest, min, max);
     }
-    value = ElementToStandard(loudest, min, max);
+    value = *read_.volume;
     return true;
   }
-  if (controlId == kMuteId && snd_mixer_selem_has_playback_switch(elem)) {
-    // Muted while no channel is switched on.
-    bool on = false;
-    for (const int c : channels) {
-      int sw = 0;
-      const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-      if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
-      on = on || sw != 0;
+  if (controlId == kMuteId && hasSwitch_) {
+    if (!read_.mute) {
+      // Muted while no channel is switched on.
+      bool on = false;
+      for (const int c : channels) {
+        int sw = 0;
+        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
+        if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
+        on = on || sw != 0;
+      }
+      read_.mute = on ? 0 : 1;
     }
-    value = on ? 0 : 1;
+    value = *read_.mute;
     return true;
   }
   return false;
@@ -264,16 +288,17 @@ bool AlsaMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
   snd_mixer_elem_t* elem = Master();
   if (elem == nullptr) return false;
   int result = -1;
-  if (controlId == kVolumeId && snd_mixer_selem_has_playback_volume(elem)) {
+  if (controlId == kVolumeId && hasVolume_) {
     long min = 0, max = 0;
     if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
     const auto element = static_cast<long>(StandardToElement(value, min, max));
     result = snd_mixer_selem_set_playback_volume_all(elem, element);
-  } else if (controlId == kMuteId && snd_mixer_selem_has_playback_switch(elem)) {
+  } else if (controlId == kMuteId && hasSwitch_) {
     result = snd_mixer_selem_set_playback_switch_all(elem, value != 0 ? 0 : 1);
   } else {
     return false;
   }
+  read_ = {};
   // A write the server refused means a handle that only looks alive: the
   // next call opens a fresh one.
   if (result < 0) Broken();

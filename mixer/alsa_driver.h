@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class AlsaMixerDriver final : public MixerDriver {
   unsigned generation() const { return generation_; }
   // Takes in what the descriptors announced; drops a handle found broken.
   void TakeInAnnouncements();
+  // The caller watches the descriptors in its loop and takes in what they
+  // announce: lookups then check them no more themselves.
+  void SetAnnouncementsWatched(bool watched) { watched_ = watched; }
 
   // How often the handle was opened anew after the sound server went away.
   int reopens() const { return reopens_; }
@@ -72,14 +76,22 @@ class AlsaMixerDriver final : public MixerDriver {
   // The element's playback channels, found once per handle.
   std::array<int, 32> channels_{};
   int channelCount_ = 0;
+  bool hasVolume_ = false;
+  bool hasSwitch_ = false;
   std::vector<pollfd> pollFds_;  // the handle's descriptors, fetched once per handle
-  bool wanted_ = false;          // between OpenDevice0 and Close
-  bool returning_ = false;       // a handle was found broken and none is open since
+  // The values last read; the element changes only by events, writes and reopening.
+  struct LastRead {
+    std::optional<std::int32_t> volume, mute;
+  } read_;
+  bool watched_ = false;
+  bool settling_ = false;
+  bool wanted_ = false;     // between OpenDevice0 and Close
+  bool returning_ = false;  // a handle was found broken and none is open since
   int reopens_ = 0;
   unsigned generation_ = 0;
   Clock::time_point lastCheck_{};
   // A handle opened after a loss may be bound to a stand-in output that the
-  // returning server shows before its own; until this time it is opened anew.
+  // returning server shows before its own; while settling it is opened anew.
   Clock::time_point settledAt_{};
   Clock::time_point openedAt_{};
 };
