@@ -7,7 +7,8 @@ For PulseAudio and for PipeWire (pipewire, wireplumber, pipewire-pulse on a
 private session bus), each with a gap of 1 s and of 10 s: the widget shows
 the sink, the server is killed, the widget waits without a fatal message, the
 server starts again, and the widget then shows what pactl sets and writes what
-its wheel turns. Each server runs privately in its own XDG_RUNTIME_DIR and is
+its wheel turns; and an announced change waits while the pointer moves over the
+knob. Each server runs privately in its own XDG_RUNTIME_DIR and is
 reached through ALSA's default device (the pulse plugin). Checked by the
 widget's pixels, by pactl and by the process staying alive.
 
@@ -237,6 +238,38 @@ def restart_case(exe, kind, gap):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def hover_case(exe):
+    """An announced change waits while the pointer works the knob, then shows."""
+    root = tempfile.mkdtemp(prefix="sorami-server-")
+    server = PulseServer(root)
+    widget = None
+    try:
+        server.start()
+        server.pactl("set-sink-volume", SINK, "50%")
+        config = os.path.join(root, "config")
+        os.makedirs(config)
+        os.environ.update({k: server.env[k] for k in ("XDG_RUNTIME_DIR", "PULSE_SERVER")})
+        widget = Widget(exe, config)
+        wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
+        # Every move over the knob starts a full poll period again, so neither
+        # the poll nor the announcement may move the knob under the pointer.
+        widget.at(10, 16)
+        server.pactl("set-sink-volume", SINK, "25%")
+        for step in range(12):
+            widget.at(10, 16 + step % 2)
+            if widget.knob_top() != level_knob_top(50):
+                raise Failure("an outside change moved the knob under the pointer")
+        widget.at(16, 2)  # off the knob, and still
+        wait_for("the change to show once the pointer rests",
+                 lambda: widget.knob_top() == level_knob_top(25))
+        alive(widget, "after the pointer rested")
+    finally:
+        if widget is not None:
+            widget.kill()
+        server.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -259,6 +292,9 @@ def main():
                 started = time.monotonic()
                 restart_case(exe, kind, gap)
                 print(f"ok: {kind.name}, gap {gap} s ({time.monotonic() - started:.1f} s)")
+        if not only or "hover" in only.split(","):
+            hover_case(exe)
+            print("ok: an announced change waits for the pointer to rest")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
