@@ -24,6 +24,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import linux_widget_test  # noqa: E402
 from linux_widget_test import SIZE, SKIP, SINK, Failure, level_knob_top, wait_for  # noqa: E402
@@ -69,6 +70,8 @@ class Server:
         self.socket = os.path.join(self.runtime, "pulse", "native")
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.home,
                         PULSE_SERVER="unix:" + self.socket, LC_ALL="C")
+        # Without a display, no session bus is started on it behind the test's back.
+        self.env.pop("DISPLAY", None)
 
     def pactl(self, *args, check=True):
         run = subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True)
