@@ -16,10 +16,13 @@ namespace {
 
 constexpr const char* kMasterName = "Master";
 constexpr short kBroken = POLLERR | POLLHUP | POLLNVAL;
-
-struct SelemIdFree {
-  void operator()(snd_mixer_selem_id_t* id) const { snd_mixer_selem_id_free(id); }
-};
+// Longer than the lookups and reads of one poll tick take, far shorter than
+// the tick's period: one readiness check serves the whole tick.
+constexpr auto kCheckInterval = std::chrono::milliseconds(20);
+// How long a server that came back may still be bringing up its own outputs,
+// and how often a handle is opened anew meanwhile (once a tick).
+constexpr auto kSettleTime = std::chrono::seconds(10);
+constexpr auto kSettleReopenInterval = std::chrono::milliseconds(400);
 
 void CopyName(char* to, std::size_t size, std::string_view name) {
   const std::size_t n = std::min(name.size(), size - 1);
@@ -32,18 +35,33 @@ void CopyName(char (&to)[N], std::string_view name) {
   CopyName(to, N, name);
 }
 
-// Every playback channel the element has, the mono one included.
-template <typename Visit>
-bool ForEachPlaybackChannel(snd_mixer_elem_t* elem, Visit visit) {
-  bool any = false;
-  for (int c = SND_MIXER_SCHN_FRONT_LEFT; c <= SND_MIXER_SCHN_LAST; ++c) {
-    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-    if (!snd_mixer_selem_has_playback_channel(elem, channel)) continue;
-    if (!visit(channel)) return false;
-    any = true;
-  }
-  return any;
+// The two controls of the speakers line, filled in as the system fills them.
+MixerControl MakeControl(bool volume) {
+  MixerControl control{};
+  control.cbStruct = kSystemMixerControlSize;
+  control.dwControlID = volume ? AlsaMixerDriver::kVolumeId : AlsaMixerDriver::kMuteId;
+  control.dwControlType = volume ? kControlTypeVolume : kControlTypeMute;
+  CopyName(control.szShortName, kMasterName);
+  CopyName(control.szName, volume ? "Master Volume" : "Master Mute");
+  control.lMinimum = 0;
+  control.lMaximum = volume ? kStandardVolumeMax : 1;
+  return control;
 }
+
+const MixerControl kVolumeControl = MakeControl(true);
+const MixerControl kMuteControl = MakeControl(false);
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's own complaints go to stderr; while the server is away each reopen
+// would add one, twice a second.
+class QuietAlsaErrors {
+ public:
+  QuietAlsaErrors() { snd_lib_error_set_handler(IgnoreAlsaError); }
+  ~QuietAlsaErrors() { snd_lib_error_set_handler(nullptr); }
+  QuietAlsaErrors(const QuietAlsaErrors&) = delete;
+  QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
+};
 
 }  // namespace
 
@@ -72,138 +90,195 @@ AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() const {
   return mixer;
 }
 
+// Takes a fresh handle over with what every later call needs from it: the
+// Master element, what it can do, its channels and the descriptors. False
+// when it shows no Master element; it is dropped then.
+bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
+  Drop();
+  snd_mixer_selem_id_t* id = nullptr;
+  snd_mixer_selem_id_alloca(&id);
+  snd_mixer_selem_id_set_name(id, kMasterName);
+  snd_mixer_selem_id_set_index(id, 0);
+  snd_mixer_elem_t* elem = snd_mixer_find_selem(mixer.get(), id);
+  if (elem == nullptr) return false;
+
+  const int count = snd_mixer_poll_descriptors_count(mixer.get());
+  if (count < 0) return false;
+  pollFds_.resize(static_cast<std::size_t>(count));
+  const int filled =
+      snd_mixer_poll_descriptors(mixer.get(), pollFds_.data(), static_cast<unsigned int>(count));
+  if (filled < 0) {
+    pollFds_.clear();
+    return false;
+  }
+  pollFds_.resize(static_cast<std::size_t>(filled));
+
+  channelCount_ = 0;
+  for (int c = SND_MIXER_SCHN_FRONT_LEFT; c <= SND_MIXER_SCHN_LAST; ++c) {
+    if (snd_mixer_selem_has_playback_channel(elem, static_cast<snd_mixer_selem_channel_id_t>(c))) {
+      channels_[static_cast<std::size_t>(channelCount_++)] = c;
+    }
+  }
+  hasVolume_ = snd_mixer_selem_has_playback_volume(elem) != 0;
+  hasSwitch_ = snd_mixer_selem_has_playback_switch(elem) != 0;
+  mixer_ = std::move(mixer);
+  master_ = elem;
+  openedAt_ = lastCheck_ = Clock::now();
+  ++generation_;
+  return true;
+}
+
+void AlsaMixerDriver::Drop() {
+  read_ = {};
+  if (!mixer_ && pollFds_.empty()) return;
+  master_ = nullptr;
+  channelCount_ = 0;
+  pollFds_.clear();
+  mixer_.reset();
+  ++generation_;
+}
+
 bool AlsaMixerDriver::OpenDevice0() {
-  mixer_ = OpenMixer();
-  wanted_ = mixer_ != nullptr;
+  MixerPtr mixer = OpenMixer();
+  wanted_ = mixer != nullptr;
+  // A device without the Master element opens; the lookup reports it.
+  if (wanted_) Adopt(std::move(mixer));
   return wanted_;
 }
 
 void AlsaMixerDriver::Close() {
-  mixer_.reset();
+  Drop();
   wanted_ = false;
 }
 
-// Applies the changes the sound server has announced. Only the poll of the
-// descriptors happens when nothing changed: the element keeps its values, so
-// reading them needs no round trip. False when the connection is broken.
+// Applies the changes the sound server has announced; the element keeps its
+// values, so reading them needs no round trip. False when the connection is
+// broken.
 bool AlsaMixerDriver::TakeInEvents() {
-  const int count = snd_mixer_poll_descriptors_count(mixer_.get());
-  if (count < 0) return false;
-  if (count == 0) return true;
-  pollFds_.resize(static_cast<std::size_t>(count));
-  const int filled =
-      snd_mixer_poll_descriptors(mixer_.get(), pollFds_.data(), static_cast<unsigned int>(count));
-  if (filled < 0) return false;
+  if (pollFds_.empty()) return true;
+  const auto count = static_cast<nfds_t>(pollFds_.size());
   int ready = 0;
   do {
-    ready = poll(pollFds_.data(), static_cast<nfds_t>(filled), 0);
+    ready = poll(pollFds_.data(), count, 0);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return false;
   if (ready == 0) return true;
-  for (int i = 0; i < filled; ++i) {
-    if (pollFds_[static_cast<std::size_t>(i)].revents & kBroken) return false;
+  for (const pollfd& fd : pollFds_) {
+    if (fd.revents & kBroken) return false;
   }
   unsigned short revents = 0;
   if (snd_mixer_poll_descriptors_revents(mixer_.get(), pollFds_.data(),
-                                         static_cast<unsigned int>(filled), &revents) < 0) {
+                                         static_cast<unsigned int>(count), &revents) < 0) {
     return false;
   }
   if (revents & kBroken) return false;
-  if (revents == 0) return true;
+  read_ = {};
+  // Taken in even when the plugin maps the readiness to nothing, so that a
+  // readable descriptor is drained rather than reported again and again.
   return snd_mixer_handle_events(mixer_.get()) >= 0;
 }
 
-// The Master element with its pending changes applied, reopening the handle
-// once when the sound server went away (and came back) since the last call.
+void AlsaMixerDriver::TakeInAnnouncements() {
+  if (!mixer_) return;
+  lastCheck_ = Clock::now();
+  if (!TakeInEvents()) Broken();
+}
+
+void AlsaMixerDriver::Broken() {
+  Drop();
+  returning_ = true;
+}
+
+// The Master element with its pending changes applied. A handle found broken
+// is dropped, and one is opened anew at every call until the server is back.
 snd_mixer_elem_t* AlsaMixerDriver::Master() {
   if (!wanted_) return nullptr;
-  bool fresh = false;
-  if (mixer_ && !TakeInEvents()) mixer_.reset();
-  if (!mixer_) {
-    mixer_ = OpenMixer();
-    if (!mixer_) return nullptr;
-    fresh = true;
-    ++reopens_;
+  // With the descriptors watched, the loop has just checked them; the clock
+  // is needed only while a returned server settles.
+  if (mixer_ && (settling_ || !watched_)) {
+    const Clock::time_point now = Clock::now();
+    if (settling_ && now >= settledAt_) settling_ = false;
+    if (settling_ && now - openedAt_ >= kSettleReopenInterval) {
+      Drop();
+    } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
+      lastCheck_ = now;
+      if (!TakeInEvents()) Broken();
+    }
   }
-  std::unique_ptr<snd_mixer_selem_id_t, SelemIdFree> id;
+  if (mixer_) return master_;
+
+  MixerPtr fresh;
   {
-    snd_mixer_selem_id_t* raw = nullptr;
-    if (snd_mixer_selem_id_malloc(&raw) < 0) return nullptr;
-    id.reset(raw);
+    const QuietAlsaErrors quiet;
+    fresh = OpenMixer();
   }
-  snd_mixer_selem_id_set_name(id.get(), kMasterName);
-  snd_mixer_selem_id_set_index(id.get(), 0);
-  snd_mixer_elem_t* elem = snd_mixer_find_selem(mixer_.get(), id.get());
-  if (elem == nullptr && !fresh) {
-    // A server that restarted can leave a handle that no longer lists its
-    // elements; a fresh one tells whether the element is really gone.
-    mixer_ = OpenMixer();
-    if (!mixer_) return nullptr;
-    ++reopens_;
-    elem = snd_mixer_find_selem(mixer_.get(), id.get());
+  if (!fresh) return nullptr;
+  ++reopens_;
+  if (!Adopt(std::move(fresh))) return nullptr;
+  if (returning_) {
+    returning_ = false;
+    settling_ = true;
+    settledAt_ = Clock::now() + kSettleTime;
   }
-  return elem;
+  return master_;
 }
 
 bool AlsaMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
   if (componentType != kComponentTypeDstSpeakers) return false;
-  snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr || !snd_mixer_selem_has_playback_volume(elem)) return false;
+  if (Master() == nullptr || !hasVolume_) return false;
   lineId = kLineId;
   return true;
 }
 
 bool AlsaMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
                                   MixerControl& control) {
-  if (lineId != kLineId) return false;
-  snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr) return false;
-  const bool volume =
-      controlType == kControlTypeVolume && snd_mixer_selem_has_playback_volume(elem);
-  const bool mute = controlType == kControlTypeMute && snd_mixer_selem_has_playback_switch(elem);
-  if (!volume && !mute) return false;
-  MixerControl filled{};
-  filled.cbStruct = kSystemMixerControlSize;
-  filled.dwControlID = volume ? kVolumeId : kMuteId;
-  filled.dwControlType = controlType;
-  CopyName(filled.szShortName, kMasterName);
-  CopyName(filled.szName, volume ? "Master Volume" : "Master Mute");
-  filled.lMinimum = 0;
-  filled.lMaximum = volume ? kStandardVolumeMax : 1;
-  control = filled;
-  return true;
+  if (lineId != kLineId || Master() == nullptr) return false;
+  if (controlType == kControlTypeVolume && hasVolume_) {
+    control = kVolumeControl;
+    return true;
+  }
+  if (controlType == kControlTypeMute && hasSwitch_) {
+    control = kMuteControl;
+    return true;
+  }
+  return false;
 }
 
 bool AlsaMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
   snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr) return false;
-  if (controlId == kVolumeId && snd_mixer_selem_has_playback_volume(elem)) {
-    long min = 0, max = 0;
-    if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-    // The loudest channel: a balance set elsewhere still shows the volume
-    // that is heard, as the sound server itself reports it.
-    long loudest = min;
-    const bool read = ForEachPlaybackChannel(elem, [&](snd_mixer_selem_channel_id_t channel) {
-      long v = 0;
-      if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
-      loudest = std::max(loudest, v);
-      return true;
-    });
-    if (!read) return false;
-    value = ElementToStandard(loudest, min, max);
+  if (elem == nullptr || channelCount_ == 0) return false;
+  const auto channels = std::span(channels_).first(static_cast<std::size_t>(channelCount_));
+  if (controlId == kVolumeId && hasVolume_) {
+    if (!read_.volume) {
+      long min = 0, max = 0;
+      if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
+      // The loudest channel: a balance set elsewhere still shows the volume
+      // that is heard, as the sound server itself reports it.
+      long loudest = min;
+      for (const int c : channels) {
+        long v = 0;
+        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
+        if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+        loudest = std::max(loudest, v);
+      }
+      read_.volume = ElementToStandard(loudest, min, max);
+    }
+    value = *read_.volume;
     return true;
   }
-  if (controlId == kMuteId && snd_mixer_selem_has_playback_switch(elem)) {
-    // Muted while no channel is switched on.
-    bool on = false;
-    const bool read = ForEachPlaybackChannel(elem, [&](snd_mixer_selem_channel_id_t channel) {
-      int sw = 0;
-      if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
-      on = on || sw != 0;
-      return true;
-    });
-    if (!read) return false;
-    value = on ? 0 : 1;
+  if (controlId == kMuteId && hasSwitch_) {
+    if (!read_.mute) {
+      // Muted while no channel is switched on.
+      bool on = false;
+      for (const int c : channels) {
+        int sw = 0;
+        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
+        if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
+        on = on || sw != 0;
+      }
+      read_.mute = on ? 0 : 1;
+    }
+    value = *read_.mute;
     return true;
   }
   return false;
@@ -212,16 +287,22 @@ bool AlsaMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
 bool AlsaMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
   snd_mixer_elem_t* elem = Master();
   if (elem == nullptr) return false;
-  if (controlId == kVolumeId && snd_mixer_selem_has_playback_volume(elem)) {
+  int result = -1;
+  if (controlId == kVolumeId && hasVolume_) {
     long min = 0, max = 0;
     if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
     const auto element = static_cast<long>(StandardToElement(value, min, max));
-    return snd_mixer_selem_set_playback_volume_all(elem, element) >= 0;
+    result = snd_mixer_selem_set_playback_volume_all(elem, element);
+  } else if (controlId == kMuteId && hasSwitch_) {
+    result = snd_mixer_selem_set_playback_switch_all(elem, value != 0 ? 0 : 1);
+  } else {
+    return false;
   }
-  if (controlId == kMuteId && snd_mixer_selem_has_playback_switch(elem)) {
-    return snd_mixer_selem_set_playback_switch_all(elem, value != 0 ? 0 : 1) >= 0;
-  }
-  return false;
+  read_ = {};
+  // A write the server refused means a handle that only looks alive: the
+  // next call opens a fresh one.
+  if (result < 0) Broken();
+  return result >= 0;
 }
 
 }  // namespace sorami

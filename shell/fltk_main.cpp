@@ -7,17 +7,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/widget_app.h"
+#include "mixer/alsa_driver.h"
 #include "mixer/master_mixer.h"
 #include "mixer/mixer_start.h"
-#include "mixer/platform_driver.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/fltk_desktop.h"
 #include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_fonts.h"
+#include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
 
@@ -64,7 +67,9 @@ void CloseOnSignals(WidgetApp& app) {
 int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
-  MasterMixer mixer(MakePlatformMixerDriver());
+  auto driver = std::make_unique<AlsaMixerDriver>();
+  AlsaMixerDriver& alsa = *driver;
+  MasterMixer mixer(std::move(driver));
   if (!StartMixer(mixer, fatal)) return 1;
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
@@ -77,6 +82,9 @@ int Run() {
   window.Attach(app);
   timer1.OnTick([&app] { app.widget().PollTick(); });
   CloseOnSignals(app);
+  // Outside changes the sound server announces show at once; Timer1 still
+  // finds those that nothing announces.
+  const FltkMixerWatch watch(alsa, [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
   return Fl::run();

@@ -9,19 +9,26 @@ FltkPollTimer::~FltkPollTimer() {
 }
 
 void FltkPollTimer::Start() {
+  running_ = true;
+  if (inTick_) return;
   Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
   Fl::add_timeout(kPeriodSeconds, &FltkPollTimer::Elapsed, this);
 }
 
 void FltkPollTimer::Stop() {
+  running_ = false;
+  if (inTick_) return;
   Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
 }
 
 void FltkPollTimer::Elapsed(void* self) {
   auto* timer = static_cast<FltkPollTimer*>(self);
-  // Keeps repeating unless the tick stops or restarts the timer itself.
-  Fl::repeat_timeout(kPeriodSeconds, &FltkPollTimer::Elapsed, self);
+  // FLTK has taken the elapsed timeout off its list; the tick decides whether
+  // a new period begins, and by default the timer keeps repeating.
+  timer->inTick_ = true;
   if (timer->tick_) timer->tick_();
+  timer->inTick_ = false;
+  if (timer->running_) Fl::add_timeout(kPeriodSeconds, &FltkPollTimer::Elapsed, self);
 }
 
 }  // namespace sorami

@@ -20,10 +20,15 @@ class FltkPollTimer final : public PollTimer {
   void OnTick(std::function<void()> tick) { tick_ = std::move(tick); }
   void Start() override;
   void Stop() override;
+  bool running() const { return running_; }
 
  private:
   static void Elapsed(void* self);
   std::function<void()> tick_;
+  bool running_ = false;
+  // Inside the tick, which stops and starts the timer itself: only the last
+  // word counts, and FLTK's timeout list is touched once.
+  bool inTick_ = false;
 };
 
 }  // namespace sorami

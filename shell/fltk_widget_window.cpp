@@ -93,6 +93,7 @@ const DisplayModel& FltkWidgetWindow::Display() const {
 void FltkWidgetWindow::Sync() {
   if (!shown()) return;
   const DisplayModel& now = Display();
+  if (everDrawn_ && now == drawn_) return;  // the idle loop's usual case
   if (!everDrawn_) {
     redraw();
   } else {

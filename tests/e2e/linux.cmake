@@ -30,3 +30,9 @@ add_test(NAME linux_soak_e2e
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/soak_linux_test.py
                  $<TARGET_FILE:sorami> ${soak_options})
 set_tests_properties(linux_soak_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The widget while PulseAudio and PipeWire go away and come back; each runs
+# privately inside the test.
+add_test(NAME linux_sound_server_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_sound_server_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(linux_sound_server_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)

@@ -10,6 +10,7 @@ packages=(
   libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev
   openbox i3-wm xsettingsd x11-xserver-utils
   pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus
   xvfb xdotool x11-apps x11-utils imagemagick libxfixes3
   fonts-ipafont-gothic
   wine wine64 wine32:i386 libasound2-plugins:i386

@@ -2,6 +2,7 @@
 // "speakers" reached through ALSA's default device.
 #include "mixer/alsa_driver.h"
 
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "mixer/master_mixer.h"
+#include "shell/fltk_mixer_watch.h"
 
 namespace sorami {
 namespace {
@@ -208,6 +211,43 @@ TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
   EXPECT_EQ(value, 1);
 }
 
+// True once one of the descriptors is readable, waiting up to five seconds.
+bool BecomesReadable(const AlsaMixerDriver& driver) {
+  std::vector<pollfd> fds(driver.AnnouncementDescriptors().begin(),
+                          driver.AnnouncementDescriptors().end());
+  if (fds.empty()) return false;
+  return poll(fds.data(), static_cast<nfds_t>(fds.size()), 5000) > 0;
+}
+
+bool Readable(const AlsaMixerDriver& driver) {
+  std::vector<pollfd> fds(driver.AnnouncementDescriptors().begin(),
+                          driver.AnnouncementDescriptors().end());
+  return !fds.empty() && poll(fds.data(), static_cast<nfds_t>(fds.size()), 0) > 0;
+}
+
+TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
+  auto& alsa = static_cast<AlsaMixerDriver&>(mixer->mixerHandle.driver());
+  alsa.SetAnnouncementsWatched(true);
+  ASSERT_TRUE(mixer->FindVolume());
+  // What opening announced is taken in first.
+  if (Readable(alsa)) alsa.TakeInAnnouncements();
+  std::int32_t value = -1;
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 65535);
+
+  Pactl("set-sink-volume speakers 32768");
+  ASSERT_TRUE(BecomesReadable(alsa));
+  // Watched reads leave the descriptors to the watcher: the old value stands
+  // until the announcement is taken in, and then the new one shows.
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 65535);
+  alsa.TakeInAnnouncements();
+  EXPECT_FALSE(Readable(alsa)) << "the descriptor is drained";
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 32768 * 65535 / kPulseNorm);
+  EXPECT_FALSE(alsa.DeviceLost());
+}
+
 // Restores the variables that the restart test points at its own server.
 class EnvGuard {
  public:
@@ -314,12 +354,17 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   ASSERT_TRUE(mixer.Read(value));
   EXPECT_EQ(value, 5 * kStep);
 
+  EXPECT_FALSE(alsa.DeviceLost());
+
   pulse.Stop();
-  // While the server is away lookups and reads fail, and nothing crashes.
+  // While the server is away lookups and reads fail, the device counts as
+  // lost (not missing), there is nothing to watch, and nothing crashes.
   value = -1;
   EXPECT_FALSE(mixer.Read(value));
   EXPECT_EQ(value, -1);
   EXPECT_FALSE(mixer.FindVolume());
+  EXPECT_TRUE(alsa.DeviceLost());
+  EXPECT_TRUE(alsa.AnnouncementDescriptors().empty());
 
   ASSERT_TRUE(pulse.Start());
   // The new server starts its sink at 100%: the value comes from it, not from
@@ -336,6 +381,43 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   EXPECT_EQ(SinkVolumes(), (std::vector<std::int64_t>{(13 * kStep * kPulseNorm + 65534) / 65535,
                                                       (13 * kStep * kPulseNorm + 65534) / 65535}));
   EXPECT_GE(alsa.reopens(), 1);
+  EXPECT_FALSE(alsa.DeviceLost());
+  EXPECT_FALSE(alsa.AnnouncementDescriptors().empty());
+}
+
+// Runs FLTK's loop until `done` holds, for up to ten seconds.
+bool LoopUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) Fl::wait(0.05);
+  return done();
+}
+
+TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
+  auto driver = std::make_unique<AlsaMixerDriver>();
+  AlsaMixerDriver& alsa = *driver;
+  MasterMixer mixer(std::move(driver));
+  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.FindVolume());
+  std::int32_t heard = -1;
+  const FltkMixerWatch watch(alsa, [&] { mixer.Read(heard); });
+  EXPECT_FALSE(watch.watched().empty());
+
+  Pactl("set-sink-volume speakers 32768");
+  const std::int32_t half = 32768 * 65535 / kPulseNorm;
+  EXPECT_TRUE(LoopUntil([&] { return heard == half; })) << "heard " << heard;
+
+  // The gone server's hang-up is an announcement too: the handle is dropped
+  // and its descriptors are no longer watched.
+  pulse.Stop();
+  EXPECT_TRUE(LoopUntil([&] { return watch.watched().empty(); }));
+  EXPECT_TRUE(alsa.DeviceLost());
+
+  ASSERT_TRUE(pulse.Start());
+  EXPECT_TRUE(LoopUntil([&] { return mixer.FindVolume(); }));
+  // The new handle's descriptors are watched, and its announcements heard.
+  EXPECT_TRUE(LoopUntil([&] { return !watch.watched().empty(); }));
+  Pactl("set-sink-volume speakers 16384");
+  const std::int32_t quarter = 16384 * 65535 / kPulseNorm;
+  EXPECT_TRUE(LoopUntil([&] { return heard == quarter; })) << "heard " << heard;
 }
 
 TEST_F(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {
