@@ -10,7 +10,7 @@ std::atomic<std::size_t> allocations{0};
 void* Allocate(std::size_t size) {
   ++allocations;
   if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
+  std::abort();  // the Windows build has no exceptions; a test out of memory is over anyway
 }
 }  // namespace
 
