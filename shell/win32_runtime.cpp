@@ -75,5 +75,8 @@ void __throw_overflow_error(const char*) {
 void __throw_underflow_error(const char*) {
   EndProcess();
 }
+void __throw_bad_function_call() {
+  EndProcess();
+}
 
 }  // namespace std

@@ -264,7 +264,11 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kTimer1 && app_) {
+        inTick_ = true;
+        stoppedInTick_ = false;
         app_->widget().PollTick();
+        inTick_ = false;
+        if (stoppedInTick_) KillTimer(window_, kTimer1);
         SyncDisplay();
       }
       return 0;
@@ -320,10 +324,18 @@ LRESULT CALLBACK WidgetWindow::WheelHookProc(HWND window, UINT message, WPARAM w
 }
 
 void WidgetWindow::Start() {
+  if (inTick_) {
+    stoppedInTick_ = false;
+    return;
+  }
   SetTimer(window_, kTimer1, kPollMilliseconds, nullptr);
 }
 
 void WidgetWindow::Stop() {
+  if (inTick_) {
+    stoppedInTick_ = true;
+    return;
+  }
   KillTimer(window_, kTimer1);
 }
 

@@ -73,6 +73,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   HCURSOR arrow_ = nullptr;
   bool knobCaptured_ = false;
   int pressedMuteBox_ = -1;
+  // Inside Timer1's own tick: its stop and restart there are deferred to the
+  // end, since a timer that just fired has already begun a new period.
+  bool inTick_ = false;
+  bool stoppedInTick_ = false;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;
 };
