@@ -38,6 +38,8 @@ def on_screen(widget):
 class Face:
     """The Linux widget's face in the form the Windows face checks take."""
 
+    scale = 1  # the test display runs at 96 dpi
+
     def __init__(self, widget):
         self.face = widget.pixels
 
