@@ -28,17 +28,18 @@ if [[ " $want " == *" pulse "* ]]; then
 fi
 
 if [[ " $want " == *" x "* ]]; then
-  display=
-  for n in $(seq 90 150); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-  done
-  [[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -ac >"$state/xvfb.log" 2>&1 &
+  # The server picks a free display number itself and tells it: two runs
+  # starting at once cannot end up on one display.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$state/display" \
+    >"$state/xvfb.log" 2>&1 &
   echo $! >"$state/xvfb.pid"
+  display=
   for _ in $(seq 100); do
-    [[ -e /tmp/.X11-unix/X$display ]] && break
+    display=$(tr -dc 0-9 <"$state/display")
+    [[ -n "$display" ]] && break
     sleep 0.1
   done
+  [[ -n "$display" ]] || { echo "Xvfb did not start: see $state/xvfb.log" >&2; exit 1; }
   echo "export DISPLAY=':$display'" >>"$envfile"
 fi
 

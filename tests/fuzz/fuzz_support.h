@@ -50,6 +50,7 @@ class MemoryFileOps final : public FileOps {
     return true;
   }
   void Remove(const std::string& path) override { files.erase(path); }
+  bool IsReadOnly(const std::string&) override { return false; }
 
   std::map<std::string, std::string> files;
 };
