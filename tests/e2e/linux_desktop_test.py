@@ -72,16 +72,26 @@ class Desktop:
     def __init__(self, workdir, wm, dpi=None, xft_dpi=None, double_click_ms=None):
         self.workdir = workdir
         self.procs = []
-        number = next(n for n in range(160, 260) if not os.path.exists(f"/tmp/.X{n}-lock")
-                      and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-        self.env = dict(os.environ, DISPLAY=f":{number}")
         # -noreset: the resources that xrdb sets outlive its connection.
-        args = ["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac",
-                "-noreset"]
+        args = ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                "-ac", "-noreset"]
         if dpi:
             args += ["-dpi", str(dpi)]
-        self._start("xvfb", args)
-        wait_for("the X display", lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"))
+        # The server picks a free display itself and tells its number: no race
+        # with another display starting at the same moment.
+        read_end, write_end = os.pipe()
+        args[2] = str(write_end)
+        log = os.path.join(workdir, "xvfb.log")
+        with open(log, "w") as f:
+            self.procs.append(subprocess.Popen(args, stdout=f, stderr=subprocess.STDOUT,
+                                               pass_fds=(write_end,)))
+        os.close(write_end)
+        with os.fdopen(read_end) as told:
+            number = told.readline().strip()
+        if not number:
+            self.stop()
+            raise Failure("Xvfb did not start: see " + log)
+        self.env = dict(os.environ, DISPLAY=f":{number}")
         try:
             self._start_wm(wm)
             if xft_dpi:
