@@ -437,12 +437,9 @@ def about_box_opens_centred_and_closes_by_enter_or_ok(widget):
     expect_still(widget, 19)
 
 
-def hover_then_alt_f4(widget, notepad, level, key_over):
+def hover_and_turn(widget, notepad, level):
     """Gives notepad the foreground, rests the pointer on the widget's background
-    without a click, turns the wheel, then presses Alt+F4 with the pointer on
-    key_over (widget or notepad) and returns which of the two closed. Wine takes
-    a key only for the foreground window, and only while the pointer is over it
-    (without a window manager the X focus follows the pointer)."""
+    without a click and turns the wheel, which reaches the widget either way."""
     time.sleep(PAST_DOUBLE_CLICK)
     notepad.click()
     time.sleep(PAST_DOUBLE_CLICK)
@@ -451,14 +448,30 @@ def hover_then_alt_f4(widget, notepad, level, key_over):
         time.sleep(0.2)
     widget.wheel(-1)
     expect_face(widget, level, what=f"level {level:02d} from a wheel notch without a click")
-    if key_over == "notepad":
-        d.pointer_to(*notepad.middle())
-        time.sleep(0.2)
-    d.run("xdotool", "key", "alt+F4")
-    return d.wait_for(f"Alt+F4 with the pointer on {key_over} to close the widget or notepad",
-                      lambda: ("widget" if widget.proc.poll() is not None else
-                               "notepad" if not notepad.shown() else None),
-                      seen=lambda: f"both still open: {key_over} was not the foreground window")
+
+
+def alt_f4_to_the_widget(widget):
+    """Alt+F4 delivered to the widget's own X window, where a key arrives when the
+    X focus is on it; Wine gives it to the widget only when the widget is Wine's
+    active window. A key typed through the X server would not do: a window
+    manager binds Alt+F4 itself and closes the window it keeps active. Nor is the
+    X focus a proof: Wine 8 asks a window manager nothing when one of its managed
+    windows takes the foreground, so the X focus stays where the manager put it."""
+    # Not checked: a widget that takes the key is gone before xdotool sends the releases.
+    subprocess.run(["xdotool", "key", "--window", widget.window, "alt+F4"], capture_output=True)
+
+
+def hover_activation_closes_by_alt_f4(widget, notepad, level, context):
+    hover_and_turn(widget, notepad, level)
+    alt_f4_to_the_widget(widget)
+    d.wait_for(f"{context}: Alt+F4 to close the widget made foreground by the pointer alone",
+               lambda: widget.proc.poll() is not None,
+               seen=lambda: "the widget still running: it was not the active window")
+    if not notepad.shown():
+        raise Failure(f"{context}: Alt+F4 to the widget closed notepad too")
+    code = widget.wait_exit()
+    if code != 0:
+        raise Failure(f"{context}: the Alt+F4 exit ended with code {code}")
 
 
 @case
@@ -471,25 +484,27 @@ def hover_activation_takes_the_foreground_and_comes_back(widget):
             raise Skip(f"no second Wine window to take the foreground: {failure}")
         widget.start()
         expect_face(widget, 20)
-        # Without the option the pointer alone leaves the foreground with notepad.
-        if hover_then_alt_f4(widget, notepad, 19, key_over="notepad") != "notepad":
-            raise Failure("with hover activation off, Alt+F4 on notepad closed the widget")
-        notepad.stop()
-        notepad.start()
+        # Without the option the pointer alone leaves the foreground with notepad
+        # and the key is dropped. A close that the key asked for would be a posted
+        # message, handled before the next input: a notch shown after it proves it.
+        hover_and_turn(widget, notepad, 19)
+        alt_f4_to_the_widget(widget)
+        widget.wheel(-1)
+        try:
+            expect_face(widget, 18, what="level 18 from a notch after an Alt+F4 that was not taken")
+        except Failure:
+            if widget.proc.poll() is not None:
+                raise Failure("with hover activation off, Alt+F4 closed the widget that the "
+                              "pointer only rested on")
+            raise
         widget.open_menu(*BACKGROUND)
         widget.menu_keys(*HOVER)
-        if hover_then_alt_f4(widget, notepad, 18, key_over="widget") != "widget":
-            raise Failure("with hover activation on, Alt+F4 on the widget closed notepad")
-        code = widget.wait_exit()
-        if code != 0:
-            raise Failure(f"the Alt+F4 exit ended with code {code}")
+        hover_activation_closes_by_alt_f4(widget, notepad, 17, "with hover activation on")
         expect_settings(widget, {"ACTIVE_W": "ON"}, "after the exit with hover activation on")
 
         widget.start()  # no menu this time: the option comes from ACTIVE_W
         expect_face(widget, 20)  # each process has its own share of the mixer
-        if hover_then_alt_f4(widget, notepad, 19, key_over="widget") != "widget":
-            raise Failure("on the second start Alt+F4 on the widget closed notepad")
-        widget.wait_exit()
+        hover_activation_closes_by_alt_f4(widget, notepad, 19, "on the second start")
         expect_settings(widget, {"ACTIVE_W": "ON"}, "after the second run")
     finally:
         notepad.stop()
