@@ -1,4 +1,10 @@
 # Linux: the widget window on FLTK and the executable `sorami`.
+# None of FLTK's optional parts: looking for them needs OpenGL headers and fluid,
+# which Debian's libfltk1.3-dev only recommends.
+set(FLTK_SKIP_OPENGL ON)
+set(FLTK_SKIP_FORMS ON)
+set(FLTK_SKIP_IMAGES ON)
+set(FLTK_SKIP_FLUID ON)
 find_package(FLTK REQUIRED)
 find_package(X11 REQUIRED)
 # Only the core library: no images, forms or OpenGL. FLTK's own package file

@@ -3,18 +3,22 @@
 # are missing. Safe to run again and again; uses sudo when not root.
 set -euo pipefail
 packages=(
-  cmake make g++ python3 pkg-config
-  libgtest-dev libgmock-dev googletest
-  g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686
-  libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev
-  openbox
-  pulseaudio pulseaudio-utils
-  xvfb xdotool x11-apps x11-utils imagemagick
-  fonts-ipafont-gothic
-  wine wine64 wine32:i386 libasound2-plugins:i386
+  cmake make g++ python3 pkg-config                                   # building
+  libgtest-dev libgmock-dev googletest                                # unit tests
+  g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows build
+  libasound2-dev libasound2-plugins libfltk1.3-dev libx11-dev         # the Linux build
+  openbox                                                             # a managed test display
+  pulseaudio pulseaudio-utils                                         # a sound server
+  xvfb xdotool x11-apps x11-utils imagemagick                         # display, input, pixels
+  fonts-ipafont-gothic                                                # the Japanese menu
+  dpkg-dev desktop-file-utils file                                    # packages and their checks
+  wine wine64 wine32:i386 libasound2-plugins:i386                     # the Windows program
 )
 sudo=
-[[ $(id -u) -eq 0 ]] || sudo=sudo
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "install.sh: run as root, or install sudo" >&2; exit 1; }
+  sudo=sudo
+fi
 missing=()
 for package in "${packages[@]}"; do
   # A package of two architectures prints a status line for each.
@@ -27,4 +31,5 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Through env: sudo drops the caller's environment.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
