@@ -6,7 +6,7 @@ packages=(
   cmake make g++ python3 pkg-config                                   # building
   libgtest-dev libgmock-dev googletest                                # unit tests
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows build
-  libasound2-dev libasound2-plugins libfltk1.3-dev libx11-dev         # the Linux build
+  libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev   # the Linux build
   openbox                                                             # a managed test display
   pulseaudio pulseaudio-utils                                         # a sound server
   xvfb xdotool x11-apps x11-utils imagemagick                         # display, input, pixels
