@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the package tests: failing with a message, skipping without a tool,
 # and a scratch directory that goes away with the test.
 fail() {

@@ -4,7 +4,7 @@
 # under /etc (no autostart for every user). Usage: deb_test.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=check.sh
+# shellcheck source-path=SCRIPTDIR source=check.sh
 source "$here/check.sh"
 need cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate
 build=$1

@@ -3,7 +3,7 @@
 # and its icon there. Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=check.sh
+# shellcheck source-path=SCRIPTDIR source=check.sh
 source "$here/check.sh"
 need cmake file desktop-file-validate
 build=$1

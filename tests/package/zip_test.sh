@@ -3,7 +3,7 @@
 # in one folder, and nothing else of the build. Usage: zip_test.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=check.sh
+# shellcheck source-path=SCRIPTDIR source=check.sh
 source "$here/check.sh"
 need cpack file python3
 build=$1
