@@ -163,6 +163,8 @@ if [[ $apt_cache -eq 1 ]]; then
   mounts+=("$root/var/cache/apt/archives")
 fi
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The chroot shares this machine's host name; an installed system resolves its own (sudo asks).
+grep -qw "$(hostname)" "$root/etc/hosts" 2>/dev/null || echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 
 if [[ $as_user -eq 1 ]]; then
   chroot "$root" useradd --create-home --shell /bin/bash tester
