@@ -8,6 +8,7 @@
 #   --cmd COMMAND  run COMMAND with bash in the project's clone instead of ./test
 #   --copy FILE    copy FILE into the project's clone first (may be repeated)
 #   --no-apt-cache download every package afresh (default: a shared download cache)
+#   --keep         leave the copy in place afterwards (unmounted), to look into it
 #
 # The base root is built once with debootstrap from the mirror that this
 # machine's apt sources name and kept as a tarball under /var/tmp. Each run
@@ -19,7 +20,7 @@ set -euo pipefail
 cache_dir=/var/tmp/sorami-fresh-root
 base_tar=$cache_dir/bookworm-minbase.tar.gz
 suite=bookworm
-rebuild=0 as_user=0 apt_cache=1
+rebuild=0 as_user=0 apt_cache=1 keep=0
 command=./test
 copies=()
 while [[ $# -gt 0 ]]; do
@@ -29,7 +30,8 @@ while [[ $# -gt 0 ]]; do
     --cmd) command="${2:?--cmd needs a command}"; shift ;;
     --copy) copies+=("$(realpath "${2:?--copy needs a file}")"); shift ;;
     --no-apt-cache) apt_cache=0 ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --keep) keep=1 ;;
+    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "fresh_root.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -136,6 +138,8 @@ cleanup() {
     # Never delete through a mount into the machine's own /dev, /proc or /sys.
     echo "fresh_root.sh: still mounted, left $work in place:" >&2
     mounted_below >&2
+  elif [[ $keep -eq 1 ]]; then
+    echo "fresh_root.sh: kept $root"
   else
     rm -rf --one-file-system "$work"
   fi
