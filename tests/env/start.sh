@@ -28,17 +28,29 @@ if [[ " $want " == *" pulse "* ]]; then
 fi
 
 if [[ " $want " == *" x "* ]]; then
+  # A number is free only if no server holds it here or anywhere on the machine:
+  # X also listens on an abstract socket, shared by every /tmp (a chroot's too).
+  display_taken() {
+    [[ -e /tmp/.X$1-lock || -e /tmp/.X11-unix/X$1 ]] ||
+      grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+  }
   display=
   for n in $(seq 90 150); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
+    display_taken "$n" && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -ac >"$state/xvfb.log" 2>&1 &
+    pid=$!
+    # Ours once its socket is there and it still runs; taken meanwhile, it exits: try the next.
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      [[ -e /tmp/.X11-unix/X$n ]] && { display=$n; break; }
+      sleep 0.1
+    done
+    [[ -n "$display" ]] && break
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   [[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -ac >"$state/xvfb.log" 2>&1 &
-  echo $! >"$state/xvfb.pid"
-  for _ in $(seq 100); do
-    [[ -e /tmp/.X11-unix/X$display ]] && break
-    sleep 0.1
-  done
+  echo "$pid" >"$state/xvfb.pid"
   echo "export DISPLAY=':$display'" >>"$envfile"
 fi
 
