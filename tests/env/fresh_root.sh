@@ -160,6 +160,13 @@ for dir in dev proc sys; do
 done
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
 mounts+=("$root/tmp")
+# X servers also listen on abstract sockets, which a chroot shares with the
+# machine: with the socket files shared too, test displays here and outside
+# see each other's numbers as taken and never serve each other's clients.
+[[ -d /tmp/.X11-unix ]] || install -d -m 1777 /tmp/.X11-unix
+mkdir "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+mounts+=("$root/tmp/.X11-unix")
 if [[ $apt_cache -eq 1 ]]; then
   # Only downloaded .deb files are shared between runs; every install is fresh.
   mkdir -p "$cache_dir/apt-archives/partial"
