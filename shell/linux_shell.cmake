@@ -1,4 +1,11 @@
 # Linux: the widget window on FLTK and the executable `sorami`.
+# None of FLTK's optional parts: looking for OpenGL needs its headers, which
+# Debian's libfltk1.3-dev only recommends. (FLTK's package file still names
+# /usr/bin/fluid, so the fluid package stays installed.)
+set(FLTK_SKIP_OPENGL ON)
+set(FLTK_SKIP_FORMS ON)
+set(FLTK_SKIP_IMAGES ON)
+set(FLTK_SKIP_FLUID ON)
 find_package(FLTK REQUIRED)
 find_package(X11 REQUIRED)
 # Only the core library: no images, forms or OpenGL. FLTK's own package file

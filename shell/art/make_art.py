@@ -4,8 +4,9 @@
 Usage: make_art.py MAP_DIR OUT_DIR
 
 Writes into OUT_DIR the 24-bit bitmaps of the panel, knobs, mute boxes and
-level glyphs, the hand cursor, the two icons and art_pixels.cpp (the same
-pixels as constant arrays for the portable code). Only the standard library
+level glyphs, the hand cursor, the two icons, the application icon as a PNG
+for desktop menus, and art_pixels.cpp (the same pixels as constant arrays for
+the portable code). Only the standard library
 is used, so any Python 3 that CMake finds will do.
 
 A map is a header, then the line "pixels", then one line per pixel row:
@@ -21,6 +22,7 @@ with the file, the line and what is wrong.
 import os
 import struct
 import sys
+import zlib
 
 OPAQUE = 0xFF000000
 GLYPH_W, GLYPH_H = 9, 8
@@ -230,6 +232,23 @@ def icon_file(name, picture, bpp):
     return directory + entry + image
 
 
+def png(picture):
+    """An 8-bit RGBA PNG: what desktop menus and icon themes read."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for y in range(picture.height):
+        raw.append(0)  # filter: none
+        for x in range(picture.width):
+            p = picture.at(x, y)
+            raw += bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24))
+    header = struct.pack(">IIBBBBB", picture.width, picture.height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def cpp_source(pictures, glyphs):
     out = [
         "// Written by shell/art/make_art.py from the pixel maps in shell/art/:",
@@ -331,6 +350,7 @@ def main(argv):
         files["cursor_hand.cur"] = icon_file("cursor_hand", hand, 4)
         files["window_icon.ico"] = icon_file("window_icon", window_icon, 4)
         files["app_icon.ico"] = icon_file("app_icon", about, 8)
+        files["app_icon.png"] = png(about)
         pictures = [("Background", background), ("KnobSmall", knob_small),
                     ("KnobLarge", knob_large), ("BoxEmpty", box_empty),
                     ("BoxTicked", box_ticked), ("AboutImage", about), ("HandCursor", hand),

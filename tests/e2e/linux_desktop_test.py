@@ -66,6 +66,17 @@ def reset_sink():
     out("pactl", "set-sink-mute", SINK, "0")
 
 
+def display_taken(n):
+    """Held by a server here or anywhere on the machine (X's abstract socket too)."""
+    if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+        return True
+    try:
+        with open("/proc/net/unix") as sockets:
+            return any(line.rstrip().endswith(f"@/tmp/.X11-unix/X{n}") for line in sockets)
+    except OSError:
+        return False
+
+
 class Desktop:
     """A private X display with a window manager and, if asked, desktop settings."""
 
@@ -73,24 +84,31 @@ class Desktop:
         self.workdir = workdir
         self.procs = []
         # -noreset: the resources that xrdb sets outlive its connection.
-        args = ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                "-ac", "-noreset"]
+        options = ["-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset"]
         if dpi:
-            args += ["-dpi", str(dpi)]
-        # The server picks a free display itself and tells its number: no race
-        # with another display starting at the same moment.
-        read_end, write_end = os.pipe()
-        args[2] = str(write_end)
+            options += ["-dpi", str(dpi)]
         log = os.path.join(workdir, "xvfb.log")
-        with open(log, "w") as f:
-            self.procs.append(subprocess.Popen(args, stdout=f, stderr=subprocess.STDOUT,
-                                               pass_fds=(write_end,)))
-        os.close(write_end)
-        with os.fdopen(read_end) as told:
-            number = told.readline().strip()
-        if not number:
-            self.stop()
-            raise Failure("Xvfb did not start: see " + log)
+        number = None
+        for n in range(160, 260):
+            if display_taken(n):
+                continue
+            with open(log, "w") as f:
+                server = subprocess.Popen(["Xvfb", f":{n}"] + options, stdout=f,
+                                          stderr=subprocess.STDOUT)
+            # Ours once its socket is there and it still runs; taken meanwhile, it exits.
+            deadline = time.monotonic() + 10
+            while server.poll() is None and time.monotonic() < deadline:
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    number = n
+                    break
+                time.sleep(0.05)
+            if number is not None:
+                self.procs.append(server)
+                break
+            server.kill()
+            server.wait()
+        if number is None:
+            raise Failure("no X display could be started: see " + log)
         self.env = dict(os.environ, DISPLAY=f":{number}")
         try:
             self._start_wm(wm)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The Debian package holds exactly the installed tree under /usr, depends on
+# the libraries the widget links and on a Japanese font, and installs nothing
+# under /etc (no autostart for every user). Usage: deb_test.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=check.sh
+source "$here/check.sh"
+need cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate
+build=$1
+
+# A directory of its own, so that a parallel run never shares CPack's staging tree.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; }
+debs=("$scratch"/out/sorami_*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected one sorami_*.deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+[[ "$(dpkg-deb -f "$deb" Package)" == sorami ]] || fail "the package is not named sorami"
+[[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer field"
+[[ -n "$(dpkg-deb -f "$deb" Description)" ]] || fail "no Description field"
+depends=$(dpkg-deb -f "$deb" Depends)
+for dependency in "libasound2 " "libfltk1.3 " "libx11-6" "fonts-ipafont-gothic | fonts-japanese-gothic"; do
+  [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks '$dependency': $depends"
+done
+# No maintainer scripts: the menu and icon caches update through dpkg triggers.
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '(pre|post)(inst|rm)$' &&
+  fail "the package has maintainer scripts"
+
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
+expected=$(printf '%s\n' ./usr/bin/sorami ./usr/share/applications/sorami.desktop \
+  ./usr/share/icons/hicolor/32x32/apps/sorami.png | LC_ALL=C sort)
+[[ "$listed" == "$expected" ]] || fail "the package holds other files:"$'\n'"$listed"
+dpkg-deb -x "$deb" "$scratch/root"
+check_linux_tree "$scratch/root/usr" bin
+echo "$(basename "$deb") OK: Depends: $depends"
