@@ -25,7 +25,8 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+import e2e_env
+
 SINK = "speakers"
 FACE = 32
 PANEL = (198, 199, 198)
@@ -438,15 +439,13 @@ def main():
         return 2
     exe = os.path.abspath(sys.argv[1])
     names = sys.argv[2:] or list(CASES)
-    required = bool(os.environ.get("SORAMI_E2E_REQUIRED"))
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True) \
         if "pactl" not in missing else None
     if not missing and (sinks.returncode != 0 or SINK not in sinks.stdout.split()):
         missing.append(f"a sound server with the sink {SINK!r}")
     if missing:
-        print(f"{'FAIL' if required else 'SKIP'}: missing {', '.join(missing)}")
-        return 1 if required else SKIP
+        return e2e_env.not_here(f"missing {', '.join(missing)}")
 
     workdir = tempfile.mkdtemp(prefix="sorami-desktop-")
     try:

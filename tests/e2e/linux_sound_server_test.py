@@ -26,8 +26,9 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_env  # noqa: E402
 import linux_widget_test  # noqa: E402
-from linux_widget_test import SIZE, SKIP, SINK, Failure, level_knob_top, wait_for  # noqa: E402
+from linux_widget_test import SIZE, SINK, Failure, level_knob_top, wait_for  # noqa: E402
 
 FATAL_TITLE = "エラー"
 STAND_IN = "stand_in"
@@ -279,13 +280,11 @@ def main():
         return 2
     exe = os.path.abspath(sys.argv[1])
     if not os.environ.get("DISPLAY"):
-        print("SKIP: no DISPLAY")
-        return SKIP
+        return e2e_env.not_here("no DISPLAY")
     kinds = [PulseServer, PipeWireServer]
     for tool in ("xdotool", "import", "pactl") + sum((k.tools for k in kinds), ()):
         if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed")
-            return SKIP
+            return e2e_env.not_here(f"{tool} is not installed")
     only = os.environ.get("SORAMI_SERVER_CASES")  # e.g. "PipeWire:1" while iterating
     try:
         for kind in kinds:

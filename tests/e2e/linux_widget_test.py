@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+import e2e_env
+
 SINK = "speakers"
 SIZE = 32
 PANEL = (198, 199, 198)
@@ -222,17 +223,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     exe = os.path.abspath(sys.argv[1])
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no DISPLAY")
-        return SKIP
-    for tool in ("xdotool", "import", "pactl"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed")
-            return SKIP
-    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
-    if sinks.returncode != 0 or SINK not in sinks.stdout.split():
-        print(f"SKIP: no sound server with the sink {SINK!r}")
-        return SKIP
+    problem = e2e_env.linux_problem(SINK)
+    if problem:
+        return e2e_env.not_here(problem)
 
     out("pactl", "set-default-sink", SINK)
     out("pactl", "set-sink-volume", SINK, "50%")

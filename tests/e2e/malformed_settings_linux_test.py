@@ -18,13 +18,13 @@ import sys
 import tempfile
 import time
 
+import e2e_env
 import linux_widget_test as lw
 import malformed_settings as table
 import win32_widget_test as faces
 from linux_widget_test import Failure
 from win32_driver import Failure as FaceFailure
 
-SKIP = 77
 BACKGROUND = (15, 2)
 START_VOLUME = 50
 
@@ -101,17 +101,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     exe = os.path.abspath(sys.argv[1])
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no DISPLAY")
-        return SKIP
-    for tool in ("xdotool", "import", "pactl"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed")
-            return SKIP
-    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
-    if sinks.returncode != 0 or lw.SINK not in sinks.stdout.split():
-        print(f"SKIP: no sound server with the sink {lw.SINK!r}")
-        return SKIP
+    problem = e2e_env.linux_problem(lw.SINK)
+    if problem:
+        return e2e_env.not_here(problem)
     lw.out("pactl", "set-default-sink", lw.SINK)
     return table.run_table(lambda case: run_case(exe, case), sys.argv[2:],
                            (Failure, FaceFailure))

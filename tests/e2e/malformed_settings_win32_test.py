@@ -20,12 +20,12 @@ import os
 import shutil
 import sys
 
+import e2e_env
 import malformed_settings as table
 import win32_driver as d
 import win32_widget_test as faces
 from win32_driver import Failure
 
-SKIP = 77
 BACKGROUND = (15, 2)
 FRESH_LEVEL = 20  # a process's fresh share of Wine's mixer is at full volume
 
@@ -107,8 +107,7 @@ def main():
     exe = os.path.abspath(sys.argv[1])
     problem = d.environment_problem()
     if problem:
-        print(f"SKIP: {problem}")
-        return SKIP
+        return e2e_env.not_here(problem)
     return table.run_table(lambda case: run_case(exe, case), sys.argv[2:], (Failure,))
 
 

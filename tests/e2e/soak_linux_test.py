@@ -25,12 +25,12 @@ import tempfile
 import threading
 import time
 
+import e2e_env
 import linux_widget_test as lw
 import win32_widget_test as faces
 from linux_widget_test import Failure
 from win32_driver import Failure as FaceFailure
 
-SKIP = 77
 WARM_UP = 10.0
 RSS_GROWTH_LIMIT_KB = 1024
 # Presses on the background or a glyph further apart than the double-click
@@ -230,17 +230,9 @@ def main():
     parser.add_argument("--no-memory-bound", dest="memory_bound", action="store_false")
     args = parser.parse_args()
     print(f"seed {args.seed}, {args.seconds:g} s")
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no DISPLAY")
-        return SKIP
-    for tool in ("xdotool", "import", "pactl"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed")
-            return SKIP
-    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
-    if sinks.returncode != 0 or lw.SINK not in sinks.stdout.split():
-        print(f"SKIP: no sound server with the sink {lw.SINK!r}")
-        return SKIP
+    problem = e2e_env.linux_problem(lw.SINK)
+    if problem:
+        return e2e_env.not_here(problem)
     lw.out("pactl", "set-default-sink", lw.SINK)
     lw.out("pactl", "set-sink-volume", lw.SINK, "50%")
     lw.out("pactl", "set-sink-mute", lw.SINK, "0")

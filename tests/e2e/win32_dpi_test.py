@@ -20,11 +20,11 @@ import subprocess
 import sys
 import time
 
+import e2e_env
 import win32_driver as d
 import win32_widget_test as w
 from win32_driver import Failure
 
-SKIP = 77
 DPIS = (96, 144, 192)
 LOGPIXELS = "LogPixels"
 KNOB_GRIP = (10, 7)  # inside the large knob at level 20, three rows below its top
@@ -152,8 +152,7 @@ def main():
     dpis = [int(a) for a in sys.argv[2:]] or DPIS
     problem = d.environment_problem()
     if problem:
-        print(f"SKIP: {problem}")
-        return SKIP
+        return e2e_env.not_here(problem)
     failed = 0
     original = d.registry_value(d.DESKTOP_KEY, LOGPIXELS)
     try:

@@ -18,11 +18,11 @@ import sys
 import tempfile
 import time
 
+import e2e_env
 import win32_driver as d
 import win32_widget_test as w
 from win32_driver import Failure
 
-SKIP = 77
 
 
 class PrivatePulse:
@@ -122,8 +122,7 @@ def main():
     if not problem and shutil.which("pulseaudio") is None:
         problem = "pulseaudio is not installed"
     if problem:
-        print(f"SKIP: {problem}")
-        return SKIP
+        return e2e_env.not_here(problem)
     pulse = PrivatePulse()
     saved = {key: os.environ.get(key) for key in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
     os.environ.update(pulse.environment())  # what the widget's Wine process inherits

@@ -19,10 +19,10 @@ import subprocess
 import sys
 import time
 
+import e2e_env
 import win32_driver as d
 from win32_driver import Failure, Skip
 
-SKIP = 77
 # Past one 500 ms poll period after the last input: a level that was not
 # written to the mixer would be read back and shown by then.
 PAST_A_POLL = 1.2
@@ -518,8 +518,7 @@ def main():
     chosen = sys.argv[2:]
     problem = d.environment_problem()
     if problem:
-        print(f"SKIP: {problem}")
-        return SKIP
+        return e2e_env.not_here(problem)
     failed = skipped = 0
     for function in CASES:
         name = function.__name__

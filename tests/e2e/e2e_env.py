@@ -1,0 +1,34 @@
+"""What an end-to-end test does when its environment is missing.
+
+Outside ./test a missing display, sound server or tool skips the test (exit
+77, which ctest reports as skipped). ./test sets SORAMI_E2E_REQUIRED, because
+there the environment is started for the tests: a missing piece is a failure.
+"""
+
+import os
+import shutil
+import subprocess
+
+SKIP = 77
+
+
+def not_here(problem):
+    """Prints why the test cannot run and gives its exit code."""
+    if os.environ.get("SORAMI_E2E_REQUIRED"):
+        print(f"FAIL: {problem}")
+        return 1
+    print(f"SKIP: {problem}")
+    return SKIP
+
+
+def linux_problem(sink, tools=("xdotool", "import", "pactl")):
+    """Why the Linux widget cannot be driven here, or None."""
+    if not os.environ.get("DISPLAY"):
+        return "no DISPLAY"
+    for tool in tools:
+        if shutil.which(tool) is None:
+            return f"{tool} is not installed"
+    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
+    if sinks.returncode != 0 or sink not in sinks.stdout.split():
+        return f"no sound server with the sink {sink!r}"
+    return None
