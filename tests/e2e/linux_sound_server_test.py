@@ -88,6 +88,13 @@ class Server:
         out = self.pactl("get-sink-volume", SINK).stdout
         return int(out.split("/")[1].strip().rstrip("%"))
 
+    def set_default_sink(self, name):
+        # The session manager makes the default-sink setting a moment after
+        # the server answers; until then the request is "Not supported".
+        wait_for(f"{name} as the default sink",
+                 lambda: self.pactl("set-default-sink", name, check=False).returncode == 0,
+                 timeout=20)
+
     def ready(self):
         wait_for("the sound server to answer",
                  lambda: os.path.exists(self.socket) and self.pactl("info", check=False)
@@ -155,11 +162,11 @@ class PipeWireServer(Server):
         # after a stand-in output; here both are null sinks, and the widget
         # has time to find the stand-in first.
         self.pactl("load-module", "module-null-sink", f"sink_name={STAND_IN}")
-        self.pactl("set-default-sink", STAND_IN)
+        self.set_default_sink(STAND_IN)
         time.sleep(1.2)
         self.pactl("load-module", "module-null-sink", f"sink_name={SINK}")
         wait_for("the sink", self.has_sink)
-        self.pactl("set-default-sink", SINK)
+        self.set_default_sink(SINK)
 
     def kill(self):
         for proc in self.procs:
