@@ -12,8 +12,6 @@
 
 namespace sorami {
 
-inline constexpr int kWindowSizePixels = 32;
-
 class WidgetApp {
  public:
   WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& timer1,

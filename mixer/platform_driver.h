@@ -1,4 +1,4 @@
-// The mixer driver of the platform the program was built for.
+// The Windows program's mixer driver: the endpoint where it really works, else winmm.
 #pragma once
 
 #include <memory>

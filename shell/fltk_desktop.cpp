@@ -30,14 +30,12 @@ double FltkDesktop::TwipsPerPixelY() const {
   return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
 }
 
-int FltkDesktop::ExtraSide() const {
-  return window_.side() - kWindowSizePixels;
+int FltkDesktop::ScreenWidthPixels() const {
+  return Fl::w();
 }
 
-// Less the scaled window's extra size, so the core's centring of a 32-pixel
-// window centres the real one.
-int FltkDesktop::ScreenWidthPixels() const {
-  return Fl::w() - ExtraSide();
+int FltkDesktop::WindowSizePixels() const {
+  return window_.side();
 }
 
 // The height the widget is centred on. The system's full-screen client height
@@ -47,7 +45,7 @@ int FltkDesktop::ScreenWidthPixels() const {
 int FltkDesktop::WorkAreaHeightPixels() const {
   int x = 0, y = 0, w = 0, h = 0;
   Fl::screen_work_area(x, y, w, h, 0);
-  return h - ExtraSide();
+  return h;
 }
 
 PixelPoint FltkDesktop::WindowPosition() const {

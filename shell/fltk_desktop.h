@@ -18,6 +18,7 @@ class FltkDesktop final : public DesktopPort {
   double TwipsPerPixelY() const override;
   int ScreenWidthPixels() const override;
   int WorkAreaHeightPixels() const override;
+  int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
   void ShowTopmost() override;
@@ -31,7 +32,6 @@ class FltkDesktop final : public DesktopPort {
 
  private:
   // The core centres a window of 32 pixels; a scaled one is larger by this.
-  int ExtraSide() const;
 
   FltkWidgetWindow& window_;
   DesktopMetrics metrics_;

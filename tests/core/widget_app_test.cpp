@@ -302,5 +302,14 @@ TEST_F(WidgetAppTest, ExitWithMuteOnExitSavesEverythingWhenTheSoundServerIsGone)
   EXPECT_EQ(desktop.ends, 1);
 }
 
+TEST_F(WidgetAppTest, FirstStartCentresTheWindowAtTheSizeItIsDrawn) {
+  desktop.screenWidth = 2048;
+  desktop.workAreaHeight = 1476;
+  desktop.windowSize = 64;  // the face drawn at twice its size
+  desktop.twipsPerPixel = 7.5;
+  ASSERT_TRUE(Launch());
+  EXPECT_EQ(desktop.position, (PixelPoint{(2048 - 64) / 2, (1476 - 64) / 2}));
+}
+
 }  // namespace
 }  // namespace sorami

@@ -67,6 +67,7 @@ class FakeDesktop final : public DesktopPort {
   double TwipsPerPixelY() const override { return twipsPerPixel; }
   int ScreenWidthPixels() const override { return screenWidth; }
   int WorkAreaHeightPixels() const override { return workAreaHeight; }
+  int WindowSizePixels() const override { return windowSize; }
   PixelPoint WindowPosition() const override { return position; }
   void PlaceWindow(PixelPoint topLeft) override {
     position = topLeft;
@@ -95,6 +96,7 @@ class FakeDesktop final : public DesktopPort {
   double twipsPerPixel = 15;
   int screenWidth = 1024;
   int workAreaHeight = 768;
+  int windowSize = 32;
   PixelPoint position;
   std::optional<MenuItem> nextPick;
   std::function<void()> onDrag;
