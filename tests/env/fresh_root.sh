@@ -176,6 +176,9 @@ fi
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 # The chroot shares this machine's host name; an installed system resolves its own (sudo asks).
 grep -qw "$(hostname)" "$root/etc/hosts" 2>/dev/null || echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
+# A booted system has the login manager's runtime directories; PipeWire's
+# session manager watches them and quits without them.
+mkdir -p "$root"/run/systemd/{seats,sessions,users,machines}
 
 if [[ $as_user -eq 1 ]]; then
   chroot "$root" useradd --create-home --shell /bin/bash tester
