@@ -140,22 +140,14 @@ namespace {
 // shows at least in part stays exactly where it was asked to be.
 PixelPoint OnSomeScreen(PixelPoint asked, int side) {
   const Rect window{asked.x, asked.y, side, side};
-  const auto touches = [&](const Rect& r) {
-    return window.left < r.left + r.width && r.left < window.left + window.width &&
-           window.top < r.top + r.height && r.top < window.top + window.height;
-  };
   long long bestDistance = -1;
   PixelPoint best = asked;
   for (int n = 0; n < Fl::screen_count(); ++n) {
     Rect screen, work;
     Fl::screen_xywh(screen.left, screen.top, screen.width, screen.height, n);
-    if (touches(screen)) return asked;
+    if (window.Overlaps(screen)) return asked;
     Fl::screen_work_area(work.left, work.top, work.width, work.height, n);
-    const auto clamp = [](int v, int low, int high) {
-      return v < low ? low : (v > high ? high : v);
-    };
-    const PixelPoint inside{clamp(asked.x, work.left, work.left + work.width - side),
-                            clamp(asked.y, work.top, work.top + work.height - side)};
+    const PixelPoint inside = NearestPlaceInside(asked, side, work);
     const long long dx = static_cast<long long>(inside.x) - asked.x;
     const long long dy = static_cast<long long>(inside.y) - asked.y;
     const long long distance = dx * dx + dy * dy;

@@ -1,5 +1,6 @@
 #include "shell/widget_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -14,6 +15,11 @@ int Pixel(float value) {
 }
 
 }  // namespace
+
+PixelPoint NearestPlaceInside(PixelPoint topLeft, int side, const Rect& area) {
+  return {std::clamp(topLeft.x, area.left, std::max(area.left, area.left + area.width - side)),
+          std::clamp(topLeft.y, area.top, std::max(area.top, area.top + area.height - side))};
+}
 
 Rect KnobRect(const DisplayModel& display) {
   const bool small = display.knobImage == KnobSize::Small;

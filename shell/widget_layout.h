@@ -19,6 +19,10 @@ struct Rect {
   bool Contains(int x, int y) const {
     return x >= left && x < left + width && y >= top && y < top + height;
   }
+  bool Overlaps(const Rect& other) const {
+    return left < other.left + other.width && other.left < left + width &&
+           top < other.top + other.height && other.top < top + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 
@@ -34,6 +38,10 @@ Rect KnobRect(const DisplayModel& display);
 std::optional<int> ShownMuteBox(const DisplayModel& display);
 // The level whose glyph shows; none off the scale.
 std::optional<int> ShownGlyph(const DisplayModel& display);
+
+// The nearest top-left corner that puts a square window of `side` pixels
+// inside `area`; an area smaller than the window keeps the corner in view.
+PixelPoint NearestPlaceInside(PixelPoint topLeft, int side, const Rect& area);
 
 // The element under a point of the face, topmost first. Anything that is not
 // on the knob, the shown box or the shown glyph is the background.

@@ -2,8 +2,9 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
 #include <cstdlib>
+
+#include "shell/widget_layout.h"
 
 namespace sorami::win32 {
 
@@ -81,9 +82,10 @@ POINT KeepOnAScreen(POINT topLeft, int size) {
     return topLeft;
   }
   const RECT& work = monitor.rcWork;
-  // A work area smaller than the window keeps its top-left corner in view.
-  return {std::clamp(topLeft.x, work.left, std::max(work.left, work.right - size)),
-          std::clamp(topLeft.y, work.top, std::max(work.top, work.bottom - size))};
+  const PixelPoint inside =
+      NearestPlaceInside({topLeft.x, topLeft.y}, size,
+                         {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  return {inside.x, inside.y};
 }
 
 }  // namespace sorami::win32

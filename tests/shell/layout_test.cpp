@@ -65,5 +65,20 @@ TEST(WidgetLayout, RepaintsTheOldAndNewPlaceOfWhatChanged) {
   EXPECT_TRUE(has(resized, KnobRect(at10)));
 }
 
+TEST(Layout, ThePlaceOnNoScreenComesToTheNearestPlaceInsideTheWorkArea) {
+  const Rect work{0, 0, 1024, 738};
+  struct Case {
+    PixelPoint asked, placed;
+  };
+  for (const Case c : {Case{{32000, -32000}, {992, 0}}, Case{{-500, 300}, {0, 300}},
+                       Case{{1030, 800}, {992, 706}}, Case{{100, 200}, {100, 200}}}) {
+    EXPECT_EQ(NearestPlaceInside(c.asked, 32, work), c.placed) << c.asked.x << "," << c.asked.y;
+  }
+  // A work area smaller than the window keeps the corner in view.
+  EXPECT_EQ(NearestPlaceInside({500, 500}, 64, {10, 20, 40, 40}), (PixelPoint{10, 20}));
+  EXPECT_TRUE((Rect{1020, 0, 32, 32}).Overlaps({0, 0, 1024, 768}));
+  EXPECT_FALSE((Rect{1024, 0, 32, 32}).Overlaps({0, 0, 1024, 768}));
+}
+
 }  // namespace
 }  // namespace sorami
