@@ -19,6 +19,7 @@
 #include "settings/settings_file.h"
 #include "shell/fltk_desktop.h"
 #include "shell/fltk_desktop_settings.h"
+#include "shell/fltk_event_loop.h"
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
@@ -84,10 +85,10 @@ int Run() {
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; Timer1 still
   // finds those that nothing announces.
-  const FltkMixerWatch watch(alsa, [&app] { app.MixerAnnounced(); });
+  FltkMixerWatch watch(alsa, [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
-  return Fl::run();
+  return RunEventLoop(window, timer1, watch, g_closePipe[0]);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@ namespace sorami {
 FltkMixerWatch::FltkMixerWatch(AlsaMixerDriver& driver, std::function<void()> announced)
     : driver_(driver), announced_(std::move(announced)), generation_(driver.generation() + 1) {
   driver_.SetAnnouncementsWatched(true);
-  FollowHandle(this);
+  FollowHandle();
   // A handle opened anew (after a server restart) brings new descriptors; the
-  // check runs before the loop waits, so no closed descriptor is waited on.
-  Fl::add_check(&FltkMixerWatch::FollowHandle, this);
+  // check runs before FLTK's loops wait.
+  Fl::add_check(&FltkMixerWatch::CheckHandle, this);
 }
 
 FltkMixerWatch::~FltkMixerWatch() {
-  Fl::remove_check(&FltkMixerWatch::FollowHandle, this);
+  Fl::remove_check(&FltkMixerWatch::CheckHandle, this);
   Unwatch();
   driver_.SetAnnouncementsWatched(false);
 }
@@ -26,16 +26,20 @@ void FltkMixerWatch::Unwatch() {
   watched_.clear();
 }
 
-void FltkMixerWatch::FollowHandle(void* self) {
-  auto* watch = static_cast<FltkMixerWatch*>(self);
-  if (watch->driver_.generation() == watch->generation_) return;
-  watch->generation_ = watch->driver_.generation();
-  watch->Unwatch();
-  for (const pollfd& fd : watch->driver_.AnnouncementDescriptors()) {
+void FltkMixerWatch::CheckHandle(void* self) {
+  static_cast<FltkMixerWatch*>(self)->FollowHandle();
+}
+
+bool FltkMixerWatch::FollowHandle() {
+  if (driver_.generation() == generation_) return false;
+  generation_ = driver_.generation();
+  Unwatch();
+  for (const pollfd& fd : driver_.AnnouncementDescriptors()) {
     if ((fd.events & POLLIN) == 0) continue;
-    Fl::add_fd(fd.fd, FL_READ, &FltkMixerWatch::Readable, self);
-    watch->watched_.push_back(fd.fd);
+    Fl::add_fd(fd.fd, FL_READ, &FltkMixerWatch::Readable, this);
+    watched_.push_back(fd.fd);
   }
+  return true;
 }
 
 void FltkMixerWatch::Readable(int, void* self) {

@@ -19,10 +19,14 @@ class FltkMixerWatch {
 
   // The descriptors watched now; they follow the driver's handle.
   const std::vector<int>& watched() const { return watched_; }
+  // Watches a new handle's descriptors in place of the old ones; the loop
+  // calls it before it waits, so no closed descriptor is waited on.
+  // True when the descriptors changed.
+  bool FollowHandle();
 
  private:
   static void Readable(int fd, void* self);
-  static void FollowHandle(void* self);
+  static void CheckHandle(void* self);
   void Unwatch();
 
   AlsaMixerDriver& driver_;

@@ -3,6 +3,13 @@
 #include <FL/Fl.H>
 
 namespace sorami {
+namespace {
+
+double Seconds(FltkPollTimer::Clock::duration span) {
+  return std::chrono::duration<double>(span).count();
+}
+
+}  // namespace
 
 FltkPollTimer::~FltkPollTimer() {
   Stop();
@@ -11,24 +18,52 @@ FltkPollTimer::~FltkPollTimer() {
 void FltkPollTimer::Start() {
   running_ = true;
   if (inTick_) return;
-  Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
-  Fl::add_timeout(kPeriodSeconds, &FltkPollTimer::Elapsed, this);
+  if (lent_) Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
+  Schedule();
 }
 
 void FltkPollTimer::Stop() {
   running_ = false;
   if (inTick_) return;
+  if (lent_) Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
+}
+
+void FltkPollTimer::Schedule() {
+  due_ = Clock::now() + kPeriod;
+  if (lent_) Fl::add_timeout(Seconds(kPeriod), &FltkPollTimer::Elapsed, this);
+}
+
+void FltkPollTimer::Fire() {
+  if (running_ && !inTick_ && !lent_) Tick();
+}
+
+void FltkPollTimer::LendToFltk() {
+  if (lent_) return;
+  lent_ = true;
+  if (running_) {
+    const Clock::duration left = due_ - Clock::now();
+    Fl::add_timeout(left > left.zero() ? Seconds(left) : 0.0, &FltkPollTimer::Elapsed, this);
+  }
+}
+
+void FltkPollTimer::TakeBack() {
+  if (!lent_) return;
+  lent_ = false;
   Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
 }
 
+// FLTK has taken the elapsed timeout off its list.
 void FltkPollTimer::Elapsed(void* self) {
-  auto* timer = static_cast<FltkPollTimer*>(self);
-  // FLTK has taken the elapsed timeout off its list; the tick decides whether
-  // a new period begins, and by default the timer keeps repeating.
-  timer->inTick_ = true;
-  if (timer->tick_) timer->tick_();
-  timer->inTick_ = false;
-  if (timer->running_) Fl::add_timeout(kPeriodSeconds, &FltkPollTimer::Elapsed, self);
+  static_cast<FltkPollTimer*>(self)->Tick();
+}
+
+// The tick decides whether a new period begins; by default the timer keeps
+// repeating.
+void FltkPollTimer::Tick() {
+  inTick_ = true;
+  if (tick_) tick_();
+  inTick_ = false;
+  if (running_) Schedule();
 }
 
 }  // namespace sorami

@@ -29,6 +29,7 @@ add_library(sorami_fltk STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fltk_about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_poll_timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fltk_event_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_mixer_watch.cpp)
 # The toolkit's headers are not held to the project's warnings.
 target_include_directories(sorami_fltk SYSTEM PUBLIC ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})

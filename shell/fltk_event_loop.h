@@ -1,0 +1,20 @@
+// The main loop between events. FLTK's own wait flushes the display and reads
+// the X connection at every wake-up, which costs an idle widget about as much
+// again as waking at all; this loop sleeps in one poll on every descriptor the
+// program watches and, when only Timer1 is due, runs the tick by itself.
+#pragma once
+
+namespace sorami {
+
+class FltkMixerWatch;
+class FltkPollTimer;
+class FltkWidgetWindow;
+
+// Runs until no window is shown. Whatever arrives (X events, the mixer's
+// announcements, CLOSE_FD's byte) goes through FLTK's wait, which reads it and
+// runs its callbacks; nested loops (menus, the about box) keep FLTK's own.
+// WINDOW is brought up to date with the widget before each sleep.
+int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch& mixer,
+                 int closeFd);
+
+}  // namespace sorami
