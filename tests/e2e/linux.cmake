@@ -2,6 +2,8 @@
 # against a real sound server.
 sorami_test(linux_shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_shell_test.cpp
             LIBS sorami_fltk)
+sorami_test(linux_poll_timer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_poll_timer_test.cpp
+            LIBS sorami_fltk)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME linux_widget_e2e

@@ -218,6 +218,63 @@ def second_start(exe, config, where):
         widget.kill()
 
 
+GLYPH = (25, 25)
+
+
+def about_window():
+    """The shown window of the widget's class that is not the widget: the about box.
+    (FLTK puts the title's UTF-8 bytes into WM_NAME as Latin-1, so not by its name.)"""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "sorami"],
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        shown = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True,
+                               text=True)  # fails for a window that has just gone
+        if shown.returncode == 0 and shown.stdout.split()[-1] != f"{SIZE}x{SIZE}":
+            return window
+    return None
+
+
+def open_about_box(widget):
+    """The about box, the fifth command of a glyph's menu, which leaves the poll running."""
+    widget.at(*GLYPH)
+    subprocess.run(["xdotool", "click", "3"], check=True)
+    time.sleep(0.4)  # the popup takes the keyboard once it is shown
+    for key in ["Down"] * 5 + ["Return"]:
+        subprocess.run(["xdotool", "key", key], check=True)
+        time.sleep(0.1)
+    return wait_for("the about box", about_window)
+
+
+def about_box(exe, config):
+    """While the modal about box runs its own loop, the widget follows the sink;
+    after it closes the widget's loop does; SIGTERM under it still saves."""
+    out("pactl", "set-sink-mute", SINK, "0")
+    out("pactl", "set-sink-volume", SINK, "50%")
+    # Away from the centre, where the box shows.
+    with open(os.path.join(config, "sorami.ini"), "w") as f:
+        f.write("[Data]\nX=1500\nY=1500\nBARSIZE=Large\nVOLSTART=OFF\n")
+    widget = Widget(exe, config)
+    try:
+        wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
+        open_about_box(widget)
+        out("pactl", "set-sink-volume", SINK, "25%")
+        wait_for("the knob to follow the sink under the about box",
+                 lambda: widget.knob_top() == level_knob_top(25))
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        wait_for("Enter to close the about box", lambda: about_window() is None)
+        out("pactl", "set-sink-volume", SINK, "40%")
+        wait_for("the knob to follow the sink after the about box",
+                 lambda: widget.knob_top() == level_knob_top(40))
+
+        open_about_box(widget)
+        widget.proc.send_signal(signal.SIGTERM)
+        code = widget.wait_exit()
+        if code != 0:
+            raise Failure(f"SIGTERM under the about box ended it with {code}: {widget.output()}")
+    finally:
+        widget.kill()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -237,6 +294,10 @@ def main():
         check_keys(read_ini(ini), "after the double-click exit")
         second_start(exe, config, where)
         check_keys(read_ini(ini), "after SIGTERM")
+        shutil.rmtree(config)
+        os.makedirs(config)
+        about_box(exe, config)
+        check_keys(read_ini(ini), "after SIGTERM under the about box")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
