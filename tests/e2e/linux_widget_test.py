@@ -104,6 +104,13 @@ class Widget:
         left, top, _, _ = self.geometry()
         subprocess.run(["xdotool", "mousemove", str(left + x), str(top + y)], check=True)
 
+    def terminate(self, context):
+        """SIGTERM, which must end it with 0, as closing it does."""
+        self.proc.send_signal(signal.SIGTERM)
+        code = self.wait_exit()
+        if code != 0:
+            raise Failure(f"SIGTERM {context} ended it with {code}: {self.output()}")
+
     def wait_exit(self):
         try:
             return self.proc.wait(timeout=15)
@@ -210,10 +217,7 @@ def second_start(exe, config, where):
         x, y, _, _ = widget.geometry()
         if abs(x - where[0]) > 1 or abs(y - where[1]) > 1:
             raise Failure(f"second start at {x},{y}, left at {where[0]},{where[1]}")
-        widget.proc.send_signal(signal.SIGTERM)
-        code = widget.wait_exit()
-        if code != 0:
-            raise Failure(f"SIGTERM ended it with {code}: {widget.output()}")
+        widget.terminate("on the second start")
     finally:
         widget.kill()
 
@@ -267,10 +271,7 @@ def about_box(exe, config):
                  lambda: widget.knob_top() == level_knob_top(40))
 
         open_about_box(widget)
-        widget.proc.send_signal(signal.SIGTERM)
-        code = widget.wait_exit()
-        if code != 0:
-            raise Failure(f"SIGTERM under the about box ended it with {code}: {widget.output()}")
+        widget.terminate("under the about box")
     finally:
         widget.kill()
 

@@ -18,7 +18,6 @@ import argparse
 import os
 import random
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -212,10 +211,7 @@ def soak(exe, seconds, rng, memory_bound=True):
             raise Failure(f"resident memory grew by {end_kb - warm_kb} kB after the warm-up "
                           f"(limit {RSS_GROWTH_LIMIT_KB} kB)")
         expect_face_of_sink(widget)
-        widget.proc.send_signal(signal.SIGTERM)
-        code = widget.wait_exit()
-        if code != 0:
-            raise Failure(f"SIGTERM after the soak ended it with {code}: {widget.output()}")
+        widget.terminate("after the soak")
     finally:
         changes.stop.set()
         widget.kill()
