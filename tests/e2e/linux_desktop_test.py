@@ -17,7 +17,6 @@ SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
 """
 
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -26,45 +25,12 @@ import tempfile
 import time
 
 import e2e_env
+import linux_widget_test as lw
+from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_percent, wait_for
 
-SINK = "speakers"
 FACE = 32
 PANEL = (198, 199, 198)
 TOOLS = ("Xvfb", "openbox", "i3", "xrdb", "xsettingsd", "xdotool", "import", "pactl")
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=15.0):
-    """Polls until probe() gives something true; generous, never a timing check."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"gave up waiting for {what}")
-        time.sleep(0.1)
-
-
-def out(*args, env=None):
-    return subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
-
-
-def volume_percent():
-    return int(re.search(r"(\d+)%", out("pactl", "get-sink-volume", SINK)).group(1))
-
-
-def muted():
-    return "yes" in out("pactl", "get-sink-mute", SINK)
-
-
-def reset_sink():
-    out("pactl", "set-default-sink", SINK)
-    out("pactl", "set-sink-volume", SINK, "50%")
-    out("pactl", "set-sink-mute", SINK, "0")
 
 
 def display_taken(n):
@@ -239,11 +205,7 @@ class Widget:
 
 
 def read_ini(config):
-    path = os.path.join(config, "sorami.ini")
-    if not os.path.exists(path):
-        raise Failure(f"no settings file at {path}")
-    with open(path, encoding="latin-1") as f:
-        return dict(line.strip().split("=", 1) for line in f if "=" in line)
+    return lw.read_ini(os.path.join(config, "sorami.ini"))
 
 
 def write_ini(config, x, y):

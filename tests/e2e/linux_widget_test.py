@@ -33,11 +33,11 @@ class Failure(Exception):
     pass
 
 
-def out(*args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+def out(*args, env=None):
+    return subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
 
 
-def wait_for(what, probe, timeout=10.0):
+def wait_for(what, probe, timeout=15.0):
     """Polls until probe() gives something true; generous, never a timing check."""
     deadline = time.monotonic() + timeout
     while True:
@@ -56,6 +56,13 @@ def volume_percent():
 
 def muted():
     return "yes" in out("pactl", "get-sink-mute", SINK)
+
+
+def reset_sink():
+    """The sink every case starts from: the default, at 50 % and not muted."""
+    out("pactl", "set-default-sink", SINK)
+    out("pactl", "set-sink-volume", SINK, "50%")
+    out("pactl", "set-sink-mute", SINK, "0")
 
 
 class Widget:
@@ -285,9 +292,7 @@ def main():
     if problem:
         return e2e_env.not_here(problem)
 
-    out("pactl", "set-default-sink", SINK)
-    out("pactl", "set-sink-volume", SINK, "50%")
-    out("pactl", "set-sink-mute", SINK, "0")
+    reset_sink()
     config = tempfile.mkdtemp(prefix="sorami-e2e-")
     ini = os.path.join(config, "sorami.ini")
     try:

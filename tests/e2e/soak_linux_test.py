@@ -229,9 +229,7 @@ def main():
     problem = e2e_env.linux_problem(lw.SINK)
     if problem:
         return e2e_env.not_here(problem)
-    lw.out("pactl", "set-default-sink", lw.SINK)
-    lw.out("pactl", "set-sink-volume", lw.SINK, "50%")
-    lw.out("pactl", "set-sink-mute", lw.SINK, "0")
+    lw.reset_sink()
     try:
         soak(os.path.abspath(args.exe), args.seconds, random.Random(args.seed), args.memory_bound)
     except (Failure, FaceFailure, subprocess.CalledProcessError) as failure:

@@ -163,17 +163,7 @@ def main():
                 name = f"{function.__name__} at {dpi} dpi"
                 directory = d.new_directory(f"{function.__name__[:16]}-{dpi}")
                 widget = d.Widget(exe, directory, scale=scale_for(dpi))
-                try:
-                    function(widget, dpi)
-                except (Failure, subprocess.CalledProcessError) as failure:
-                    failed += 1
-                    shot = d.save_screen(os.path.join(directory, "screen.ppm"))
-                    widget.stop()
-                    print(f"FAIL {name}: {failure}\n     screenshot {shot}, files in {directory}")
-                else:
-                    widget.stop()
-                    print(f"ok   {name}")
-                    shutil.rmtree(directory, ignore_errors=True)
+                failed += d.run_case(name, lambda: function(widget, dpi), widget, directory) == "fail"
     finally:
         d.set_registry_value(d.DESKTOP_KEY, LOGPIXELS, original, "REG_DWORD")
         d.restart_wineserver()

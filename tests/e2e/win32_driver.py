@@ -492,3 +492,25 @@ def environment_problem():
 
 def new_directory(name):
     return tempfile.mkdtemp(prefix=f"sorami-{name}-")
+
+
+def run_case(name, case, widget, directory):
+    """Runs case() with WIDGET and stops it; prints and returns "ok",
+    "skip" or "fail". A failed case keeps its files and a screenshot."""
+    try:
+        case()
+    except Skip as reason:
+        widget.stop()
+        print(f"skip {name}: {reason}")
+        outcome = "skip"
+    except (Failure, subprocess.CalledProcessError) as failure:
+        shot = save_screen(os.path.join(directory, "screen.ppm"))
+        widget.stop()
+        print(f"FAIL {name}: {failure}\n     screenshot {shot}, files in {directory}")
+        return "fail"
+    else:
+        widget.stop()
+        print(f"ok   {name}")
+        outcome = "ok"
+    shutil.rmtree(directory, ignore_errors=True)
+    return outcome

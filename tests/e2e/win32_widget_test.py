@@ -526,22 +526,9 @@ def main():
             continue
         directory = d.new_directory(name[:24])
         widget = d.Widget(exe, directory)
-        try:
-            function(widget)
-        except Skip as reason:
-            skipped += 1
-            widget.stop()
-            print(f"skip {name}: {reason}")
-            shutil.rmtree(directory, ignore_errors=True)
-        except (Failure, subprocess.CalledProcessError) as failure:
-            failed += 1
-            shot = d.save_screen(os.path.join(directory, "screen.ppm"))
-            widget.stop()
-            print(f"FAIL {name}: {failure}\n     screenshot {shot}, files in {directory}")
-        else:
-            widget.stop()
-            print(f"ok   {name}")
-            shutil.rmtree(directory, ignore_errors=True)
+        outcome = d.run_case(name, lambda: function(widget), widget, directory)
+        failed += outcome == "fail"
+        skipped += outcome == "skip"
     note = f" ({skipped} skipped)" if skipped else ""
     print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
     return 1 if failed else 0
