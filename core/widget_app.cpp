@@ -52,9 +52,9 @@ bool WidgetApp::Load() {
   }
 
   desktop_.ShowTopmost();
-  desktop_.InstallWheelHook();
   widget_.schedule().StartAfterTick();
   widget_.EnterRunning();
+  loaded_ = true;  // the wheel is answered from here on
   return true;
 }
 
@@ -130,6 +130,10 @@ void WidgetApp::GlyphPress(MouseButton button) {
 void WidgetApp::KnobPress(MouseButton button, float y) {
   widget_.KnobPress(button, y);
   if (button == MouseButton::Right) PopupMenu();
+}
+
+void WidgetApp::Wheel(WheelStep step) {
+  if (loaded_ && !exiting_) widget_.Wheel(step);
 }
 
 void WidgetApp::PopupMenu() {

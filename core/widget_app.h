@@ -31,6 +31,8 @@ class WidgetApp {
   void BackgroundMove();
   void GlyphPress(MouseButton button);
   void KnobPress(MouseButton button, float y);
+  // A wheel notch or the middle button; taken only once the load is done.
+  void Wheel(WheelStep step);
   void DoubleClick() { CloseForm1(); }
   // The mixer announced an outside change (the platform's notification).
   void MixerAnnounced() { widget_.MixerAnnounced(); }
@@ -62,6 +64,7 @@ class WidgetApp {
   OptionMenu menu_;
   Widget widget_;
   bool frmMenuLoaded_ = false;
+  bool loaded_ = false;
   bool exiting_ = false;
 };
 

@@ -60,12 +60,6 @@ void FltkDesktop::ShowTopmost() {
   window_.ShowTopmost();
 }
 
-// X delivers the wheel to the window under the pointer already; the widget
-// only has to start answering it.
-void FltkDesktop::InstallWheelHook() {
-  window_.EnableWheel();
-}
-
 void FltkDesktop::DragWindow() {
   window_.RunMoveLoop();
 }

@@ -50,7 +50,7 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   script.volume = 3276 * 4;
   ASSERT_TRUE(Launch());
   EXPECT_EQ(desktop.position, (PixelPoint{(1024 - 32) / 2, (738 - 32) / 2}));
-  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show", "hook"}));
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show"}));
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
   for (MenuItem item : {MenuItem::h_v0, MenuItem::h_v1, MenuItem::mt0, MenuItem::mt1, MenuItem::mcc,
@@ -163,11 +163,11 @@ TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
   EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
 
   app->widget().MuteBoxClick(1);
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
   EXPECT_EQ(Get("VOLLEVEL"), "12");  // a snapshot, not a live value
   app->RunMenuCommand(MenuItem::h_v1);
   EXPECT_EQ(Get("VOLLEVEL"), "07");
@@ -206,7 +206,7 @@ TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
 TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   ASSERT_TRUE(Launch());
   app->RunMenuCommand(MenuItem::mmt);
-  app->widget().MouseWHEEL_Move("up");
+  app->widget().Wheel(WheelStep::Up);
   const std::int32_t volume = script.volume;
   app->DoubleClick();
   EXPECT_EQ(script.mute, 1);
