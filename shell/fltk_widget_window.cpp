@@ -39,7 +39,7 @@ void SyncCheck(void* window) {
 void OnClose(Fl_Widget*, void* data) {
   // Escape is FLTK's own way of closing a window; the widget has no such key.
   if (Fl::event() == FL_SHORTCUT) return;
-  if (WidgetApp* app = static_cast<FltkWidgetWindow*>(data)->app()) app->CloseForm1();
+  if (WidgetApp* app = static_cast<FltkWidgetWindow*>(data)->app()) app->Exit();
 }
 
 const DisplayModel kNothingYet{};

@@ -242,10 +242,10 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam && app_) app_->CloseForm1();
+      if (wParam && app_) app_->Exit();
       return 0;
     case WM_CLOSE:
-      if (app_) app_->CloseForm1();
+      if (app_) app_->Exit();
       return 0;
     default:
       break;
