@@ -16,16 +16,16 @@ exit code.
 kill() ends the daemons abruptly, as a crash would (a test's "the server goes
 away"), and start() brings them back; close() also stops the bus. Only the
 processes started here are ever signalled, each in a process group of its
-own.
+own, and each ends with the process that started it.
 
-The daemons log at a raised level to files in the server's directory. When a
-wait gives up, or when a caller asks with keep(), `pactl info`, pw-dump and
-the default metadata are written beside those logs, the directory is kept and
-the message names it and its files. Otherwise close() removes the directory
-it made.
+The daemons log at a raised level to files in the server's directory (inside
+the test's SORAMI_ENV_DIR when it has one). When a wait gives up, or when a
+caller asks with keep(), `pactl info`, pw-dump and the default metadata are
+written beside those logs, the directory is kept and the message names it and
+its files. Otherwise close() removes the directory it made.
 """
 
-import json
+import ctypes
 import os
 import shutil
 import signal
@@ -74,6 +74,13 @@ def _accepts(path):
             return False
 
 
+def _own_group_and_die_with_parent():
+    """Runs in each started process before exec: its own process group, and it
+    ends when the test ends, even by SIGKILL, so that nothing outlives the test."""
+    os.setpgid(0, 0)
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 def _remove(path):
     try:
         os.unlink(path)
@@ -91,7 +98,8 @@ class _Daemon:
             log.write(f"=== {time.strftime('%H:%M:%S')} {' '.join(args)}\n")
             log.flush()
             self.proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                         stderr=subprocess.STDOUT, start_new_session=True)
+                                         stderr=subprocess.STDOUT,
+                                         preexec_fn=_own_group_and_die_with_parent)
         self.killed = False
 
     def ended(self):
@@ -120,13 +128,18 @@ class SoundServer:
     tools = ("pactl",)
 
     def __init__(self, sinks=(), root=None, prefix="sorami-sound-"):
-        """sinks: null sinks made at every start, the first one the default."""
+        """sinks: null sinks made at every start, the first one the default.
+
+        root: where the logs, the home and what is kept go; by default a new
+        directory in the test's own (SORAMI_ENV_DIR), else in the temporary one."""
         self.sinks = list(sinks)
         self._own_root = root is None
-        self.root = tempfile.mkdtemp(prefix=prefix) if root is None else root
-        self.runtime = os.path.join(self.root, "xdg")
+        if root is None:
+            root = tempfile.mkdtemp(prefix=prefix, dir=os.environ.get("SORAMI_ENV_DIR"))
+        self.root = root
+        # Apart and short: a socket's path has a length limit; only sockets go there.
+        self.runtime = tempfile.mkdtemp(prefix="sorami-snd-")
         self.home = os.path.join(self.root, "home")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
         os.chmod(self.runtime, 0o700)
         os.makedirs(self.home, exist_ok=True)
         self.socket = os.path.join(self.runtime, "pulse", "native")
@@ -183,6 +196,7 @@ class SoundServer:
     def close(self):
         self.kill()
         self._stop_rest()
+        shutil.rmtree(self.runtime, ignore_errors=True)
         if self._own_root and not self.kept:
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -359,7 +373,7 @@ class PipeWire(SoundServer):
             self.bus = subprocess.Popen(
                 ["dbus-daemon", "--nofork", f"--config-file={config}", "--print-address=1"],
                 env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=f,
-                text=True, start_new_session=True)
+                text=True, preexec_fn=_own_group_and_die_with_parent)
         # Printed once it listens.
         address = self.bus.stdout.readline().strip()
         self.bus.stdout.close()
