@@ -60,7 +60,7 @@ bad=$(added_matching "$sound_servers|$window_managers|$test_tools")
 step pulseaudio sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends pulseaudio
 units_before=$(user_units)
 grep -q 'pulseaudio.socket$' <<<"$units_before" || fail "installing pulseaudio enabled no pulseaudio.socket"
-echo "enabled before the tests' installs:" $units_before
+echo "enabled before the tests' installs: $(tr '\n' ' ' <<<"$units_before")"
 step test tests/env/install.sh
 [[ $status -eq 0 ]] || { tail -n 20 /tmp/setup-check-test.log; fail "the tests' installs failed"; }
 [[ -n "$(added_matching 'pipewire-pulse')" ]] || fail "the tests' installs did not install pipewire-pulse"
