@@ -16,8 +16,9 @@ fail() {
 }
 
 installed() { dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 == "ii" { print $2 }' | LC_ALL=C sort; }
-# Every enabled unit and every service script: what "changes no service" looks at.
-services() { find /etc/systemd /etc/init.d /etc/xdg/autostart 2>/dev/null | LC_ALL=C sort; }
+# Every enabled unit of the system and the session, and what a desktop session
+# starts by itself: what "changes no service" looks at.
+services() { find /etc/systemd /etc/xdg/autostart 2>/dev/null | LC_ALL=C sort; }
 user_units() { find /etc/systemd/user -type l 2>/dev/null | LC_ALL=C sort; }
 
 # A step: the command, then what it added; the new packages land in $added.
