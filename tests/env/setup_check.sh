@@ -57,14 +57,16 @@ step windows ./run --windows
 bad=$(added_matching "$sound_servers|$window_managers|$test_tools")
 [[ -z "$bad" ]] || fail "./run --windows installed $bad"
 
-# A desktop with one sound server, enabled for every user as Debian does it.
-step pulseaudio sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends pulseaudio
+# A desktop with systemd and one sound server, enabled for every user as Debian does it.
+step pulseaudio sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  systemd pulseaudio
 units_before=$(user_units)
 grep -q 'pulseaudio.socket$' <<<"$units_before" || fail "installing pulseaudio enabled no pulseaudio.socket"
 echo "enabled before the tests' installs: $(tr '\n' ' ' <<<"$units_before")"
 step test tests/env/install.sh
 [[ $status -eq 0 ]] || { tail -n 20 /tmp/setup-check-test.log; fail "the tests' installs failed"; }
 [[ -n "$(added_matching 'pipewire-pulse')" ]] || fail "the tests' installs did not install pipewire-pulse"
+grep 'install.sh: disabling' /tmp/setup-check-test.log
 units_after=$(user_units)
 [[ "$units_after" == "$units_before" ]] ||
   fail "the enabled user units changed:"$'\n'"$(diff <(echo "$units_before") <(echo "$units_after"))"
