@@ -18,7 +18,7 @@ set -euo pipefail
 # Each package with the groups that need it.
 table='
 cmake                       build windows
-make                        build windows
+ninja-build                 build windows
 python3                     build windows
 g++                         build
 pkg-config                  build
