@@ -15,7 +15,7 @@ set_tests_properties(e2e_win32_widget e2e_win32_dpi PROPERTIES SKIP_RETURN_CODE 
 # The manifest read back from the executable's resources; no Wine needed.
 add_test(NAME win32_manifest
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_manifest_test.py
-                 $<TARGET_FILE:sorami>)
+                 $<TARGET_FILE:sorami> ${PROJECT_VERSION})
 # The widget while its sound server is stopped and started again.
 add_test(NAME e2e_win32_sound_server
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_sound_server_test.py
