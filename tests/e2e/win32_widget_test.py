@@ -365,6 +365,62 @@ def a_stored_position_off_every_screen_comes_to_the_nearest_edge(widget):
         expect_position_in_twips(widget.settings(), *expected, f"after the start {why}")
 
 
+def settings_bytes(widget):
+    with open(widget.ini, "rb") as f:
+        return f.read()
+
+
+@case
+def settings_beside_the_executable_in_a_folder_of_any_name(widget):
+    """A folder the ANSI code page cannot spell, and one with spaces, keep their
+    settings as a plain one does: read at the start, and the same bytes written."""
+    written = {}
+    for folder in ("plain", "ソラミ", "a folder with spaces"):
+        os.makedirs(os.path.join(widget.directory, folder))
+        here = d.Widget(widget.exe, os.path.join(widget.directory, folder))
+        write_position(here, 3000, 1500)
+        try:
+            here.start()
+            d.wait_for(f"the widget in {folder!r} at its stored (200,100)",
+                       lambda: here.position() == (200, 100), seen=here.position)
+            expect_face(here, 20)
+            exit_by_double_click(here)
+        finally:
+            here.stop()
+        written[folder] = settings_bytes(here)
+        expect_position_in_twips(here.settings(), 200, 100, f"after the exit in {folder!r}")
+    plain = written.pop("plain")
+    if not plain.isascii():
+        raise Failure(f"the settings file is not plain ASCII: {plain!r}")
+    for folder, content in written.items():
+        if content != plain:
+            raise Failure(f"in {folder!r} the settings file holds {content!r}, in a plain folder "
+                          f"{plain!r}")
+
+
+@case
+def a_read_only_settings_file_stays_as_it_is(widget):
+    """Marked read-only by its user, the file is not written, even by a process
+    that could (root under Wine, as the tests run in CI)."""
+    write_position(widget, 3000, 1500)
+    os.chmod(widget.ini, 0o444)
+    before = settings_bytes(widget)
+    widget.start()
+    d.wait_for("the widget at its stored (200,100)", lambda: widget.position() == (200, 100),
+               seen=widget.position)
+    expect_face(widget, 20)
+    move_by(widget, BACKGROUND, 40, 32)
+    widget.open_menu(*BACKGROUND)
+    widget.menu_keys(*SNAPSHOT)
+    exit_by_double_click(widget)
+    after = settings_bytes(widget)
+    if after != before:
+        raise Failure(f"the read-only file was written: {before!r} became {after!r}")
+    mode = os.stat(widget.ini).st_mode & 0o777
+    if mode != 0o444:
+        raise Failure(f"the read-only file's mode changed to {mode:o}")
+
+
 ABOUT_TITLE = "バージョン情報"
 # The about box's layout in its own pixels (shell/about_layout.h): its client
 # area, and each element as (left, top, width, height).
