@@ -1,15 +1,23 @@
-# sorami.exe: the widget window layer over the portable core.
-add_executable(sorami WIN32
-  ${CMAKE_CURRENT_SOURCE_DIR}/win32_main.cpp
+# The widget window layer over the portable core; the test programs that
+# drive it with a scripted mixer link it too.
+add_library(sorami_win32_shell STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_app.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_fatal_box.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_widget_window.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_window_behaviours.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_scaled_cursor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_context_menu.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/win32_about_box.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_about_box.cpp)
+target_link_libraries(sorami_win32_shell PUBLIC sorami_layout sorami_about sorami_core user32 gdi32)
+sorami_warnings(sorami_win32_shell)
+
+# sorami.exe: the shell over the system's mixer.
+add_executable(sorami WIN32
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_main.cpp
   $<TARGET_OBJECTS:sorami_art_rc>
   $<TARGET_OBJECTS:sorami_version_rc>
   $<TARGET_OBJECTS:sorami_manifest_rc>)
-target_link_libraries(sorami PRIVATE sorami_layout sorami_about sorami_core user32 gdi32)
+target_link_libraries(sorami PRIVATE sorami_win32_shell)
 set_target_properties(sorami PROPERTIES OUTPUT_NAME sorami RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 sorami_warnings(sorami)
 # The runtime's failure paths without their diagnostics (win32_runtime.cpp).

@@ -336,6 +336,11 @@ void WidgetWindow::Stop() {
   KillTimer(window_, kTimer1);
 }
 
+void WidgetWindow::StopPollingNow() {
+  stoppedInTick_ = true;
+  KillTimer(window_, kTimer1);
+}
+
 double WidgetWindow::TwipsPerPixelX() const {
   return TwipsPerPixel(LOGPIXELSX);
 }

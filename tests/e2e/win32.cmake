@@ -22,6 +22,16 @@ add_test(NAME e2e_win32_sound_server
                  $<TARGET_FILE:sorami>)
 set_tests_properties(e2e_win32_sound_server PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      RESOURCE_LOCK wine_display)
+# The widget whose master volume goes away while it runs: one fatal box.
+add_executable(win32_failing_tick WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32_failing_tick.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_tick PRIVATE sorami_win32_shell)
+sorami_warnings(win32_failing_tick)
+add_test(NAME e2e_win32_fatal_box
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_fatal_box_test.py
+                 $<TARGET_FILE:win32_failing_tick>)
+set_tests_properties(e2e_win32_fatal_box PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+                     RESOURCE_LOCK wine_display)
 # Malformed settings files: the same table as the Linux build's.
 add_test(NAME e2e_win32_malformed_settings
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_win32_test.py
