@@ -297,25 +297,42 @@ def second_start_restores_position_knob_size_level_and_mute(widget):
     expect_position_in_twips(settings, *where, "after the second run")
 
 
+# Where Wine keeps a system setting changed for the session only.
+SESSION_DESKTOP_KEY = r"HKCU\Software\Wine\Temporary System Parameters\Control Panel\Desktop"
+
+
 @case
-def a_drag_leaves_the_drag_full_windows_setting_as_it_was(widget):
+def a_drag_shows_window_contents_for_the_session_and_leaves_the_profile_alone(widget):
+    """With the setting off, the move turns it on for the session only: the
+    user's profile keeps its "0" during the move, after it, and after a process
+    killed in the middle of one."""
     original = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
     try:
         d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", "0")
+        d.set_registry_value(SESSION_DESKTOP_KEY, "DragFullWindows", None)
         widget.start()
         expect_face(widget, 20)
         during = []
-        move_by(widget, BACKGROUND, 48, 40,
-                holding=lambda: during.append(d.registry_value(d.DESKTOP_KEY, "DragFullWindows")))
-        if during != ["1"]:
-            raise Failure(f"expected DragFullWindows \"1\" while the move ran, seen {during}: "
-                          "the drag did not switch it on")
-        exit_by_double_click(widget)
-        after = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
-        if after != "0":
-            raise Failure(f"expected DragFullWindows \"0\" again after the drag and exit, "
-                          f"seen {after!r}")
+        move_by(widget, BACKGROUND, 48, 40, holding=lambda: during.append(
+            (d.registry_value(d.DESKTOP_KEY, "DragFullWindows"),
+             d.registry_value(SESSION_DESKTOP_KEY, "DragFullWindows"))))
+        if during != [("0", "1")]:
+            raise Failure(f"expected DragFullWindows \"0\" in the profile and \"1\" for the "
+                          f"session while the move ran, seen {during}")
+        after = (d.registry_value(d.DESKTOP_KEY, "DragFullWindows"),
+                 d.registry_value(SESSION_DESKTOP_KEY, "DragFullWindows"))
+        if after != ("0", "0"):
+            raise Failure(f"expected DragFullWindows \"0\" in the profile and for the session "
+                          f"after the move, seen {after}")
+        # Killed while the pointer holds the moving window.
+        time.sleep(PAST_DOUBLE_CLICK)
+        widget.drag(*BACKGROUND, [(-10, -8)] * 4, holding=widget.stop)
+        stored = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
+        if stored != "0":
+            raise Failure(f"expected DragFullWindows \"0\" in the profile after a process "
+                          f"killed during a move, seen {stored!r}")
     finally:
+        d.set_registry_value(SESSION_DESKTOP_KEY, "DragFullWindows", None)
         d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", original)
 
 
