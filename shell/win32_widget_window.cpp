@@ -33,10 +33,8 @@ void Blit(HDC target, HDC scratch, HBITMAP bitmap, int x, int y) {
 
 // The screen's dots per inch; the real ones, since the program declares itself DPI-aware.
 int ScreenDpi(int axis) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, axis);
-  ReleaseDC(nullptr, screen);
-  return dpi;
+  const WindowDc screen;
+  return GetDeviceCaps(screen.get(), axis);
 }
 
 double TwipsPerPixel(int axis) {
@@ -129,9 +127,8 @@ void WidgetWindow::Paint() {
   {
     Selection selected(frame.get(), canvas.get());
     const RECT all{0, 0, 32, 32};
-    HBRUSH fill = CreateSolidBrush(RGB(64, 64, 64));
-    FillRect(frame.get(), &all, fill);
-    DeleteObject(fill);
+    const Brush fill(CreateSolidBrush(RGB(64, 64, 64)));
+    FillRect(frame.get(), &all, fill.get());
     Blit(frame.get(), scratch.get(), background_.get(), 0, 0);
     if (app_) {
       const DisplayModel& model = Model();
@@ -272,6 +269,11 @@ void WidgetWindow::Start() {
 }
 
 void WidgetWindow::Stop() {
+  KillTimer(window_, kTimer1);
+}
+
+void WidgetWindow::StopPollingNow() {
+  stoppedInTick_ = true;
   KillTimer(window_, kTimer1);
 }
 
