@@ -273,7 +273,6 @@ void WidgetWindow::Stop() {
 }
 
 void WidgetWindow::StopPollingNow() {
-  stoppedInTick_ = true;
   KillTimer(window_, kTimer1);
 }
 
