@@ -10,8 +10,8 @@ manager on it (openbox or i3), and where it needs them the desktop's settings
 against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale, unsaved, workspace (all by
-default).
+settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu (all
+by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -438,8 +438,65 @@ def case_workspace(exe, workdir):
             desktop.stop()
 
 
+def shown_windows(desktop):
+    return set(desktop.run("xdotool", "search", "--onlyvisible", "--name", "").split())
+
+
+def window_box(desktop, window):
+    """Left, top, width and height on the screen, and whether it is override-redirect."""
+    info = dict(line.strip().split(":", 1) for line in desktop.run(
+        "xwininfo", "-id", window).splitlines() if ":" in line)
+    box = tuple(int(info[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y",
+                                           "Width", "Height"))
+    return box, info.get("Override Redirect State", "").strip() == "yes"
+
+
+def case_menu(exe, workdir):
+    """The context menu grows with the widget's scale and opens at the pointer."""
+    sizes = {}
+    for dpi in (96, 144, 192, 288):
+        scale = 1 if dpi < 144 else 2 if dpi < 240 else 3
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"menu{dpi}-config-")
+        try:
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                x, y, _, _ = widget.settled(FACE * scale)
+                before = shown_windows(desktop)
+                pointer = (x + 15 * scale, y + 2 * scale)
+                widget.at(15 * scale, 2 * scale)
+                desktop.xdotool("click", "3")
+
+                def menu():
+                    for window in shown_windows(desktop) - before:
+                        box, override = window_box(desktop, window)
+                        if override and box[2] > 1:
+                            return box
+                    return None
+                left, top, width, height = wait_for(f"{dpi} dpi: the menu", menu)
+                if (left, top) != pointer:
+                    raise Failure(f"{dpi} dpi: the menu opens at {left},{top}, "
+                                  f"not at the pointer {pointer[0]},{pointer[1]}")
+                sizes[dpi] = (scale, width, height)
+                desktop.xdotool("key", "Escape")
+                wait_for(f"{dpi} dpi: Escape to close the menu", lambda: menu() is None)
+                widget.close()
+            finally:
+                widget.kill()
+        finally:
+            desktop.stop()
+    _, width, height = sizes[96]
+    for dpi, (scale, w, h) in sizes.items():
+        # Text, rows and check boxes grow by the scale; the toolkit's frame does not.
+        if not (0.9 * scale * width <= w <= scale * width and
+                0.9 * scale * height <= h <= scale * height):
+            raise Failure(f"{dpi} dpi: the menu is {w}x{h}, not about {scale} times "
+                          f"the {width}x{height} of 96 dpi")
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
-         "unsaved": case_unsaved, "workspace": case_workspace}
+         "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu}
 
 
 def main():
