@@ -10,8 +10,8 @@ manager on it (openbox or i3), and where it needs them the desktop's settings
 against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu (all
-by default).
+settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal
+(all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -495,8 +495,58 @@ def case_menu(exe, workdir):
                           f"the {width}x{height} of 96 dpi")
 
 
+def case_fatal(exe, workdir):
+    """The fatal box at the widget's scale: no mixer to open, the box, Enter ends it with 1."""
+    # ALSA with an empty configuration has no default device, and no sound server answers.
+    empty = os.path.join(workdir, "empty-alsa.conf")
+    open(empty, "w").close()
+    sizes = {}
+    for dpi in (96, 192):
+        scale = 1 if dpi < 144 else 2
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"fatal{dpi}-config-")
+        env = dict(desktop.env, XDG_CONFIG_HOME=config, ALSA_CONFIG_PATH=empty,
+                   PULSE_SERVER=f"unix:{os.path.join(workdir, 'no-server')}")
+        proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            def box():
+                if proc.poll() is not None:
+                    raise Failure(f"{dpi} dpi: sorami ended with {proc.returncode} before its box")
+                # The box by its class: xdotool does not match its Japanese title.
+                found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                        str(proc.pid), "--class", "sorami"], capture_output=True,
+                                       text=True, env=desktop.env).stdout.split()
+                return found[0] if found else None
+            window = wait_for(f"{dpi} dpi: the fatal box", box)
+            (_, _, width, height), _ = window_box(desktop, window)
+            sizes[dpi] = (scale, width, height)
+            # The box takes the keyboard, so Enter presses its OK.
+            wait_for(f"{dpi} dpi: the fatal box to take the keyboard", lambda: subprocess.run(
+                ["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                env=desktop.env).stdout.strip() == window)
+            desktop.xdotool("key", "Return")
+            try:
+                code = proc.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{dpi} dpi: Enter did not close the fatal box")
+            if code != 1:
+                raise Failure(f"{dpi} dpi: the fatal box ended the widget with {code}, not 1")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            desktop.stop()
+    _, width, height = sizes[96]
+    scale, w, h = sizes[192]
+    if (w, h) != (scale * width, scale * height):
+        raise Failure(f"at 192 dpi the fatal box is {w}x{h}, not twice the {width}x{height} "
+                      "of 96 dpi")
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
-         "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu}
+         "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu,
+         "fatal": case_fatal}
 
 
 def main():
