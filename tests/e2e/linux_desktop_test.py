@@ -10,8 +10,8 @@ manager on it (openbox or i3), and where it needs them the desktop's settings
 against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal
-(all by default).
+settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal,
+drag (all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -544,9 +544,49 @@ def case_fatal(exe, workdir):
                       "of 96 dpi")
 
 
+def case_drag(exe, workdir):
+    """Under each manager a background drag moves the widget by the pointer's way, a click
+    does not move it, and a double-click after both still ends it, saving the new place."""
+    for wm in ("openbox", "i3"):
+        wmdir = os.path.join(workdir, f"drag-{wm}")
+        os.makedirs(wmdir)
+        desktop = Desktop(wmdir, wm)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"drag-{wm}-config-")
+        try:
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                x, y, _, _ = widget.settled(FACE)
+                widget.at(15, 2)
+                desktop.xdotool("mousedown", "1")
+                for _ in range(4):
+                    desktop.xdotool("mousemove_relative", "--", "10", "8")
+                    time.sleep(0.05)
+                desktop.xdotool("mouseup", "1")
+                moved = (x + 40, y + 32)
+                wait_for(f"{wm}: the widget to follow the pointer to {moved}",
+                         lambda: widget.geometry()[:2] == moved)
+                widget.at(15, 2)
+                desktop.xdotool("click", "1")
+                time.sleep(0.5)  # a move would show by now
+                if widget.geometry()[:2] != moved:
+                    raise Failure(f"{wm}: a click moved the widget to {widget.geometry()[:2]}")
+                time.sleep(0.5)  # no double-click with the click before
+                desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+                if widget.wait_exit() != 0:
+                    raise Failure(f"{wm}: the double-click exit failed: {widget.output()}")
+            finally:
+                widget.kill()
+            ini = read_ini(config)
+            if (ini["X"], ini["Y"]) != (str(moved[0] * 15), str(moved[1] * 15)):
+                raise Failure(f"{wm}: left at {moved}, the file holds X={ini['X']} Y={ini['Y']}")
+        finally:
+            desktop.stop()
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
          "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu,
-         "fatal": case_fatal}
+         "fatal": case_fatal, "drag": case_drag}
 
 
 def main():
