@@ -10,10 +10,19 @@ sorami_e2e_test(e2e_win32_dpi ENV display wm pulse wine TIMEOUT 900 COST 100
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_dpi_test.py ${widget})
 # The manifest read back from the executable's resources; no Wine needed.
 sorami_e2e_test(win32_manifest TIMEOUT 60
-                COMMAND ${Python3_EXECUTABLE} ${here}/win32_manifest_test.py ${widget})
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_manifest_test.py ${widget}
+                        ${PROJECT_VERSION})
 # The widget while its sound server is stopped and started again.
 sorami_e2e_test(e2e_win32_sound_server ENV display wm pulse wine TIMEOUT 300 COST 30
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_sound_server_test.py ${widget})
+# The widget whose master volume goes away while it runs: one fatal box.
+add_executable(win32_failing_tick WIN32 ${here}/win32_failing_tick.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_tick PRIVATE sorami_win32_shell)
+sorami_warnings(win32_failing_tick)
+sorami_e2e_test(e2e_win32_fatal_box ENV display wm pulse wine TIMEOUT 120 COST 15
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_fatal_box_test.py
+                        $<TARGET_FILE:win32_failing_tick>)
 # Malformed settings files: the same table as the Linux build's.
 sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 900 COST 100
                 COMMAND ${Python3_EXECUTABLE} ${here}/malformed_settings_win32_test.py ${widget})
