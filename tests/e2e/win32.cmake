@@ -23,6 +23,14 @@ sorami_warnings(win32_failing_tick)
 sorami_e2e_test(e2e_win32_fatal_box ENV display wm pulse wine TIMEOUT 120 COST 15
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_fatal_box_test.py
                         $<TARGET_FILE:win32_failing_tick>)
+# The widget on a monitor of its own DPI, then moved to another.
+add_executable(win32_monitor_dpi WIN32 ${here}/win32_monitor_dpi.cpp
+                                       $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_monitor_dpi PRIVATE sorami_win32_shell)
+sorami_warnings(win32_monitor_dpi)
+sorami_e2e_test(e2e_win32_monitor_dpi ENV display wm pulse wine TIMEOUT 180 COST 20
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_monitor_dpi_test.py
+                        $<TARGET_FILE:win32_monitor_dpi>)
 # Malformed settings files: the same table as the Linux build's.
 sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 900 COST 100
                 COMMAND ${Python3_EXECUTABLE} ${here}/malformed_settings_win32_test.py ${widget})
