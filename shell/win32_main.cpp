@@ -1,10 +1,9 @@
 // The entry of the Windows program: the mixer first, then the widget window.
 #include <windows.h>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/mixer_start.h"
-#include "mixer/platform_driver.h"
-#include "mixer/win32_mixer_announcer.h"
+#include "mixer/driver_choice.h"
 #include "settings/platform_settings.h"
 #include "shell/win32_handles.h"
 #include "shell/win32_widget_window.h"
@@ -36,8 +35,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window.SyncDisplay();
   // Outside changes are announced to the window from here on; the load's own
   // writes are not, so the start goes as it always did.
-  if (auto* announcer = sorami::win32::AnnouncerOf(mixer.mixerHandle.driver())) {
-    announcer->AnnounceTo(window.handle());
+  if (auto* announcements = mixer.mixerHandle.driver().postedAnnouncements()) {
+    announcements->AnnounceTo(window.handle());
   }
 
   MSG message;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "core/mixer_entry.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
