@@ -36,10 +36,8 @@ void Blit(HDC target, HDC scratch, HBITMAP bitmap, int x, int y) {
 
 // The screen's dots per inch; the real ones, since the program declares itself DPI-aware.
 int ScreenDpi(int axis) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, axis);
-  ReleaseDC(nullptr, screen);
-  return dpi;
+  const WindowDc screen;
+  return GetDeviceCaps(screen.get(), axis);
 }
 
 double TwipsPerPixel(int axis) {
@@ -115,9 +113,8 @@ void WidgetWindow::Paint() {
   {
     Selection selected(frame.get(), canvas.get());
     const RECT all{0, 0, 32, 32};
-    HBRUSH fill = CreateSolidBrush(RGB(64, 64, 64));
-    FillRect(frame.get(), &all, fill);
-    DeleteObject(fill);
+    const Brush fill(CreateSolidBrush(RGB(64, 64, 64)));
+    FillRect(frame.get(), &all, fill.get());
     Blit(frame.get(), scratch.get(), background_.get(), 0, 0);
     if (app_) {
       const DisplayModel& model = Model();
@@ -336,6 +333,11 @@ void WidgetWindow::Stop() {
     stoppedInTick_ = true;
     return;
   }
+  KillTimer(window_, kTimer1);
+}
+
+void WidgetWindow::StopPollingNow() {
+  stoppedInTick_ = true;
   KillTimer(window_, kTimer1);
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The application manifest inside sorami.exe, read back from the executable.
 
-Usage: win32_manifest_test.py PATH_TO_SORAMI_EXE
+Usage: win32_manifest_test.py PATH_TO_SORAMI_EXE PROJECT_VERSION
 
 Finds resource type 24 (manifest), id 1, in the PE file's resource directory
 and checks what the system reads from it: the supported systems, no elevation,
 system DPI awareness and no dependency on common controls 6 (the menu and the OK
-button keep the classic look). Python 3 standard library only.
+button keep the classic look), and the program's identity at the project's
+version. Python 3 standard library only.
 """
 
 import struct
@@ -80,10 +81,14 @@ def resource(data, type_id, name_id):
     return data[start:start + size]
 
 
-def check(manifest):
+def check(manifest, version):
     root = ET.fromstring(manifest)
     if root.tag != f"{{{ASM_V1}}}assembly":
         raise Failure(f"the root element is {root.tag}, not an assembly")
+    identity = root.find(f"{{{ASM_V1}}}assemblyIdentity")
+    seen = identity.get("version") if identity is not None else None
+    if seen != f"{version}.0":
+        raise Failure(f"expected the assembly version {version}.0, seen {seen}")
 
     levels = [(e.get("level"), e.get("uiAccess"))
               for e in root.iter(f"{{{ASM_V3}}}requestedExecutionLevel")]
@@ -111,7 +116,7 @@ def check(manifest):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     with open(sys.argv[1], "rb") as f:
@@ -120,7 +125,7 @@ def main():
         manifest = resource(data, RT_MANIFEST, 1)
         if manifest is None:
             raise Failure("no manifest resource (type 24, id 1)")
-        check(manifest)
+        check(manifest, sys.argv[2])
     except (Failure, ET.ParseError, struct.error) as failure:
         print(f"FAIL {failure}")
         return 1

@@ -1,4 +1,5 @@
 # Linux driver tests: the element mapping, and the ALSA driver against the
 # real sound server (a PulseAudio null sink reached through ALSA's default),
 # with its announcements heard through the FLTK loop.
-sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer sorami_fltk)
+sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer sorami_fltk
+            ENV display pulse)
