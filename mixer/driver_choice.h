@@ -22,8 +22,4 @@ using MixerDriverFactory = std::function<std::unique_ptr<MixerDriver>()>;
 // owner of the open device. nullptr only when no candidate could be made.
 std::unique_ptr<MixerDriver> ChooseMixerDriver(const std::vector<MixerDriverFactory>& candidates);
 
-// The driver of this platform's program: ChooseMixerDriver over its
-// candidates, best first (defined beside the platform's drivers).
-std::unique_ptr<MixerDriver> MakePlatformMixerDriver();
-
 }  // namespace sorami

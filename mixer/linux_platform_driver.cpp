@@ -2,6 +2,7 @@
 
 #include "mixer/alsa_driver.h"
 #include "mixer/driver_choice.h"
+#include "mixer/platform_driver.h"
 
 namespace sorami {
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "mixer/driver_choice.h"
+#include "mixer/platform_driver.h"
 #include "mixer/win32_coreaudio_driver.h"
 #include "mixer/win32_winmm_driver.h"
 

@@ -13,8 +13,8 @@
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
+#include "mixer/platform_driver.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/fltk_desktop.h"

@@ -1,7 +1,7 @@
 // The entry of the Windows program: the widget over the system's mixer.
 #include <windows.h>
 
-#include "mixer/driver_choice.h"
+#include "mixer/platform_driver.h"
 #include "shell/win32_app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {

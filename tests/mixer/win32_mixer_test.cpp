@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
+#include "mixer/platform_driver.h"
 #include "mixer/win32_coreaudio_driver.h"
 #include "mixer/win32_winmm_driver.h"
 
