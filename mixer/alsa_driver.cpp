@@ -167,9 +167,10 @@ bool AlsaMixerDriver::TakeInEvents() {
 }
 
 bool AlsaMixerDriver::TakeIn() {
-  if (!mixer_) return false;
-  lastCheck_ = Clock::now();
-  if (!TakeInEvents()) Broken();
+  if (mixer_) {
+    lastCheck_ = Clock::now();
+    if (!TakeInEvents()) Broken();
+  }
   // Whatever arrived, even the hang-up of a server that went away, is news.
   return true;
 }
@@ -199,7 +200,7 @@ void AlsaMixerDriver::Reconnect() {
 // is dropped, and one is opened anew when the policy says, until the server
 // is back.
 snd_mixer_elem_t* AlsaMixerDriver::Master() {
-  if (!mixer_ && !reconnect_.Waiting()) return nullptr;  // closed, or being renewed
+  if (!mixer_ && !reconnect_.Waiting()) return nullptr;  // closed
   // With the descriptors watched, the loop has just checked them; the clock
   // is needed only while a returned server settles.
   if (mixer_ && (reconnect_.Settling() || !watched_)) {
