@@ -78,6 +78,31 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   EXPECT_EQ(desktop.ends, 1);
 }
 
+TEST(OptionMenu, CaptionsInPopupOrder) {
+  const std::vector<std::string_view> expected{
+      "起動時のﾎﾞﾘｭｰﾑ設定",
+#ifdef _WIN32
+      "起動時のWindowsの設定を有効",
+#else
+      "起動時のシステムの設定を有効",  // the Linux widget keeps the system's volume
+#endif
+      "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効",
+      "ツマミの大きさ",
+      "小",
+      "大",
+      "ｶｰｿﾙが来たら調節可能にする",
+      "終了時にﾐｭｰﾄにする",
+      "-",
+      "バージョン情報",
+      "-",
+      "終了",
+  };
+  const OptionMenu menu;
+  std::vector<std::string_view> captions;
+  for (const MenuEntry& entry : MenuTree()) captions.push_back(menu.Caption(entry.item));
+  EXPECT_EQ(captions, expected);
+}
+
 TEST_F(WidgetAppTest, CentringFollowsTheDisplaysOwnFactor) {
   desktop.twipsPerPixel = 12;  // 120 dots per inch
   desktop.screenWidth = 1280;

@@ -110,6 +110,8 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
     }
   }
   EXPECT_EQ(menu.ItemAt(nullptr), std::nullopt);
+  // The Linux widget keeps the system's volume, not Windows'.
+  EXPECT_STREQ(items[1].text, "起動時のシステムの設定を有効");
 }
 
 TEST(FltkDesktop, TwipsPerPixelFollowsTheWholeDpi) {
