@@ -13,7 +13,10 @@ namespace sorami {
 class FltkDesktop final : public DesktopPort {
  public:
   FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics)
-      : window_(window), metrics_(metrics), placement_(window, window.side()) {}
+      : window_(window),
+        metrics_(metrics),
+        placement_(window, window.side()),
+        about_(metrics.scale) {}
 
   double TwipsPerPixelX() const override;
   double TwipsPerPixelY() const override;

@@ -11,7 +11,7 @@ against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
 settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal,
-drag (all by default).
+drag, about (all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -381,6 +381,15 @@ def window_box(desktop, window):
     return box, info.get("Override Redirect State", "").strip() == "yes"
 
 
+def shown_menu(desktop, before):
+    """The menu window shown since `before`: the toolkit's menus are override-redirect."""
+    for window in shown_windows(desktop) - before:
+        box, override = window_box(desktop, window)
+        if override and box[2] > 1:
+            return box
+    return None
+
+
 def case_menu(exe, workdir):
     """The context menu grows with the widget's scale and opens at the pointer."""
     sizes = {}
@@ -397,13 +406,7 @@ def case_menu(exe, workdir):
                 pointer = (x + 15 * scale, y + 2 * scale)
                 widget.at(15 * scale, 2 * scale)
                 desktop.xdotool("click", "3")
-
-                def menu():
-                    for window in shown_windows(desktop) - before:
-                        box, override = window_box(desktop, window)
-                        if override and box[2] > 1:
-                            return box
-                    return None
+                menu = lambda: shown_menu(desktop, before)
                 left, top, width, height = wait_for(f"{dpi} dpi: the menu", menu)
                 if (left, top) != pointer:
                     raise Failure(f"{dpi} dpi: the menu opens at {left},{top}, "
@@ -514,9 +517,67 @@ def case_drag(exe, workdir):
             desktop.stop()
 
 
+def case_about(exe, workdir):
+    """The about box at the widget's scale: its size, and its etched rule drawn at that scale."""
+    sizes = {}
+    for dpi in (96, 192):
+        scale = 1 if dpi < 144 else 2
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"about{dpi}-config-")
+        try:
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                widget.settled(FACE * scale)
+                before = shown_windows(desktop)
+                # The glyph's menu; its fifth command is the about box.
+                widget.at(25 * scale, 25 * scale)
+                desktop.xdotool("click", "3")
+                wait_for(f"{dpi} dpi: the menu", lambda: shown_menu(desktop, before))
+                for key in ["Down"] * 5 + ["Return"]:
+                    desktop.xdotool("key", key)
+
+                def about():
+                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class",
+                                            "sorami"], capture_output=True, text=True,
+                                           env=desktop.env).stdout.split()
+                    return next((w for w in found if w != widget.window), None)
+                window = wait_for(f"{dpi} dpi: the about box", about)
+                (left, top, width, height), _ = wait_for(
+                    f"{dpi} dpi: the about box on the screen",
+                    lambda: (b := window_box(desktop, window)) and b[0][2] > 1 and b)
+                sizes[dpi] = (scale, width, height)
+                raw = wait_for(f"{dpi} dpi: the about box drawn", lambda: (r := subprocess.run(
+                    ["import", "-silent", "-window", "root", "-crop",
+                     f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
+                    capture_output=True, env=desktop.env).stdout) and
+                    r[(58 * scale * width + width // 2) * 3:][:3] == b"\xff\xff\xff" and r)
+                # The rule: a white row over a dark two-pixel one, each row `scale` pixels.
+                rows = {row: set(raw[(row * width + c) * 3:(row * width + c) * 3 + 3]
+                                 for c in range(0, width, 7))
+                        for row in range(58 * scale, 61 * scale)}
+                for row, colours in rows.items():
+                    want = b"\xff\xff\xff" if row < 59 * scale else bytes((128, 128, 128))
+                    if colours != {want}:
+                        raise Failure(f"{dpi} dpi: row {row} of the about box is not the rule")
+                desktop.xdotool("key", "Return")
+                wait_for(f"{dpi} dpi: Enter to close the about box", lambda: about() is None)
+                widget.close()
+            finally:
+                widget.kill()
+        finally:
+            desktop.stop()
+    _, width, height = sizes[96]
+    scale, w, h = sizes[192]
+    if (w, h) != (scale * width, scale * height):
+        raise Failure(f"at 192 dpi the about box is {w}x{h}, not twice the {width}x{height} "
+                      "of 96 dpi")
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
          "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu,
-         "fatal": case_fatal, "drag": case_drag}
+         "fatal": case_fatal, "drag": case_drag,
+         "about": case_about}
 
 
 def main():
