@@ -26,7 +26,6 @@ class FltkDesktop final : public DesktopPort {
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
   void ShowTopmost() override;
-  void InstallWheelHook() override;
   void DragWindow() override;
   void ForceForeground() override;
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
