@@ -27,6 +27,7 @@ import time
 
 import e2e_env
 import linux_widget_test as lw
+import private_env
 from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_percent, wait_for
 
 FACE = 32
@@ -36,52 +37,15 @@ TOOLS = ("Xvfb", "openbox", "i3", "i3-msg", "xrdb", "xsettingsd", "xdotool", "xw
 MARKER = "sorami-test-marker"
 
 
-def display_taken(n):
-    """Held by a server here or anywhere on the machine (X's abstract socket too)."""
-    if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-        return True
-    try:
-        with open("/proc/net/unix") as sockets:
-            return any(line.rstrip().endswith(f"@/tmp/.X11-unix/X{n}") for line in sockets)
-    except OSError:
-        return False
-
-
-class Desktop:
+class Desktop(private_env.Display):
     """A private X display with a window manager and, if asked, desktop settings."""
 
     def __init__(self, workdir, wm, dpi=None, xft_dpi=None, double_click_ms=None):
-        self.workdir = workdir
-        self.procs = []
-        # -noreset: the resources that xrdb sets outlive its connection.
-        options = ["-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset"]
-        if dpi:
-            options += ["-dpi", str(dpi)]
-        log = os.path.join(workdir, "xvfb.log")
-        number = None
-        for n in range(160, 260):
-            if display_taken(n):
-                continue
-            with open(log, "w") as f:
-                server = subprocess.Popen(["Xvfb", f":{n}"] + options, stdout=f,
-                                          stderr=subprocess.STDOUT)
-            # Ours once its socket is there and it still runs; taken meanwhile, it exits.
-            deadline = time.monotonic() + 10
-            while server.poll() is None and time.monotonic() < deadline:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    number = n
-                    break
-                time.sleep(0.05)
-            if number is not None:
-                self.procs.append(server)
-                break
-            server.kill()
-            server.wait()
-        if number is None:
-            raise Failure("no X display could be started: see " + log)
-        self.env = dict(os.environ, DISPLAY=f":{number}")
         try:
-            self._start_wm(wm)
+            super().__init__(workdir, wm=wm, dpi=dpi)
+        except private_env.StartFailure as failure:
+            raise Failure(str(failure))
+        try:
             if xft_dpi:
                 subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {xft_dpi}\n", text=True,
                                check=True, env=self.env)
@@ -89,52 +53,18 @@ class Desktop:
                 config = os.path.join(workdir, "xsettingsd.conf")
                 with open(config, "w") as f:
                     f.write(f"Net/DoubleClickTime {double_click_ms}\n")
-                log = self._start("xsettingsd", ["xsettingsd", "-c", config])
+                _, log = self.start("xsettingsd", ["xsettingsd", "-c", config], self.env)
                 wait_for("xsettingsd to own the settings",
                          lambda: "Took ownership" in open(log).read())
         except BaseException:
             self.stop()
             raise
 
-    def _start(self, name, args, env=None):
-        log = os.path.join(self.workdir, f"{name}.log")
-        with open(log, "w") as f:
-            self.procs.append(subprocess.Popen(args, stdout=f, stderr=subprocess.STDOUT,
-                                               env=env or self.env))
-        return log
-
-    def _start_wm(self, wm):
-        home = os.path.join(self.workdir, f"{wm}-home")
-        os.makedirs(home, exist_ok=True)
-        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        if wm == "openbox":
-            self._start(wm, ["openbox", "--sm-disable"], env)
-        elif wm == "i3":
-            config = os.path.join(home, "i3.conf")
-            with open(config, "w") as f:
-                # A tiling manager as a widget's user has it: the widget floats.
-                f.write('for_window [class="sorami"] floating enable\n')
-            self._start(wm, ["i3", "-c", config], env)
-        wait_for(f"{wm} to manage the screen", lambda: "window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
-            env=self.env).stdout)
-
     def run(self, *args):
         return out(*args, env=self.env)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], check=True, env=self.env)
-
-    def stop(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        self.procs = []
 
 
 class Widget:
