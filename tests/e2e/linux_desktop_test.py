@@ -73,7 +73,15 @@ class Widget:
         self.log = open(os.path.join(log_dir or config, "sorami.log"), "w+")
         env = dict(desktop.env, XDG_CONFIG_HOME=config)
         self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = wait_for("the widget window", self._find_window)
+        try:
+            self.window = wait_for("the widget window", self._find_window)
+        except Failure as failure:
+            seen = {w: self.desktop.run("xwininfo", "-id", w).count("IsViewable")
+                    for w in search(desktop, "--class", "sorami")}
+            said = self.output()
+            self.kill()
+            raise Failure(f"{failure}; windows of class sorami (viewable 1, else 0): {seen}; "
+                          f"its output: {said!r}")
 
     def _find_window(self):
         if self.proc.poll() is not None:
@@ -358,8 +366,12 @@ def case_workspace(exe, workdir):
                                       stderr=subprocess.DEVNULL)
             widget = None
             try:
-                mark = wait_for("the marker window", lambda: next(iter(search(
-                    desktop, "--onlyvisible", "--classname", MARKER)), None))
+                def shown_marker():
+                    if marker.poll() is not None:
+                        raise Failure(f"the marker window's xlogo ended with {marker.returncode}")
+                    return next(iter(search(desktop, "--onlyvisible", "--classname", MARKER)),
+                                None)
+                mark = wait_for("the marker window", shown_marker)
                 widget = Widget(exe, desktop, config)
                 widget.settled(FACE)
                 shown = wait_for("the panel to show", lambda: (f := widget.pixels(FACE)) and sum(
@@ -386,8 +398,12 @@ def case_workspace(exe, workdir):
 def search(desktop, *criteria):
     """The windows xdotool finds, none when nothing matches (its exit 1 with nothing said);
     anything else it says (no display, a bad option) is a failure."""
-    found = subprocess.run(["xdotool", "search", *map(str, criteria)], capture_output=True,
-                           text=True, env=desktop.env)
+    def walk():
+        found = subprocess.run(["xdotool", "search", *map(str, criteria)], capture_output=True,
+                               text=True, env=desktop.env)
+        # A window that went away while xdotool walked the tree ends its walk: walk again.
+        return None if "BadWindow" in found.stderr else found
+    found = wait_for("a window search that no closing window cuts short", walk)
     if found.returncode not in (0, 1) or found.stderr.strip():
         raise Failure(f"xdotool search {' '.join(map(str, criteria))}: exit {found.returncode}: "
                       f"{found.stderr.strip()}")
