@@ -48,7 +48,7 @@ extern "C" void OnCloseSignal(int) {
 void OnClosePipe(int fd, void* app) {
   char byte = 0;
   [[maybe_unused]] const ssize_t got = read(fd, &byte, 1);
-  static_cast<WidgetApp*>(app)->CloseForm1();
+  static_cast<WidgetApp*>(app)->Exit();
 }
 
 // Termination, the end of the session (hang-up) and an interrupt all close
