@@ -63,7 +63,7 @@ TEST_F(WidgetTest, PollShowsLevelKnobAndMuteAndLeavesTheMuteControlInTheSlot) {
   EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
   EXPECT_TRUE(timer.running);
 
-  menu.SetChecked(MenuItem::mt0, true);
+  menu.SetChecked(MenuItem::SmallKnob, true);
   script.mute = 0;
   widget->PollTick();
   EXPECT_EQ(widget->display.knobImage, KnobSize::Small);
@@ -304,7 +304,7 @@ TEST_F(WidgetTest, AnAnnouncementPollsAtOnceUnlessTheUserJustActedOrThePollIsSto
   widget->Wheel(WheelStep::Up);  // level 4 written, then changed elsewhere
   script.volume = 3276 * 9;
   widget->MixerAnnounced();
-  EXPECT_EQ(widget->state.level, 4);  // waits for Timer1's next tick
+  EXPECT_EQ(widget->state.level, 4);  // waits for the poll timer's next tick
   widget->PollTick();
   EXPECT_EQ(widget->state.level, 9);
   script.volume = 3276 * 2;

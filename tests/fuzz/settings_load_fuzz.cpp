@@ -79,7 +79,7 @@ Outcome LoadAndExit(MemoryFileOps& files, FakeMixerScript script) {
       Require(aLevel, "every volume written is one of the 21 levels");
     }
   }
-  if (app.menu().Checked(MenuItem::h_v1)) {
+  if (app.menu().Checked(MenuItem::RestoreVolume)) {
     const float level = app.widget().state.level;
     Require(level >= 0 && level <= 20 && level == std::trunc(level),
             "a restored level is a whole level on the track");

@@ -181,7 +181,7 @@ TEST_F(InputRouterTest, OnlyAPressWithNoOtherButtonHeldEndsADoubleClick) {
 
 TEST_F(InputRouterTest, HoverActivationOnlyOverTheBackground) {
   Load();
-  app->RunMenuCommand(MenuItem::mcc);
+  app->RunMenuCommand(MenuItem::HoverFocus);
   for (const Spot spot : {kKnob, kBox, kGlyph}) router->Move(spot.x, spot.y);
   EXPECT_TRUE(desktop.events.empty());
   router->Move(kBackground.x, kBackground.y);
