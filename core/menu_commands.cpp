@@ -39,7 +39,7 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
       desktop_.ShowAboutBoxModal();
       break;
     case MenuItem::mend:
-      CloseFrmMenu();
+      Exit();
       break;
     case MenuItem::medit:
     case MenuItem::mTumami:

@@ -72,6 +72,14 @@ void Widget::ShowLevelGlyph(float level) {
 }
 
 bool Widget::PollTick() {
+  // A tick that comes while the last one lets the loop run (its fatal
+  // message box) does not poll inside it.
+  if (timer1_.ticking()) return true;
+  const PollSchedule::Tick tick(timer1_);
+  return Poll();
+}
+
+bool Widget::Poll() {
   PollPause pause(timer1_, PollPause::After::Tick);
   if (!RefreshFromMixer()) {
     pause.Cancel();
@@ -102,12 +110,12 @@ void Widget::KnobRelease() {
 
 bool Widget::MixerAnnounced() {
   if (!timer1_.TakesAnnouncementNow()) return true;
-  return PollTick();
+  return Poll();
 }
 
-bool Widget::MouseWHEEL_Move(std::string_view direction) {
+bool Widget::Wheel(WheelStep step) {
   PollPause pause(timer1_);
-  if (!SetKnobTop(WheelKnobTop(state.knobTop, direction))) {
+  if (!SetKnobTop(WheelKnobTop(state.knobTop, step))) {
     pause.Cancel();
     return false;
   }

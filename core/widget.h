@@ -59,11 +59,12 @@ class Widget {
   // Each operation returns false when it ended in the fatal message.
   bool RefreshFromMixer();
   void ShowLevelGlyph(float level);
+  // Timer1's tick, from the platform's repeating timer.
   bool PollTick();
   void KnobPress(MouseButton button, float y);
   bool KnobMove(float y);
   void KnobRelease();
-  bool MouseWHEEL_Move(std::string_view direction);
+  bool Wheel(WheelStep step);
   bool MuteBoxClick(int index);
 
   // Display helpers shared with the load sequence.
@@ -83,6 +84,8 @@ class Widget {
  private:
   // Moves the knob, shows the level it stands for and writes that level.
   bool SetKnobTop(float knobTop);
+  // A poll between a stop and a start of Timer1.
+  bool Poll();
   bool WriteLevel();
   void DisplayTouched() { shownFrom_.reset(); }
 

@@ -41,7 +41,6 @@ bool WidgetApp::Load() {
   state.volMax = mixer_.currentControl.lMaximum;
   state.volStep = VolumeStep(state.volMin, state.volMax);
 
-  frmMenuLoaded_ = true;  // the menu owner exists from here on, all marks clear
   if (!widget_.RefreshFromMixer()) return false;
 
   if (!Read("X").empty()) {
@@ -52,9 +51,9 @@ bool WidgetApp::Load() {
   }
 
   desktop_.ShowTopmost();
-  desktop_.InstallWheelHook();
   widget_.schedule().StartAfterTick();
   widget_.EnterRunning();
+  loaded_ = true;  // the wheel is answered from here on
   return true;
 }
 
@@ -132,6 +131,10 @@ void WidgetApp::KnobPress(MouseButton button, float y) {
   if (button == MouseButton::Right) PopupMenu();
 }
 
+void WidgetApp::Wheel(WheelStep step) {
+  if (loaded_ && !exiting_) widget_.Wheel(step);
+}
+
 void WidgetApp::PopupMenu() {
   if (const std::optional<MenuItem> picked = desktop_.PopupMenu(menu_)) RunMenuCommand(*picked);
 }
@@ -142,8 +145,8 @@ void WidgetApp::WritePosition() {
   Write("Y", NumberText(PixelsToTwips(position.y, desktop_.TwipsPerPixelY())));
 }
 
-void WidgetApp::CloseForm1() {
-  if (exiting_) return;  // closings the exit causes itself do not start it again
+void WidgetApp::Exit() {
+  if (exiting_) return;  // a close asked for while the exit runs does not start it again
   exiting_ = true;
   widget_.schedule().Stop();
 
@@ -161,17 +164,8 @@ void WidgetApp::CloseForm1() {
   Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
   WritePosition();
 
-  if (frmMenuLoaded_) CloseFrmMenu();
-  desktop_.CloseAboutBox();
+  desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();
-}
-
-void WidgetApp::CloseFrmMenu() {
-  if (!frmMenuLoaded_) return;
-  frmMenuLoaded_ = false;
-  WritePosition();
-  desktop_.CloseAboutBox();
-  CloseForm1();
 }
 
 }  // namespace sorami

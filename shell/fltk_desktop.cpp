@@ -62,12 +62,6 @@ void FltkDesktop::ShowTopmost() {
   placement_.ShowTopmost();
 }
 
-// X delivers the wheel to the window under the pointer already; the widget
-// only has to start answering it.
-void FltkDesktop::InstallWheelHook() {
-  window_.EnableWheel();
-}
-
 void FltkDesktop::DragWindow() {
   MoveWithPointer(window_);
 }
@@ -77,7 +71,7 @@ void FltkDesktop::ForceForeground() {
 }
 
 std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {
-  const FltkMenu popup(menu);
+  const FltkMenu popup(menu, metrics_.scale);
   return popup.Popup(Fl::event_x(), Fl::event_y());
 }
 

@@ -1,7 +1,6 @@
 // The Linux widget: the master mixer over ALSA, the settings file in the
 // user's configuration directory, and the widget window on FLTK.
 #include <FL/Fl.H>
-#include <FL/fl_ask.H>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "shell/fltk_desktop.h"
 #include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_event_loop.h"
+#include "shell/fltk_fatal_box.h"
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
@@ -31,9 +31,7 @@ namespace {
 class FltkFatal final : public FatalReporter {
  public:
   void Fatal(std::string_view message) override {
-    fl_message_title("エラー");
-    fl_close = "OK";
-    fl_alert("%s", std::string(message).c_str());
+    ShowFatalBox(message, ReadDesktopMetrics().scale);
     std::exit(1);
   }
 };
@@ -50,7 +48,7 @@ extern "C" void OnCloseSignal(int) {
 void OnClosePipe(int fd, void* app) {
   char byte = 0;
   [[maybe_unused]] const ssize_t got = read(fd, &byte, 1);
-  static_cast<WidgetApp*>(app)->CloseForm1();
+  static_cast<WidgetApp*>(app)->Exit();
 }
 
 // Termination, the end of the session (hang-up) and an interrupt all close

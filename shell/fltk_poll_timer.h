@@ -42,9 +42,6 @@ class FltkPollTimer final : public PollTimer {
   void Schedule();
   std::function<void()> tick_;
   bool running_ = false;
-  // Inside the tick, which stops and starts the timer itself: only the last
-  // word counts, and the next period is set once.
-  bool inTick_ = false;
   bool lent_ = true;  // the start runs FLTK's loops before the main loop
   Clock::time_point due_{};
 };

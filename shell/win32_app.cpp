@@ -9,14 +9,14 @@
 
 namespace sorami::win32 {
 
-int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver) {
+int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver, const DpiSource& dpi) {
   FatalBox fatal;
   MasterMixer mixer(std::move(driver));
   if (!StartMixer(mixer, fatal)) return 1;
 
   const auto store = MakePlatformProfileStore(PlatformSettingsPath());
   SettingsFile settings(*store);
-  WidgetWindow window;
+  WidgetWindow window(dpi);
   if (!window.Create(instance)) return 1;
   fatal.Over(window);
   WidgetApp app(mixer, settings, window, window, fatal);

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "mixer/mixer_driver.h"
+#include "shell/win32_dpi.h"
 
 namespace sorami::win32 {
 
 // Returns the process's exit code; a fatal message ends the process itself.
-int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver);
+int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver,
+              const DpiSource& dpi = SystemDpiSource());
 
 }  // namespace sorami::win32

@@ -7,7 +7,8 @@ add_library(sorami_win32_shell STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_window_behaviours.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_scaled_cursor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/win32_context_menu.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/win32_about_box.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_about_box.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/win32_dpi.cpp)
 target_link_libraries(sorami_win32_shell PUBLIC sorami_layout sorami_about sorami_core user32 gdi32)
 sorami_warnings(sorami_win32_shell)
 

@@ -4,25 +4,31 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
+#include "shell/input_router.h"
 #include "shell/win32_about_box.h"
+#include "shell/win32_dpi.h"
 #include "shell/win32_handles.h"
 
 namespace sorami::win32 {
 
 class WidgetWindow final : public DesktopPort, public PollTimer {
  public:
-  WidgetWindow() = default;
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
-  // Creates the window hidden: the 32x32 face at the display's whole-number
-  // scale, 32 x scale device pixels square.
+  // Creates the window hidden: the 32x32 face at the whole-number scale of the
+  // window's own DPI, 32 x scale device pixels square.
   bool Create(HINSTANCE instance);
-  void Attach(WidgetApp& app) { app_ = &app; }
+  void Attach(WidgetApp& app) {
+    app_ = &app;
+    router_.emplace(app);
+  }
   HWND handle() const { return window_; }
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
@@ -43,7 +49,6 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
   void ShowTopmost() override;
-  void InstallWheelHook() override;
   void DragWindow() override;
   void ForceForeground() override;
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
@@ -53,33 +58,29 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK WheelHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void Press(UINT message, int x, int y);
-  void Move(int x, int y);
-  void Release(UINT message, int x, int y);
+  void FollowButtons();
   bool SetCursorForPointer();
   void Paint();
-  void LoadHandCursor(HINSTANCE instance);
+  // Draws, takes input and sizes the window at this many device pixels per face pixel.
+  void UseScale(int scale);
+  void OnDpiChanged(int dpi, const RECT& suggested);
   const DisplayModel& Model() const;
 
+  const DpiSource& dpi_;
   HWND window_ = nullptr;
   WidgetApp* app_ = nullptr;
+  std::optional<InputRouter> router_;
   DisplayModel drawn_;
   Bitmap background_, knobSmall_, knobLarge_;
   std::array<Bitmap, 2> muteBoxes_;
   std::array<Bitmap, kLevelCount> glyphs_;
   // Device pixels per face pixel.
   int scale_ = 1;
+  HCURSOR handAtOne_ = nullptr;
   HCURSOR hand_ = nullptr;
   Cursor scaledHand_;
   HCURSOR arrow_ = nullptr;
-  bool knobCaptured_ = false;
-  int pressedMuteBox_ = -1;
-  // Inside Timer1's own tick: its stop and restart there are deferred to the
-  // end, since a timer that just fired has already begun a new period.
-  bool inTick_ = false;
-  bool stoppedInTick_ = false;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;
 };

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "mixer/fake_driver.h"
 #include "mixer/mixer_start.h"
+#include "settings/platform_settings.h"
+#include "tests/settings/temp_dir.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
@@ -50,7 +56,7 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   script.volume = 3276 * 4;
   ASSERT_TRUE(Launch());
   EXPECT_EQ(desktop.position, (PixelPoint{(1024 - 32) / 2, (738 - 32) / 2}));
-  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show", "hook"}));
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show"}));
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
   for (MenuItem item : {MenuItem::h_v0, MenuItem::h_v1, MenuItem::mt0, MenuItem::mt1, MenuItem::mcc,
@@ -163,11 +169,11 @@ TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
   EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
 
   app->widget().MuteBoxClick(1);
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
   EXPECT_EQ(Get("VOLLEVEL"), "12");  // a snapshot, not a live value
   app->RunMenuCommand(MenuItem::h_v1);
   EXPECT_EQ(Get("VOLLEVEL"), "07");
@@ -206,7 +212,7 @@ TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
 TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   ASSERT_TRUE(Launch());
   app->RunMenuCommand(MenuItem::mmt);
-  app->widget().MouseWHEEL_Move("up");
+  app->widget().Wheel(WheelStep::Up);
   const std::int32_t volume = script.volume;
   app->DoubleClick();
   EXPECT_EQ(script.mute, 1);
@@ -216,9 +222,11 @@ TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   EXPECT_TRUE(fatal.messages.empty());
 }
 
-TEST_F(WidgetAppTest, ExitRunsOnceWhicheverWayItStarts) {
-  // Both ways leave the same keys; a second close changes nothing.
-  for (bool byMenu : {false, true}) {
+TEST_F(WidgetAppTest, ExitRunsOnceWritingEachKeyOnceInTheSameOrderWhicheverWayItStarts) {
+  enum class Way { DoubleClick, Menu, WindowClosed };
+  std::vector<std::vector<std::pair<std::string, std::string>>> writesByWay;
+  for (Way way : {Way::DoubleClick, Way::Menu, Way::WindowClosed}) {
+    SCOPED_TRACE(static_cast<int>(way));
     script = {};
     store.values.clear();
     store.writes.clear();
@@ -227,24 +235,66 @@ TEST_F(WidgetAppTest, ExitRunsOnceWhicheverWayItStarts) {
     ASSERT_TRUE(Launch());
     app->RunMenuCommand(MenuItem::mmt);
     desktop.position = {3, 4};
-    if (byMenu) {
-      desktop.nextPick = MenuItem::mend;
-      app->BackgroundPress(MouseButton::Right);
-    } else {
-      app->DoubleClick();
+    switch (way) {
+      case Way::DoubleClick:
+        app->DoubleClick();
+        break;
+      case Way::Menu:
+        desktop.nextPick = MenuItem::mend;
+        app->BackgroundPress(MouseButton::Right);
+        break;
+      case Way::WindowClosed:
+        app->Exit();
+        break;
     }
-    app->CloseForm1();
-    app->CloseFrmMenu();
-    EXPECT_EQ(desktop.ends, 1) << byMenu;
-    EXPECT_TRUE(fatal.messages.empty()) << byMenu;
-    int positionWrites = 0;
-    for (const auto& write : store.writes) positionWrites += write.first == "X";
-    EXPECT_EQ(positionWrites, 2) << byMenu;
+    // Closes that come while, or after, the exit runs start nothing again.
+    app->Exit();
+    app->DoubleClick();
+    EXPECT_EQ(desktop.ends, 1);
+    EXPECT_EQ(std::count(desktop.events.begin(), desktop.events.end(), "close-about"), 1);
+    EXPECT_TRUE(fatal.messages.empty());
     EXPECT_EQ(Get("X"), "45");
     EXPECT_EQ(Get("Y"), "60");
-    EXPECT_EQ(Get("VOLMUTE"), "ON");
-    EXPECT_EQ(store.values.size(), 6u) << byMenu;
+    writesByWay.push_back(store.writes);
   }
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"VOLMUTE", "ON"},    {"VOLMUTE_E", "ON"}, {"ACTIVE_W", "OFF"},
+      {"BARSIZE", "Large"}, {"X", "45"},         {"Y", "60"}};
+  for (const auto& writes : writesByWay) EXPECT_EQ(writes, expected);
+}
+
+// The file itself, through the system's own store, after each way out.
+TEST_F(WidgetAppTest, EitherExitLeavesTheSameSettingsFile) {
+  std::vector<std::string> files;
+  for (bool byMenu : {false, true}) {
+    ::sorami::testing::TempDir dir;
+    const std::string path = dir.File("sorami.ini");
+    const std::unique_ptr<ProfileStore> real = MakePlatformProfileStore(path);
+    SettingsFile file(*real);
+    script = {};
+    auto owned = std::make_unique<FakeMixerDriver>(script);
+    MasterMixer master(std::move(owned));
+    ASSERT_TRUE(StartMixer(master, fatal));
+    WidgetApp widget(master, file, desktop, timer, fatal);
+    ASSERT_TRUE(widget.Load());
+    widget.RunMenuCommand(MenuItem::mt0);
+    if (byMenu) {
+      widget.RunMenuCommand(MenuItem::mend);
+    } else {
+      widget.DoubleClick();
+    }
+    files.push_back(::sorami::testing::ReadBytes(path).value_or("<no file>"));
+  }
+  EXPECT_EQ(files[0], files[1]);
+  // Each key once, in the exit's order.
+  std::vector<std::string> keys;
+  std::istringstream lines(files[0]);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) keys.push_back(line.substr(0, equals));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"VOLMUTE_E", "ACTIVE_W", "BARSIZE", "X", "Y"}));
+  EXPECT_NE(files[0].find("BARSIZE=Small"), std::string::npos) << files[0];
 }
 
 TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {

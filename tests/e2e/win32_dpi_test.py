@@ -148,7 +148,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     exe = os.path.abspath(sys.argv[1])
-    dpis = [int(a) for a in sys.argv[2:]] or DPIS
+    dpis = [dpi for index, dpi in enumerate([int(a) for a in sys.argv[2:]] or DPIS)
+            if e2e_env.in_shard(index)]
     problem = d.environment_problem()
     if problem:
         return e2e_env.not_here(problem)

@@ -5,7 +5,7 @@ Usage: win32_manifest_test.py PATH_TO_SORAMI_EXE PROJECT_VERSION
 
 Finds resource type 24 (manifest), id 1, in the PE file's resource directory
 and checks what the system reads from it: the supported systems, no elevation,
-system DPI awareness and no dependency on common controls 6 (the menu and the OK
+per-monitor DPI awareness (system awareness for older systems) and no dependency on common controls 6 (the menu and the OK
 button keep the classic look), and the program's identity at the project's
 version. Python 3 standard library only.
 """
@@ -26,6 +26,7 @@ ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
 COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
 WINDOWS_SETTINGS = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+WINDOWS_SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
 
 
 class Failure(Exception):
@@ -103,9 +104,11 @@ def check(manifest, version):
 
     dpi = [(e.text or "").strip() for e in root.iter(f"{{{WINDOWS_SETTINGS}}}dpiAware")]
     if dpi != ["true"]:
-        raise Failure(f"expected one dpiAware 'true' (system-aware), seen {dpi}")
-    if list(root.iter(f"{{{WINDOWS_SETTINGS}}}dpiAwareness")):
-        raise Failure("a dpiAwareness element would ask for more than system awareness")
+        raise Failure(f"expected one dpiAware 'true' (system-aware before Windows 10), seen {dpi}")
+    awareness = [(e.text or "").strip()
+                 for e in root.iter(f"{{{WINDOWS_SETTINGS_2016}}}dpiAwareness")]
+    if awareness != ["PerMonitorV2"]:
+        raise Failure(f"expected one dpiAwareness 'PerMonitorV2', seen {awareness}")
 
     for identity in root.iter(f"{{{ASM_V1}}}assemblyIdentity"):
         if "Common-Controls" in (identity.get("name") or ""):

@@ -647,9 +647,9 @@ def main():
     if problem:
         return e2e_env.not_here(problem)
     failed = skipped = 0
-    for function in CASES:
+    for index, function in enumerate(CASES):
         name = function.__name__
-        if chosen and name not in chosen:
+        if chosen and name not in chosen or not e2e_env.in_shard(index):
             continue
         directory = d.new_directory(name[:24])
         widget = d.Widget(exe, directory)

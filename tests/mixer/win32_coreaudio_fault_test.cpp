@@ -434,7 +434,7 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   ASSERT_EQ(window.TakeAnnouncements(), 1);
   app.MixerAnnounced();  // what the window does with the message
   app.widget().PollTick();
-  app.widget().MouseWHEEL_Move("up");
+  app.widget().Wheel(WheelStep::Up);
   app.widget().PollTick();
   EXPECT_TRUE(fatal.messages.empty());
   EXPECT_TRUE(app.widget().display.glyphVisible[8]) << "the wheel step still shows";

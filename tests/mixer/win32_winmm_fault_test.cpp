@@ -197,7 +197,7 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
 
   calls.failure = MMSYSERR_NODRIVER;
   app.widget().PollTick();
-  app.widget().MouseWHEEL_Move("up");
+  app.widget().Wheel(WheelStep::Up);
   app.widget().MuteBoxClick(0);
   app.widget().PollTick();
   EXPECT_TRUE(fatal.messages.empty());
@@ -207,7 +207,7 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   app.widget().PollTick();
   EXPECT_TRUE(fatal.messages.empty());
   EXPECT_TRUE(app.widget().display.glyphVisible[5]) << "the writes made while lost were dropped";
-  app.widget().MouseWHEEL_Move("up");
+  app.widget().Wheel(WheelStep::Up);
   ASSERT_TRUE(master.FindVolume());
   std::int32_t volume = 0;
   ASSERT_TRUE(master.Read(volume));
