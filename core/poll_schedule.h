@@ -1,4 +1,4 @@
-// Timer1 as the core drives it: the platform's timer, plus what a mixer's
+// The poll timer as the core drives it: the platform's timer, plus what a mixer's
 // announcement of an outside change must know to keep the poll rule.
 #pragma once
 
@@ -19,7 +19,7 @@ class PollSchedule {
   // After a poll tick or the load: announcements may be taken at once again.
   void StartAfterTick() { Start(/*afterInput=*/false); }
 
-  // Timer1's own tick, for its length. A repeating timer that fired has begun
+  // The poll timer's own tick, for its length. A repeating timer that fired has begun
   // its next period already, so a stop and restart inside the tick leave the
   // platform's timer alone; only a tick that ends stopped stops it.
   class Tick {
@@ -36,7 +36,7 @@ class PollSchedule {
     PollSchedule& schedule_;
   };
 
-  // An announcement arriving while Timer1 is stopped, or within the period
+  // An announcement arriving while the poll timer is stopped, or within the period
   // that an input restarted, waits for the next tick.
   bool TakesAnnouncementNow() const { return running_ && !inputSinceTick_; }
   bool running() const { return running_; }

@@ -9,7 +9,7 @@
 
 namespace sorami {
 
-// Timer1: a 500 ms poll timer that repeats until it is stopped. Start always
+// The poll timer: a 500 ms poll timer that repeats until it is stopped. Start always
 // begins a full new period; a tick begins the next one as it fires.
 class PollTimer {
  public:

@@ -37,15 +37,15 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 bool WidgetApp::Load() {
   WidgetState& state = widget_.state;
   state.level = 0;
-  state.volMin = mixer_.currentControl.lMinimum;
-  state.volMax = mixer_.currentControl.lMaximum;
+  state.volMin = mixer_.currentControl.range.min;
+  state.volMax = mixer_.currentControl.range.max;
   state.volStep = VolumeStep(state.volMin, state.volMax);
 
   if (!widget_.RefreshFromMixer()) return false;
 
   if (!Read("X").empty()) {
     RestoreFromSettings();
-    if (menu_.Checked(MenuItem::h_v1) && !RestoreVolume()) return false;
+    if (menu_.Checked(MenuItem::RestoreVolume) && !RestoreVolume()) return false;
   } else {
     CentreOnScreen();
   }
@@ -62,29 +62,29 @@ void WidgetApp::RestoreFromSettings() {
                         TwipsToPixels(LeadingNumber(Read("Y")), desktop_.TwipsPerPixelY())});
 
   const bool large = Read("BARSIZE") == "Large";
-  menu_.SetChecked(MenuItem::mt0, !large);
-  menu_.SetChecked(MenuItem::mt1, large);
+  menu_.SetChecked(MenuItem::SmallKnob, !large);
+  menu_.SetChecked(MenuItem::LargeKnob, large);
 
   const bool restoreVolume = Read("VOLSTART") == "ON";
-  menu_.SetChecked(MenuItem::h_v0, !restoreVolume);
-  menu_.SetChecked(MenuItem::h_v1, restoreVolume);
+  menu_.SetChecked(MenuItem::KeepSystemVolume, !restoreVolume);
+  menu_.SetChecked(MenuItem::RestoreVolume, restoreVolume);
 
   // Every restore applies these two, so an option the user set stays set
   // whatever the startup volume choice.
-  if (Read("VOLMUTE_E") == "ON") menu_.SetChecked(MenuItem::mmt, true);
-  if (Read("ACTIVE_W") == "ON") menu_.SetChecked(MenuItem::mcc, true);
+  if (Read("VOLMUTE_E") == "ON") menu_.SetChecked(MenuItem::MuteOnExit, true);
+  if (Read("ACTIVE_W") == "ON") menu_.SetChecked(MenuItem::HoverFocus, true);
 }
 
 bool WidgetApp::RestoreVolume() {
   WidgetState& state = widget_.state;
-  if (!mixer_.FindVolume()) return widget_.FailLookup();
+  if (!mixer_.FindVolume()) return widget_.ReportFatal();
   state.level = StoredLevel(Read("VOLLEVEL"));
   mixer_.Write(RawFromLevel(state.level, state.volStep));
   widget_.ApplyKnobVariant();
   state.knobTop = KnobTopFromLevel(state.level);
   widget_.MoveKnob();
 
-  if (!mixer_.FindMute()) return widget_.FailLookup();
+  if (!mixer_.FindMute()) return widget_.ReportFatal();
   const bool muted = Read("VOLMUTE") == "ON";
   widget_.ShowMuted(muted);
   mixer_.Write(muted ? 1 : 0);
@@ -154,7 +154,7 @@ void WidgetApp::Exit() {
     // With the sound server gone there is nothing to mute, but the settings
     // must still be saved.
     const bool found = mixer_.FindMute();
-    if (!found && !widget_.LookupFailed()) return;
+    if (!found && !widget_.EndUnlessDeviceLost()) return;
     if (found) mixer_.Write(1);
     Write("VOLMUTE", "ON");
   }

@@ -14,13 +14,13 @@ namespace sorami {
 
 class WidgetApp {
  public:
-  WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& timer1,
+  WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& pollTimer,
             FatalReporter& fatal)
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
         fatal_(fatal),
-        widget_(mixer, menu_, timer1, fatal) {}
+        widget_(mixer, menu_, pollTimer, fatal) {}
 
   // Runs once the mixer is open and the slot holds the master volume control.
   // False when it ended in the fatal message.

@@ -1,4 +1,4 @@
-// Timer1: a 500 ms period that Start always begins afresh. The main loop runs
+// The poll timer: a 500 ms period that Start always begins afresh. The main loop runs
 // a due tick itself while it sleeps; while FLTK's own loops run (the start,
 // menus, the about box, a move), the timer is lent to FLTK as a timeout.
 #pragma once

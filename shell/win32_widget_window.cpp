@@ -15,7 +15,7 @@ namespace sorami::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Form1";
-constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT kPollMilliseconds = 500;
 // WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
 constexpr UINT kGetDpiScaledSize = 0x02E4;
@@ -239,7 +239,7 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (router_ && reinterpret_cast<HWND>(lParam) != window_) router_->CaptureLost();
       return 0;
     case WM_TIMER:
-      if (wParam == kTimer1 && app_) {
+      if (wParam == kPollTimerId && app_) {
         app_->widget().PollTick();
         SyncDisplay();
       }
@@ -290,15 +290,15 @@ LRESULT CALLBACK WidgetWindow::Procedure(HWND window, UINT message, WPARAM wPara
 }
 
 void WidgetWindow::Start() {
-  SetTimer(window_, kTimer1, kPollMilliseconds, nullptr);
+  SetTimer(window_, kPollTimerId, kPollMilliseconds, nullptr);
 }
 
 void WidgetWindow::Stop() {
-  KillTimer(window_, kTimer1);
+  KillTimer(window_, kPollTimerId);
 }
 
 void WidgetWindow::StopPollingNow() {
-  KillTimer(window_, kTimer1);
+  KillTimer(window_, kPollTimerId);
 }
 
 double WidgetWindow::TwipsPerPixelX() const {

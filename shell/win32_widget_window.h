@@ -36,7 +36,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // PollTimer
   void Start() override;
   void Stop() override;
-  // Ends Timer1 at once, also inside its own tick: before a fatal box, whose
+  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
   // message loop would otherwise run further ticks.
   void StopPollingNow();
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mixer_entry.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "settings/platform_settings.h"
 #include "tests/settings/temp_dir.h"
 #include "tests/support/core_fakes.h"
@@ -59,8 +59,8 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show"}));
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
-  for (MenuItem item : {MenuItem::h_v0, MenuItem::h_v1, MenuItem::mt0, MenuItem::mt1, MenuItem::mcc,
-                        MenuItem::mmt}) {
+  for (MenuItem item : {MenuItem::KeepSystemVolume, MenuItem::RestoreVolume, MenuItem::SmallKnob,
+                        MenuItem::LargeKnob, MenuItem::HoverFocus, MenuItem::MuteOnExit}) {
     EXPECT_FALSE(menu().Checked(item));
   }
   EXPECT_EQ(app->widget().state.level, 4);
@@ -76,6 +76,31 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   EXPECT_EQ(Get("VOLMUTE"), "<missing>");
   EXPECT_FALSE(driver->open());
   EXPECT_EQ(desktop.ends, 1);
+}
+
+TEST(OptionMenu, CaptionsInPopupOrder) {
+  const std::vector<std::string_view> expected{
+      "起動時のﾎﾞﾘｭｰﾑ設定",
+#ifdef _WIN32
+      "起動時のWindowsの設定を有効",
+#else
+      "起動時のシステムの設定を有効",  // the Linux widget keeps the system's volume
+#endif
+      "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効",
+      "ツマミの大きさ",
+      "小",
+      "大",
+      "ｶｰｿﾙが来たら調節可能にする",
+      "終了時にﾐｭｰﾄにする",
+      "-",
+      "バージョン情報",
+      "-",
+      "終了",
+  };
+  const OptionMenu menu;
+  std::vector<std::string_view> captions;
+  for (const MenuEntry& entry : MenuTree()) captions.push_back(menu.Caption(entry.item));
+  EXPECT_EQ(captions, expected);
 }
 
 TEST_F(WidgetAppTest, CentringFollowsTheDisplaysOwnFactor) {
@@ -102,10 +127,10 @@ TEST_F(WidgetAppTest, RestoreWithRememberedVolumeAndMute) {
   EXPECT_EQ(desktop.position, (PixelPoint{100, 200}));
   EXPECT_EQ(script.volume, 7 * 3276);
   EXPECT_EQ(script.mute, 1);
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
-  EXPECT_FALSE(menu().Checked(MenuItem::h_v0));
-  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(7:MUTE)");
+  EXPECT_TRUE(menu().Checked(MenuItem::RestoreVolume));
+  EXPECT_FALSE(menu().Checked(MenuItem::KeepSystemVolume));
+  EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(7:MUTE)");
   const DisplayModel& shown = app->widget().display;
   EXPECT_EQ(shown.knobTop, 17);
   EXPECT_EQ(shown.knobImage, KnobSize::Small);
@@ -127,11 +152,11 @@ TEST_F(WidgetAppTest, RestoreWithoutRememberedVolumeKeepsTheSystemsAndTheOptions
   ASSERT_TRUE(Launch());
   EXPECT_EQ(desktop.position, (PixelPoint{1, 0}));  // "Y" missing reads as 0
   EXPECT_TRUE(driver->writes().empty());
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v0));
-  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
-  EXPECT_FALSE(menu().Checked(MenuItem::mt1));
-  EXPECT_TRUE(menu().Checked(MenuItem::mmt));
-  EXPECT_TRUE(menu().Checked(MenuItem::mcc));
+  EXPECT_TRUE(menu().Checked(MenuItem::KeepSystemVolume));
+  EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
+  EXPECT_FALSE(menu().Checked(MenuItem::LargeKnob));
+  EXPECT_TRUE(menu().Checked(MenuItem::MuteOnExit));
+  EXPECT_TRUE(menu().Checked(MenuItem::HoverFocus));
 }
 
 TEST_F(WidgetAppTest, BadStoredValuesStayOnTheTrackAndInRange) {
@@ -161,12 +186,12 @@ TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
   script.volume = 3276 * 12;
   script.mute = 1;
   ASSERT_TRUE(Launch());
-  app->RunMenuCommand(MenuItem::h_v1);
+  app->RunMenuCommand(MenuItem::RestoreVolume);
   EXPECT_EQ(Get("VOLSTART"), "ON");
   EXPECT_EQ(Get("VOLLEVEL"), "12");
   EXPECT_EQ(Get("VOLMUTE"), "ON");
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(12:MUTE)");
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(12:MUTE)");
+  EXPECT_TRUE(menu().Checked(MenuItem::RestoreVolume));
 
   app->widget().MuteBoxClick(1);
   app->widget().Wheel(WheelStep::Down);
@@ -175,33 +200,33 @@ TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
   app->widget().Wheel(WheelStep::Down);
   app->widget().Wheel(WheelStep::Down);
   EXPECT_EQ(Get("VOLLEVEL"), "12");  // a snapshot, not a live value
-  app->RunMenuCommand(MenuItem::h_v1);
+  app->RunMenuCommand(MenuItem::RestoreVolume);
   EXPECT_EQ(Get("VOLLEVEL"), "07");
   EXPECT_EQ(Get("VOLMUTE"), "OFF");
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
 
-  app->RunMenuCommand(MenuItem::h_v0);
+  app->RunMenuCommand(MenuItem::KeepSystemVolume);
   EXPECT_EQ(Get("VOLSTART"), "OFF");
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v0));
-  EXPECT_FALSE(menu().Checked(MenuItem::h_v1));
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
+  EXPECT_TRUE(menu().Checked(MenuItem::KeepSystemVolume));
+  EXPECT_FALSE(menu().Checked(MenuItem::RestoreVolume));
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
 }
 
 TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
   ASSERT_TRUE(Launch());
-  app->RunMenuCommand(MenuItem::mt0);
-  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
+  app->RunMenuCommand(MenuItem::SmallKnob);
+  EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);  // until the next poll
   app->widget().PollTick();
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Small);
-  app->RunMenuCommand(MenuItem::mt1);
+  app->RunMenuCommand(MenuItem::LargeKnob);
   app->widget().PollTick();
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
   EXPECT_EQ(app->widget().display.knobLeft, 2);
 
-  app->RunMenuCommand(MenuItem::mmt);
-  app->RunMenuCommand(MenuItem::mmt);
-  app->RunMenuCommand(MenuItem::mcc);
+  app->RunMenuCommand(MenuItem::MuteOnExit);
+  app->RunMenuCommand(MenuItem::MuteOnExit);
+  app->RunMenuCommand(MenuItem::HoverFocus);
   EXPECT_TRUE(store.writes.empty());
   app->DoubleClick();
   EXPECT_EQ(Get("VOLMUTE_E"), "OFF");
@@ -211,7 +236,7 @@ TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
 
 TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   ASSERT_TRUE(Launch());
-  app->RunMenuCommand(MenuItem::mmt);
+  app->RunMenuCommand(MenuItem::MuteOnExit);
   app->widget().Wheel(WheelStep::Up);
   const std::int32_t volume = script.volume;
   app->DoubleClick();
@@ -233,14 +258,14 @@ TEST_F(WidgetAppTest, ExitRunsOnceWritingEachKeyOnceInTheSameOrderWhicheverWayIt
     desktop.events.clear();
     desktop.ends = 0;
     ASSERT_TRUE(Launch());
-    app->RunMenuCommand(MenuItem::mmt);
+    app->RunMenuCommand(MenuItem::MuteOnExit);
     desktop.position = {3, 4};
     switch (way) {
       case Way::DoubleClick:
         app->DoubleClick();
         break;
       case Way::Menu:
-        desktop.nextPick = MenuItem::mend;
+        desktop.nextPick = MenuItem::Exit;
         app->BackgroundPress(MouseButton::Right);
         break;
       case Way::WindowClosed:
@@ -277,9 +302,9 @@ TEST_F(WidgetAppTest, EitherExitLeavesTheSameSettingsFile) {
     ASSERT_TRUE(StartMixer(master, fatal));
     WidgetApp widget(master, file, desktop, timer, fatal);
     ASSERT_TRUE(widget.Load());
-    widget.RunMenuCommand(MenuItem::mt0);
+    widget.RunMenuCommand(MenuItem::SmallKnob);
     if (byMenu) {
-      widget.RunMenuCommand(MenuItem::mend);
+      widget.RunMenuCommand(MenuItem::Exit);
     } else {
       widget.DoubleClick();
     }
@@ -314,12 +339,12 @@ TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
   app->GlyphPress(MouseButton::Right);
   app->BackgroundMove();
   EXPECT_EQ(desktop.events, (std::vector<std::string>{"drag", "drag", "popup", "popup"}));
-  desktop.nextPick = MenuItem::mcc;
+  desktop.nextPick = MenuItem::HoverFocus;
   app->BackgroundPress(MouseButton::Right);
   app->BackgroundMove();
   EXPECT_EQ(desktop.events.back(), "foreground");
 
-  desktop.nextPick = MenuItem::mver;
+  desktop.nextPick = MenuItem::About;
   app->BackgroundPress(MouseButton::Right);
   EXPECT_EQ(desktop.events.back(), "about");
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
@@ -181,7 +181,7 @@ TEST_F(InputRouterTest, OnlyAPressWithNoOtherButtonHeldEndsADoubleClick) {
 
 TEST_F(InputRouterTest, HoverActivationOnlyOverTheBackground) {
   Load();
-  app->RunMenuCommand(MenuItem::mcc);
+  app->RunMenuCommand(MenuItem::HoverFocus);
   for (const Spot spot : {kKnob, kBox, kGlyph}) router->Move(spot.x, spot.y);
   EXPECT_TRUE(desktop.events.empty());
   router->Move(kBackground.x, kBackground.y);
