@@ -1,5 +1,14 @@
-# Linux: the ALSA simple-mixer driver, which the FLTK entry creates itself so
-# that its window layer can watch the driver's change descriptors.
+# Linux: the sound server's default sink over libpulse, and ALSA's simple
+# mixer where no server answers. The FLTK entry creates them itself so that
+# its loop can watch their descriptors.
 find_package(ALSA REQUIRED)
-target_sources(sorami_mixer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/alsa_driver.cpp)
-target_link_libraries(sorami_mixer PUBLIC ALSA::ALSA)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
+target_sources(sorami_mixer PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/alsa_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pulse_mainloop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pulse_volume.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pulse_server_socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pulse_default_sink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pulse_driver.cpp)
+target_link_libraries(sorami_mixer PUBLIC ALSA::ALSA PkgConfig::LIBPULSE)

@@ -4,12 +4,12 @@
 #include <FL/x.H>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <vector>
 
-#include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
 
@@ -42,13 +42,14 @@ void WaitInFltk(FltkWidgetWindow& window, FltkPollTimer& timer1, double seconds)
 
 }  // namespace
 
-int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch& mixer,
-                 int closeFd) {
+int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, LoopWatch& mixer, int closeFd) {
+  using Clock = FltkPollTimer::Clock;
   if (fl_display == nullptr || Fl::first_window() == nullptr) return Fl::run();
   timer1.TakeBack();
   // Built again only when something may have changed the descriptors, so an
   // idle pass builds nothing.
   std::vector<pollfd> watched;
+  std::size_t ownCount = 0;  // the X connection and the close pipe; the mixer's follow
   bool rebuild = true;
   bool periodBegun = false;  // a tick just began a whole period
   for (;;) {
@@ -61,29 +62,52 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch
       if (Fl::first_window() == nullptr) return 0;
       continue;
     }
-    if (mixer.FollowHandle() || rebuild) {
+    if (mixer.DescriptorsChanged() || rebuild) {
       watched.clear();
       watched.push_back({ConnectionNumber(fl_display), POLLIN, 0});
       if (closeFd >= 0) watched.push_back({closeFd, POLLIN, 0});
-      for (const int fd : mixer.watched()) watched.push_back({fd, POLLIN, 0});
+      ownCount = watched.size();
+      mixer.AppendDescriptors(watched);
       rebuild = false;
     }
 
     timespec left{};
     const bool ticking = timer1.running();
-    if (ticking) {
+    const std::optional<Clock::time_point> mixerDue = mixer.deadline();
+    if (mixerDue) {
+      const Clock::time_point now = Clock::now();
+      left = ToTimespec((ticking ? std::min(*mixerDue, timer1.due()) : *mixerDue) - now);
+    } else if (ticking) {
       left = ToTimespec(periodBegun ? FltkPollTimer::kPeriod
                                     : timer1.due() - FltkPollTimer::Clock::now());
     }
-    const int ready = ppoll(watched.data(), watched.size(), ticking ? &left : nullptr, nullptr);
+    const bool timed = ticking || mixerDue.has_value();
+    const int ready = ppoll(watched.data(), watched.size(), timed ? &left : nullptr, nullptr);
     periodBegun = false;
     if (ready == 0) {
-      timer1.Fire();
-      periodBegun = timer1.running();
+      if (mixerDue) {
+        // Either may be due; the mixer's turn may restart Timer1.
+        const Clock::time_point now = Clock::now();
+        if (*mixerDue <= now) mixer.Dispatch({});
+        if (timer1.running() && timer1.due() <= now) timer1.Fire();
+      } else {
+        timer1.Fire();
+        periodBegun = timer1.running();
+      }
       ShowChanges(window);  // an idle tick changes nothing and draws nothing
       continue;
     }
     if (ready < 0 && errno == EINTR) continue;  // a signal's byte is in the pipe
+    bool forFltk = ready < 0;
+    for (std::size_t i = 0; i < ownCount && !forFltk; ++i) forFltk = watched[i].revents != 0;
+    const std::span<const pollfd> mixerPart = std::span(watched).subspan(ownCount);
+    const bool mixerWoke = std::any_of(mixerPart.begin(), mixerPart.end(),
+                                       [](const pollfd& fd) { return fd.revents != 0; });
+    if (mixerWoke && !mixer.Dispatch(mixerPart)) forFltk = true;
+    if (!forFltk) {
+      ShowChanges(window);
+      continue;
+    }
     // Something arrived, or the poll failed: FLTK's wait takes it from here.
     WaitInFltk(window, timer1, ready < 0 ? 0.5 : 0.0);
     rebuild = true;

@@ -1,12 +1,15 @@
-// The Linux widget: the master mixer over ALSA, the settings file in the
-// user's configuration directory, and the widget window on FLTK.
+// The Linux widget: the master mixer on the sound server's default sink (or
+// ALSA's where no server answers), the settings file in the user's
+// configuration directory, and the widget window on FLTK.
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,14 +26,20 @@
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
+#include "shell/fltk_pulse_watch.h"
 #include "shell/fltk_widget_window.h"
+#include "shell/linux_mixer_choice.h"
 
 namespace sorami {
 namespace {
 
 class FltkFatal final : public FatalReporter {
  public:
+  // While the start runs: the line for stderr that says why it failed.
+  std::function<std::string(std::string_view message)> startLine;
+
   void Fatal(std::string_view message) override {
+    if (startLine) std::fprintf(stderr, "%s\n", startLine(message).c_str());
     fl_message_title("エラー");
     fl_close = "OK";
     fl_alert("%s", std::string(message).c_str());
@@ -68,10 +77,15 @@ void CloseOnSignals(WidgetApp& app) {
 int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
-  auto driver = std::make_unique<AlsaMixerDriver>();
-  AlsaMixerDriver& alsa = *driver;
-  MasterMixer mixer(std::move(driver));
+  LinuxMixerChoice choice = ChooseLinuxMixer();
+  PulseMixerDriver* const pulse = choice.pulse;
+  AlsaMixerDriver* const alsa = choice.alsa;
+  MasterMixer mixer(std::move(choice.driver));
+  fatal.startLine = [&choice](std::string_view message) {
+    return StartFailureLine(choice, message != kMixerOpenFailedMessage);
+  };
   if (!StartMixer(mixer, fatal)) return 1;
+  fatal.startLine = nullptr;
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
   SettingsFile settings(*store);
@@ -85,10 +99,16 @@ int Run() {
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; Timer1 still
   // finds those that nothing announces.
-  FltkMixerWatch watch(alsa, [&app] { app.MixerAnnounced(); });
+  std::unique_ptr<LoopWatch> watch;
+  if (pulse != nullptr) {
+    pulse->OnAnnounced([&app] { app.MixerAnnounced(); });
+    watch = std::make_unique<FltkPulseWatch>(pulse->loop());
+  } else {
+    watch = std::make_unique<FltkMixerWatch>(*alsa, [&app] { app.MixerAnnounced(); });
+  }
 
   if (!app.Load()) return 1;
-  return RunEventLoop(window, timer1, watch, g_closePipe[0]);
+  return RunEventLoop(window, timer1, *watch, g_closePipe[0]);
 }
 
 }  // namespace

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "mixer/alsa_driver.h"
+#include "shell/fltk_event_loop.h"
 
 namespace sorami {
 
-class FltkMixerWatch {
+class FltkMixerWatch final : public LoopWatch {
  public:
   FltkMixerWatch(AlsaMixerDriver& driver, std::function<void()> announced);
-  ~FltkMixerWatch();
+  ~FltkMixerWatch() override;
   FltkMixerWatch(const FltkMixerWatch&) = delete;
   FltkMixerWatch& operator=(const FltkMixerWatch&) = delete;
 
@@ -23,6 +24,13 @@ class FltkMixerWatch {
   // calls it before it waits, so no closed descriptor is waited on.
   // True when the descriptors changed.
   bool FollowHandle();
+
+  bool DescriptorsChanged() override { return FollowHandle(); }
+  void AppendDescriptors(std::vector<pollfd>& watched) override {
+    for (const int fd : watched_) watched.push_back({fd, POLLIN, 0});
+  }
+  // FLTK's wait reads what arrived, through the callbacks registered with it.
+  bool Dispatch(std::span<const pollfd>) override { return false; }
 
  private:
   static void Readable(int fd, void* self);
