@@ -38,3 +38,9 @@ add_test(NAME linux_sound_server_e2e
          COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_sound_server_test.py
                  $<TARGET_FILE:sorami>)
 set_tests_properties(linux_sound_server_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+# The widget following the sound server's default sink: new defaults, sinks
+# unloaded and loaded, a start before the server, and neither server nor card.
+add_test(NAME linux_default_sink_e2e
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/linux_default_sink_test.py
+                 $<TARGET_FILE:sorami>)
+set_tests_properties(linux_default_sink_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
