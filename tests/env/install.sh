@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev                                            # the fuzzers
   libgtest-dev libgmock-dev googletest                                # unit tests
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows build
-  libasound2-dev libasound2-plugins libfltk1.3-dev fluid libx11-dev   # the Linux build
+  libasound2-dev libasound2-plugins libpulse-dev libfltk1.3-dev fluid libx11-dev  # the Linux build
   openbox i3-wm                                                       # managed test displays
   xsettingsd x11-xserver-utils                                        # desktop settings, xrdb
   pulseaudio pulseaudio-utils                                         # a sound server
