@@ -11,12 +11,9 @@ reads="${2:-100000}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-lib="$build/mixer/libsorami_mixer.a"
-cmake --build "$build" --target sorami_mixer >/dev/null 2>&1 ||
-  echo "note: rebuilding sorami_mixer failed; using the library as last built" >&2
-[[ -f "$lib" ]] || { echo "no $lib: build the linux preset first" >&2; exit 1; }
-g++ -std=c++20 -O2 -I"$root" "$root/bench/alsa_read_bench.cpp" "$lib" \
-  -lasound -lpthread -o "$work/bench"
+cmake --build "$build" --target alsa_read_bench >/dev/null ||
+  { echo "could not build alsa_read_bench in $build: build the linux preset first" >&2; exit 1; }
+cp "$build/bench/alsa_read_bench" "$work/bench"
 
 echo "== plain run"
 "$work/bench" "$reads"

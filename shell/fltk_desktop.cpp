@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "core/widget_app.h"
+#include "shell/fltk_desktop_move.h"
 #include "shell/fltk_menu.h"
+#include "shell/fltk_x11.h"
 
 namespace sorami {
 
@@ -49,15 +51,15 @@ int FltkDesktop::WorkAreaHeightPixels() const {
 }
 
 PixelPoint FltkDesktop::WindowPosition() const {
-  return window_.ScreenPosition();
+  return placement_.Position();
 }
 
 void FltkDesktop::PlaceWindow(PixelPoint topLeft) {
-  window_.Place(topLeft.x, topLeft.y);
+  placement_.Place(topLeft);
 }
 
 void FltkDesktop::ShowTopmost() {
-  window_.ShowTopmost();
+  placement_.ShowTopmost();
 }
 
 // X delivers the wheel to the window under the pointer already; the widget
@@ -67,11 +69,11 @@ void FltkDesktop::InstallWheelHook() {
 }
 
 void FltkDesktop::DragWindow() {
-  window_.RunMoveLoop();
+  MoveWithPointer(window_);
 }
 
 void FltkDesktop::ForceForeground() {
-  window_.TakeForeground();
+  ActivateWindow(window_);
 }
 
 std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {

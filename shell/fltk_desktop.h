@@ -4,6 +4,7 @@
 
 #include "core/ports.h"
 #include "shell/fltk_about_box.h"
+#include "shell/fltk_desktop_placement.h"
 #include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_widget_window.h"
 
@@ -12,7 +13,7 @@ namespace sorami {
 class FltkDesktop final : public DesktopPort {
  public:
   FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics)
-      : window_(window), metrics_(metrics) {}
+      : window_(window), metrics_(metrics), placement_(window, window.side()) {}
 
   double TwipsPerPixelX() const override;
   double TwipsPerPixelY() const override;
@@ -31,10 +32,9 @@ class FltkDesktop final : public DesktopPort {
   void EndProcess() override;
 
  private:
-  // The core centres a window of 32 pixels; a scaled one is larger by this.
-
   FltkWidgetWindow& window_;
   DesktopMetrics metrics_;
+  FltkPlacement placement_;
   FltkAboutBox about_;
 };
 

@@ -15,6 +15,7 @@
 #include "shell/desktop_settings_text.h"
 #include "shell/display_scale.h"
 #include "shell/double_click.h"
+#include "shell/fltk_x11.h"
 
 namespace sorami {
 
@@ -28,36 +29,21 @@ struct XFreeDeleter {
 };
 using XBytes = std::unique_ptr<unsigned char, XFreeDeleter>;
 
-bool g_badWindow = false;
-int NoteBadWindow(Display*, XErrorEvent*) {
-  g_badWindow = true;
-  return 0;
-}
-
 // The whole property as bytes (8-bit format only); none when it is missing.
 std::optional<std::string> ByteProperty(Window window, Atom property) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* raw = nullptr;
-  // The settings owner may go away between the two calls: trap that error
-  // rather than let it reach the toolkit's handler.
-  XSync(fl_display, False);
-  g_badWindow = false;
-  XErrorHandler previous = XSetErrorHandler(NoteBadWindow);
+  // The settings owner may go away between the two calls.
+  const XErrorTrap trap;
   const int status = XGetWindowProperty(fl_display, window, property, 0, kMaxPropertyLongs, False,
                                         AnyPropertyType, &type, &format, &count, &after, &raw);
-  XSync(fl_display, False);
-  XSetErrorHandler(previous);
   const XBytes data(raw);
-  if (status != Success || g_badWindow || data == nullptr || format != 8 || after != 0) {
+  if (status != Success || trap.Failed() || data == nullptr || format != 8 || after != 0) {
     return std::nullopt;
   }
   return std::string(reinterpret_cast<const char*>(data.get()), count);
-}
-
-Atom AtomNamed(const std::string& name) {
-  return XInternAtom(fl_display, name.c_str(), False);
 }
 
 int DesktopDpi() {
@@ -69,7 +55,7 @@ int DesktopDpi() {
 
 int DesktopDoubleClickMs() {
   const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(fl_display));
-  const Window owner = XGetSelectionOwner(fl_display, AtomNamed(selection));
+  const Window owner = XGetSelectionOwner(fl_display, AtomNamed(selection.c_str()));
   if (owner == None) return kDefaultDoubleClickMs;
   const std::optional<std::string> blob = ByteProperty(owner, AtomNamed("_XSETTINGS_SETTINGS"));
   if (!blob) return kDefaultDoubleClickMs;

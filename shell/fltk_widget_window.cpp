@@ -9,7 +9,6 @@
 
 #include "core/widget_app.h"
 #include "shell/display_scale.h"
-#include "shell/fltk_x11.h"
 #include "shell/pixel_repeat.h"
 
 namespace sorami {
@@ -126,104 +125,6 @@ int FltkWidgetWindow::FaceY() const {
   return FacePixel(Fl::event_y(), scale_);
 }
 
-void FltkWidgetWindow::ShowTopmost() {
-  show();
-  AskAboveOthers(*this, /*skipTaskbar=*/true);
-  SettleSizeAndPlace();
-}
-
-namespace {
-
-// A place where the window touches no screen (an unplugged monitor, a broken
-// file) would leave a widget without a taskbar button out of reach: bring it
-// to the nearest place inside the nearest screen's work area. A window that
-// shows at least in part stays exactly where it was asked to be.
-PixelPoint OnSomeScreen(PixelPoint asked, int side) {
-  const Rect window{asked.x, asked.y, side, side};
-  long long bestDistance = -1;
-  PixelPoint best = asked;
-  for (int n = 0; n < Fl::screen_count(); ++n) {
-    Rect screen, work;
-    Fl::screen_xywh(screen.left, screen.top, screen.width, screen.height, n);
-    if (window.Overlaps(screen)) return asked;
-    Fl::screen_work_area(work.left, work.top, work.width, work.height, n);
-    const PixelPoint inside = NearestPlaceInside(asked, side, work);
-    const long long dx = static_cast<long long>(inside.x) - asked.x;
-    const long long dy = static_cast<long long>(inside.y) - asked.y;
-    const long long distance = dx * dx + dy * dy;
-    if (bestDistance < 0 || distance < bestDistance) {
-      bestDistance = distance;
-      best = inside;
-    }
-  }
-  return best;
-}
-
-}  // namespace
-
-void FltkWidgetWindow::Place(int left, int top) {
-  asked_ = OnSomeScreen({left, top}, side());
-  position(asked_.x, asked_.y);
-}
-
-PixelPoint FltkWidgetWindow::ScreenPosition() {
-  if (!shown()) return {x(), y()};
-  const std::optional<PixelPoint> origin = ClientOrigin(*this);
-  return origin ? *origin : PixelPoint{x(), y()};
-}
-
-// A window manager maps the window in its own time; the place and size are
-// known only after that. Bounded: a manager that never maps it is not waited for.
-void FltkWidgetWindow::WaitUntilMapped() {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!IsOnScreen(*this) && std::chrono::steady_clock::now() < giveUp) Fl::wait(0.05);
-}
-
-// Some managers (tiling ones that float the widget) put a new window off the
-// asked place by the frame they meant to give it, or raise it to a minimum
-// size; once it is managed they follow a plain request. So the widget asks
-// again, and starts where it was left.
-void FltkWidgetWindow::SettleSizeAndPlace() {
-  WaitUntilMapped();
-  const std::optional<PixelPoint> origin = ClientOrigin(*this);
-  const std::optional<Rect> now = ClientGeometry(*this);
-  if (!origin || !now) return;
-  if (*origin == asked_ && now->width == side() && now->height == side()) return;
-  MoveResizeClient(*this, asked_.x, asked_.y, side(), side());
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    Fl::wait(0.05);
-    const std::optional<PixelPoint> settled = ClientOrigin(*this);
-    const std::optional<Rect> size = ClientGeometry(*this);
-    if (settled && size && *settled == asked_ && size->width == side() && size->height == side()) {
-      break;
-    }
-  }
-  resize(asked_.x, asked_.y, side(), side());
-}
-
-void FltkWidgetWindow::TakeForeground() {
-  ActivateWindow(*this);
-}
-
-void FltkWidgetWindow::RunMoveLoop() {
-  if (!shown() || (Fl::event_buttons() & FL_BUTTON1) == 0) return;
-  moving_ = true;
-  moveReleased_ = false;
-  const int pointerX = Fl::event_x_root(), pointerY = Fl::event_y_root();
-  const PixelPoint start = ScreenPosition();
-  const int startX = start.x, startY = start.y;
-  // The window follows the pointer by itself, so the move works the same with
-  // or without a window manager.
-  while (!moveReleased_ && shown() && (Fl::event_buttons() & FL_BUTTON1) != 0) {
-    Fl::wait();
-    const int left = startX + Fl::event_x_root() - pointerX;
-    const int top = startY + Fl::event_y_root() - pointerY;
-    if (left != x() || top != y()) position(left, top);
-  }
-  moving_ = false;
-}
-
 int FltkWidgetWindow::handle(int event) {
   if (app_ == nullptr) return Fl_Double_Window::handle(event);
   switch (event) {
@@ -248,7 +149,6 @@ int FltkWidgetWindow::handle(int event) {
 }
 
 int FltkWidgetWindow::HandlePush() {
-  if (moving_) return 1;  // the move loop owns the pointer until the release
   const std::optional<MouseButton> button = ButtonOf(Fl::event_button());
   if (!button) return 1;
   const bool firstButton = !captured_;
@@ -293,10 +193,6 @@ int FltkWidgetWindow::HandlePush() {
 }
 
 int FltkWidgetWindow::HandleRelease() {
-  if (moving_) {
-    if (Fl::event_button() == FL_LEFT_MOUSE) moveReleased_ = true;
-    return 1;
-  }
   const int px = FaceX(), py = FaceY();
   if (captured_) {
     if (capture_ == Element::Knob) app_->widget().KnobRelease();
@@ -318,7 +214,6 @@ int FltkWidgetWindow::HandleRelease() {
 }
 
 void FltkWidgetWindow::HandleMove() {
-  if (moving_) return;
   const int py = FaceY();
   const Element element = captured_ ? capture_ : HitTest(Display(), FaceX(), py);
   UpdateCursor(element == Element::Knob);

@@ -34,21 +34,10 @@ class FltkWidgetWindow final : public Fl_Double_Window {
 
   // Repaints when the model differs from what was drawn last.
   void Sync();
-  // Shows the window and asks the window manager to keep it above the others
-  // and off the taskbar, at the size and place asked for.
-  void ShowTopmost();
-  void Place(int x, int y);
-  // The top-left corner of the window's own area on the screen: what Place
-  // takes, whatever frame a window manager puts around it.
-  PixelPoint ScreenPosition();
   int scale() const { return scale_; }
   // The window's side in device pixels.
   int side() const { return kFrameSize * scale_; }
   void EnableWheel() { wheelEnabled_ = true; }
-  // Follows the pointer until the left button is released.
-  void RunMoveLoop();
-  // Raises the window and gives it the keyboard focus.
-  void TakeForeground();
 
   int handle(int event) override;
   void draw() override;
@@ -61,15 +50,12 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   void HandleWheel(int dy);
   void WheelStep(std::string_view direction);
   void UpdateCursor(bool overKnob);
-  void WaitUntilMapped();
-  void SettleSizeAndPlace();
   void Damage(const Rect& faceArea);
   int FaceX() const;
   int FaceY() const;
 
   WidgetApp* app_ = nullptr;
   int scale_ = 1;
-  PixelPoint asked_{};
   DoubleClickDetector doubleClicks_;
   DisplayModel drawn_;
   bool everDrawn_ = false;
@@ -81,8 +67,6 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   bool captured_ = false;
   bool muteBoxArmed_ = false;  // the box was pressed by a click, not a double-click
   Element capture_ = Element::Background;
-  bool moving_ = false;
-  bool moveReleased_ = false;
   bool handCursor_ = false;
   FltkPicture hand_;
   FltkPicture icon_;

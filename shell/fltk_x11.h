@@ -3,16 +3,44 @@
 #pragma once
 
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <optional>
+#include <vector>
 
 #include "core/ports.h"
 #include "shell/widget_layout.h"
 
 namespace sorami {
 
+// Catches the X errors of the requests made while it lives (a window that
+// went away meanwhile), instead of the toolkit's handler reporting them.
+class XErrorTrap {
+ public:
+  XErrorTrap();
+  ~XErrorTrap();
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+  // Whether any request made so far under the trap failed.
+  bool Failed() const;
+
+ private:
+  static int Note(Display*, XErrorEvent*);
+  static bool failed_;
+  XErrorHandler previous_;
+};
+
+// The display's atom of that name, made if it does not exist yet.
+Atom AtomNamed(const char* name);
+
+// Whether a running window manager lists the hint in _NET_SUPPORTED. False
+// without a manager, also when a dead one left its list behind.
+bool ManagerSupports(const char* hint);
+
 // Keeps a shown window above normal windows and, if asked, off the taskbar.
 void AskAboveOthers(Fl_Window& window, bool skipTaskbar);
+// Puts a shown window on every workspace, so switching workspace keeps it.
+void AskOnEveryWorkspace(Fl_Window& window);
 // Raises a shown window and gives it the keyboard focus.
 void ActivateWindow(Fl_Window& window);
 
@@ -25,5 +53,17 @@ std::optional<Rect> ClientGeometry(Fl_Window& window);
 // Asks for the window's own area at that place and size; with the static
 // gravity the toolkit sets, a window manager places the area, not its frame.
 void MoveResizeClient(Fl_Window& window, int x, int y, int width, int height);
+
+// The window manager's own move (_NET_WM_MOVERESIZE), which follows the
+// pointer until the left button goes up. Gives up the toolkit's pointer grab
+// first, as the manager needs. False where no manager offers it.
+bool StartManagerMove(Fl_Window& window, PixelPoint pointer);
+// Ends a manager's move that began after the button was already up.
+void CancelManagerMove(Fl_Window& window);
+// Whether the left button is down now, as the server has it.
+bool LeftButtonHeld();
+// Hands the toolkit the left-button release that the manager's move took,
+// so its own idea of the buttons is right again.
+void SendLeftRelease(Fl_Window& window);
 
 }  // namespace sorami

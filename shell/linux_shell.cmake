@@ -28,6 +28,8 @@ add_library(sorami_fltk STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fltk_widget_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop_move.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop_placement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_poll_timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_event_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_mixer_watch.cpp

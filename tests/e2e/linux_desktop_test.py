@@ -10,7 +10,8 @@ manager on it (openbox or i3), and where it needs them the desktop's settings
 against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale, unsaved (all by default).
+settings file. Cases: place, doubleclick, scale, unsaved, workspace (all by
+default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -30,7 +31,8 @@ from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_perc
 
 FACE = 32
 PANEL = (198, 199, 198)
-TOOLS = ("Xvfb", "openbox", "i3", "xrdb", "xsettingsd", "xdotool", "import", "pactl")
+TOOLS = ("Xvfb", "openbox", "i3", "i3-msg", "xrdb", "xsettingsd", "xdotool", "xwininfo", "import",
+         "pactl")
 
 
 def display_taken(n):
@@ -391,8 +393,53 @@ def case_scale(exe, workdir):
             desktop.stop()
 
 
+def map_state(desktop, window):
+    info = desktop.run("xwininfo", "-id", window)
+    return next(line.split(":", 1)[1].strip() for line in info.splitlines()
+                if "Map State" in line)
+
+
+def case_workspace(exe, workdir):
+    """The widget stays mapped and drawn when the user switches workspace, and back."""
+    # openbox numbers its desktops (two are enough); i3 makes a workspace by its name.
+    # (xdotool's set_desktop is the request wmctrl -s makes; i3-msg returns once i3 has switched.)
+    switches = {"openbox": (["xdotool", "set_desktop", "1"], ["xdotool", "set_desktop", "0"]),
+                "i3": (["i3-msg", "workspace", "2"], ["i3-msg", "workspace", "1"])}
+    for wm, (away, back) in switches.items():
+        wmdir = os.path.join(workdir, f"workspace-{wm}")
+        os.makedirs(wmdir)
+        desktop = Desktop(wmdir, wm)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"workspace-{wm}-config-")
+        try:
+            if wm == "openbox":
+                desktop.xdotool("set_num_desktops", "2")
+            reset_sink()
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                widget.settled(FACE)
+                shown = wait_for("the panel to show", lambda: (f := widget.pixels(FACE)) and sum(
+                    row.count(PANEL) for row in f) > 200 and f)
+                for command, where in ((away, "on the other workspace"), (back, "back again")):
+                    desktop.run(*command)
+                    if wm == "openbox":
+                        wait_for(f"openbox to switch {where}", lambda: desktop.run(
+                            "xdotool", "get_desktop").strip() == command[-1])
+                    # A manager that hides it unmaps it as it switches; give it that time.
+                    time.sleep(0.5)
+                    if map_state(desktop, widget.window) != "IsViewable":
+                        raise Failure(f"{wm}: the widget is not mapped {where}")
+                    if widget.pixels(FACE) != shown:
+                        raise Failure(f"{wm}: the widget does not show {where}")
+                widget.close()
+            finally:
+                widget.kill()
+        finally:
+            desktop.stop()
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
-         "unsaved": case_unsaved}
+         "unsaved": case_unsaved, "workspace": case_workspace}
 
 
 def main():

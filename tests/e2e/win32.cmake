@@ -1,30 +1,19 @@
-# Windows: the real sorami.exe under Wine in an X display. Python runs on the
-# build machine; only target commands go through the cross-compiling emulator.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_test(NAME e2e_win32_widget
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_widget_test.py
-                 $<TARGET_FILE:sorami>)
+# Windows: the real sorami.exe under Wine in an X display, each test with a
+# display, sound server and Wine prefix of its own.
+set(widget $<TARGET_FILE:sorami>)
+set(here ${CMAKE_CURRENT_LIST_DIR})
+sorami_e2e_test(e2e_win32_widget ENV display wm pulse wine TIMEOUT 900 COST 150
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_widget_test.py ${widget})
 # The same widget at 96, 144 and 192 dots per inch; it changes the prefix's DPI
-# for its run and restarts the Wine server, so nothing else may drive Wine then.
-add_test(NAME e2e_win32_dpi
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_dpi_test.py
-                 $<TARGET_FILE:sorami>)
-# 77: no X display, no Wine prefix or no xdotool to drive it with.
-set_tests_properties(e2e_win32_widget e2e_win32_dpi PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
-                     RESOURCE_LOCK wine_display)
+# for its run and restarts the Wine server: its prefix is its own.
+sorami_e2e_test(e2e_win32_dpi ENV display wm pulse wine TIMEOUT 900 COST 100
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_dpi_test.py ${widget})
 # The manifest read back from the executable's resources; no Wine needed.
-add_test(NAME win32_manifest
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_manifest_test.py
-                 $<TARGET_FILE:sorami>)
+sorami_e2e_test(win32_manifest TIMEOUT 60
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_manifest_test.py ${widget})
 # The widget while its sound server is stopped and started again.
-add_test(NAME e2e_win32_sound_server
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/win32_sound_server_test.py
-                 $<TARGET_FILE:sorami>)
-set_tests_properties(e2e_win32_sound_server PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
-                     RESOURCE_LOCK wine_display)
+sorami_e2e_test(e2e_win32_sound_server ENV display wm pulse wine TIMEOUT 300 COST 30
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_sound_server_test.py ${widget})
 # Malformed settings files: the same table as the Linux build's.
-add_test(NAME e2e_win32_malformed_settings
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/malformed_settings_win32_test.py
-                 $<TARGET_FILE:sorami>)
-set_tests_properties(e2e_win32_malformed_settings PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
-                     RESOURCE_LOCK wine_display)
+sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 900 COST 100
+                COMMAND ${Python3_EXECUTABLE} ${here}/malformed_settings_win32_test.py ${widget})

@@ -3,7 +3,7 @@
 # are missing. Safe to run again and again; uses sudo when not root.
 set -euo pipefail
 packages=(
-  cmake make g++ python3 pkg-config                                   # building
+  cmake make ninja-build g++ python3 pkg-config                       # building
   clang libclang-rt-14-dev                                            # the fuzzers
   libgtest-dev libgmock-dev googletest                                # unit tests
   g++-mingw-w64-i686 gcc-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows build

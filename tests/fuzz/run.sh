@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang into build/fuzz, runs each once over the
+# Builds the fuzz targets (the fuzz preset, clang) into build/fuzz, runs each once over the
 # inputs too large to commit, then fuzzes each for a bounded time from the
 # committed seeds. Exits non-zero when a target fails a property, crashes or
 # trips a sanitizer; the input that did it is left in build/fuzz/artifacts/.
@@ -12,10 +12,14 @@ seeds="$root/tests/fuzz/seeds"  # one directory per target
 targets=(profile_text_fuzz settings_load_fuzz)
 mkdir -p "$build"
 
-cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build-configure.log" 2>&1 ||
+# A tree of the former stand-alone fuzz project is made afresh.
+if [[ -f "$build/CMakeCache.txt" ]] && ! grep -qx "SORAMI_FUZZ:BOOL=ON" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+(cd "$root" && cmake --preset fuzz -DSORAMI_WERROR=ON) >"$build-configure.log" 2>&1 ||
   { tail -n 20 "$build-configure.log"; exit 1; }
-cmake --build "$build" -j4 >"$build-build.log" 2>&1 || { tail -n 40 "$build-build.log"; exit 1; }
+(cd "$root" && cmake --build --preset fuzz) >"$build-build.log" 2>&1 ||
+  { tail -n 40 "$build-build.log"; exit 1; }
 
 python3 "$root/tests/fuzz/large_inputs.py" "$build/large"
 mkdir -p "$build/artifacts"
@@ -23,7 +27,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
 for target in "${targets[@]}"; do
   echo "--- $target: the large inputs"
-  if ! "$build/$target" -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/$target-" \
+  if ! "$build/tests/fuzz/$target" -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/$target-" \
     "$build"/large/*.ini >"$build/$target-large.log" 2>&1; then
     tail -n 30 "$build/$target-large.log"
     failed+=("$target")
@@ -32,7 +36,7 @@ for target in "${targets[@]}"; do
   echo "--- $target: ${seconds}s from the seeds"
   # The first directory gathers what the run finds; the seeds stay as committed.
   mkdir -p "$build/corpus/$target"
-  if "$build/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  if "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -max_len=4096 -dict="$root/tests/fuzz/settings.dict" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     "$build/corpus/$target" "$seeds/$target" >"$build/$target.log" 2>&1; then
     grep -E "^(stat::number_of_executed_units|Done)" "$build/$target.log" || true
