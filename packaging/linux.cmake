@@ -1,5 +1,11 @@
-# Linux: the executable, its menu entry and its icon, and a Debian package of them.
+# Linux: the executable, its menu entry, icon and manual page, the copyright and
+# changelog, and a Debian package of them.
 include(GNUInstallDirs)
+
+# A root-owned manifest left by an earlier `sudo cmake --install` would stop every
+# later install from this tree, cpack's among them; the tree is the user's, so
+# the old manifest goes and this install writes its own.
+install(CODE "file(REMOVE \"${PROJECT_BINARY_DIR}/install_manifest.txt\")")
 
 # An installed widget runs all day: always strip it, with or without --strip.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)")
@@ -10,16 +16,34 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/sorami.desktop
 install(FILES ${PROJECT_BINARY_DIR}/shell/art/app_icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME sorami.png)
 
-set(SORAMI_DEB_MAINTAINER "Sorami developers <sorami@example.org>"
+# Manual pages and Debian's changelog are installed compressed, as Debian wants
+# them: gzip -9, without name and time stamp.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/sorami.1.in ${CMAKE_CURRENT_BINARY_DIR}/sorami.1 @ONLY)
+set(sorami_docs ${CMAKE_CURRENT_BINARY_DIR}/sorami.1.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+foreach(source ${CMAKE_CURRENT_BINARY_DIR}/sorami.1 ${CMAKE_CURRENT_SOURCE_DIR}/changelog)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz
+                     COMMAND gzip -9nc ${source} > ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz
+                     DEPENDS ${source} VERBATIM)
+endforeach()
+add_custom_target(sorami_docs DEPENDS ${sorami_docs})
+# Whatever builds the widget can install it.
+add_dependencies(sorami sorami_docs)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sorami.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(SORAMI_DEB_MAINTAINER "Sorami developers <dev@sorami.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sorami)
 set(CPACK_PACKAGE_VENDOR "Sorami developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop volume widget")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "A borderless, always-on-top window of 32x32 pixels that shows and sets the master\n"
-       "volume as one of 21 levels, with a mute box, wheel and drag control and a Japanese\n"
-       "context menu. Its settings are kept in ~/.config/sorami.ini.")
+       "A borderless, always-on-top window of 32x32 pixels that shows and sets\n"
+       "the master volume as one of 21 levels, with a mute box, wheel and drag\n"
+       "control and a Japanese context menu. Its settings are kept in\n"
+       "~/.config/sorami.ini.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SORAMI_DEB_MAINTAINER}")

@@ -8,15 +8,31 @@
 
 namespace sorami {
 
+namespace {
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
+
+// In UTF-8, whatever the folder's name: the ANSI form of a name the code page
+// cannot spell names another file, or none.
 std::string PlatformSettingsPath() {
   // Grow the buffer until the whole module path fits (long paths exceed MAX_PATH).
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return SettingsPathBeside(path);
+      return SettingsPathBeside(Utf8(path));
     }
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);

@@ -3,29 +3,75 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace sorami {
+namespace {
+
+// The file's path may hold any character (a folder the ANSI code page cannot
+// spell): it travels as UTF-8 and reaches the system in UTF-16.
+std::wstring WidePath(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+// Names and values are the file's own bytes in the ANSI code page, as the
+// profile functions' A forms take them: through the W forms the file keeps
+// exactly the bytes it would have had.
+std::wstring FromAnsi(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return wide;
+}
+
+std::string ToAnsi(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+}  // namespace
+
+Win32ProfileStore::Win32ProfileStore(const std::string& path) : path_(WidePath(path)) {}
 
 std::size_t Win32ProfileStore::GetString(std::string_view section, std::string_view key,
                                          std::span<char> buffer) {
   if (buffer.empty()) return 0;
-  // The system wants C strings.
-  const std::string sectionText(section);
-  const std::string keyText(key);
   const auto size =
       static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
-  return GetPrivateProfileStringA(sectionText.c_str(), keyText.c_str(), nullptr, buffer.data(),
-                                  size, path_.c_str());
+  std::wstring value(size, L'\0');
+  const DWORD got = GetPrivateProfileStringW(FromAnsi(section).c_str(), FromAnsi(key).c_str(),
+                                             nullptr, value.data(), size, path_.c_str());
+  const std::string bytes = ToAnsi(std::wstring_view(value.data(), std::min<DWORD>(got, size)));
+  const std::size_t count = std::min(bytes.size(), buffer.size() - 1);
+  std::memcpy(buffer.data(), bytes.data(), count);
+  buffer[count] = '\0';
+  return count;
 }
 
 bool Win32ProfileStore::WriteString(std::string_view section, std::string_view key,
                                     std::string_view value) {
-  const std::string sectionText(section);
-  const std::string keyText(key);
-  const std::string valueText(value);
-  return WritePrivateProfileStringA(sectionText.c_str(), keyText.c_str(), valueText.c_str(),
-                                    path_.c_str()) != 0;
+  // The profile functions write a read-only file for a process that may
+  // override the mark (root under Wine, an administrator's tools): the user's
+  // mark wins, as on Linux.
+  const DWORD attributes = GetFileAttributesW(path_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
+  return WritePrivateProfileStringW(FromAnsi(section).c_str(), FromAnsi(key).c_str(),
+                                    FromAnsi(value).c_str(), path_.c_str()) != 0;
 }
 
 }  // namespace sorami

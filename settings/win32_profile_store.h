@@ -1,10 +1,10 @@
-// The settings file through the system's profile-string functions (ANSI).
+// The settings file through the system's profile-string functions: a path of
+// any characters, names and values in the ANSI code page, as the file holds them.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "settings/profile_store.h"
 
@@ -12,14 +12,15 @@ namespace sorami {
 
 class Win32ProfileStore final : public ProfileStore {
  public:
-  explicit Win32ProfileStore(std::string path) : path_(std::move(path)) {}
+  // path in UTF-8.
+  explicit Win32ProfileStore(const std::string& path);
 
   std::size_t GetString(std::string_view section, std::string_view key,
                         std::span<char> buffer) override;
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
 
  private:
-  std::string path_;
+  std::wstring path_;
 };
 
 }  // namespace sorami

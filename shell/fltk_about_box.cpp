@@ -6,6 +6,9 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 
+#include <string>
+
+#include "shell/about_layout.h"
 #include "shell/art/art.h"
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_picture.h"
@@ -15,25 +18,34 @@ namespace sorami {
 
 namespace {
 
-constexpr int kWidth = 263, kHeight = 75;
+constexpr int kWidth = about::kClientWidth, kHeight = about::kClientHeight;
 constexpr std::uint32_t kDialogFace = 0xD4D0C8;
 
 // The etched rule across the box: a white line over a dark two-pixel one.
 class EtchedRule final : public Fl_Box {
  public:
-  EtchedRule(int x, int y, int w) : Fl_Box(x, y, w, 3) {}
+  EtchedRule()
+      : Fl_Box(about::kRuleLight.left, about::kRuleLight.top, about::kRuleLight.width,
+               about::kRuleLight.height + about::kRuleDark.height) {}
   void draw() override {
     fl_color(FL_WHITE);
-    fl_xyline(x(), y(), x() + w() - 1);
+    fl_rectf(about::kRuleLight.left, about::kRuleLight.top, about::kRuleLight.width,
+             about::kRuleLight.height);
     fl_color(fl_rgb_color(128, 128, 128));
-    fl_rectf(x(), y() + 1, w(), 2);
+    fl_rectf(about::kRuleDark.left, about::kRuleDark.top, about::kRuleDark.width,
+             about::kRuleDark.height);
   }
 };
 
-void SetText(Fl_Box& box, Fl_Font font, int size) {
+void SetText(Fl_Box& box, Fl_Font font, double points) {
   box.labelfont(font);
-  box.labelsize(size);
+  box.labelsize(about::FontPixels(points, 1));
   box.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+}
+
+// FLTK keeps a label's pointer, not a copy: the layout's texts live for the program.
+const char* Text(std::string_view text) {
+  return text.data();
 }
 
 }  // namespace
@@ -43,23 +55,26 @@ void SetText(Fl_Box& box, Fl_Font font, int size) {
 class AboutWindow final : public Fl_Double_Window {
  public:
   AboutWindow()
-      : Fl_Double_Window(kWidth, kHeight, "バージョン情報"),
+      : Fl_Double_Window(kWidth, kHeight, Text(about::kCaption)),
         picture_(art::AboutImage(), kDialogFace),
-        image_(12, 14, 32, 32),
-        name_(56, 12, 137, 19, "Sorami"),
-        version_(101, 35, 101, 19, "Version 1.2.0"),
-        rule_(0, 58, kWidth),
-        credit_(52, 62, 185, 13, "A volume widget for the desktop."),
-        ok_(205, 8, 53, 23, "OK") {
+        image_(about::kImage.left, about::kImage.top, about::kImage.width, about::kImage.height),
+        name_(about::kProduct.left, about::kProduct.top, about::kProduct.width,
+              about::kProduct.height, Text(about::kProductName)),
+        version_(about::kVersion.left, about::kVersion.top, about::kVersion.width,
+                 about::kVersion.height, Text(about::kVersionText)),
+        credit_(about::kCredit.left, about::kCredit.top, about::kCredit.width,
+                about::kCredit.height, Text(about::kCreditText)),
+        ok_(about::kOkButton.left, about::kOkButton.top, about::kOkButton.width,
+            about::kOkButton.height, Text(about::kOkText)) {
     end();
     color(fl_rgb_color(kDialogFace >> 16, (kDialogFace >> 8) & 0xFF, kDialogFace & 0xFF));
     image_.image(&picture_.image());
     image_.align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
-    SetText(name_, kUiFontBold, 15);       // 11.25 points
-    SetText(version_, FL_TIMES_BOLD, 13);  // 9.75 points
-    SetText(credit_, kUiFont, 11);
+    SetText(name_, kUiFontBold, about::kProductPoints);
+    SetText(version_, FL_TIMES_BOLD, about::kVersionPoints);
+    SetText(credit_, kUiFont, about::kCreditPoints);
     ok_.labelfont(kUiFont);
-    ok_.labelsize(12);
+    ok_.labelsize(about::FontPixels(about::kButtonPoints, 1));
     ok_.callback([](Fl_Widget*, void* window) { static_cast<AboutWindow*>(window)->hide(); }, this);
     set_modal();
     xclass("sorami");

@@ -77,7 +77,7 @@ void FltkDesktop::ForceForeground() {
 }
 
 std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {
-  const FltkMenu popup(menu);
+  const FltkMenu popup(menu, metrics_.scale);
   return popup.Popup(Fl::event_x(), Fl::event_y());
 }
 

@@ -64,6 +64,15 @@ void FollowPointer(Fl_Window& window, PixelPoint pointer) {
   }
 }
 
+// Whether the pointer leaves the press's place with the left button still down.
+bool DraggedFrom(Fl_Window& window, PixelPoint pointer) {
+  while (!g_leftReleased && window.shown() && (Fl::event_buttons() & FL_BUTTON1) != 0) {
+    if (Fl::event_x_root() != pointer.x || Fl::event_y_root() != pointer.y) return true;
+    Fl::wait();
+  }
+  return false;
+}
+
 // The manager moves the window and takes the release; the widget waits for
 // the button to go up, as in its own move, so the move has ended on return.
 void FollowManagerMove(Fl_Window& window) {
@@ -95,11 +104,17 @@ void MoveWithPointer(Fl_Window& window) {
   if (!window.shown() || (Fl::event_buttons() & FL_BUTTON1) == 0 || g_moving != nullptr) return;
   const PixelPoint pointer{Fl::event_x_root(), Fl::event_y_root()};
   const MoveFilter filter(window);
-  if (StartManagerMove(window, pointer)) {
-    FollowManagerMove(window);
-  } else {
+  if (!ManagerSupports("_NET_WM_MOVERESIZE")) {
     FollowPointer(window, pointer);
+    return;
   }
+  // A click that does not move is no move. Asking only once the pointer
+  // moves also keeps the manager from starting after a quick click's
+  // release, which some managers would then wait for.
+  if (!DraggedFrom(window, pointer)) return;
+  // From the press's place, so the window keeps the pointer's whole way.
+  StartManagerMove(window, pointer);
+  FollowManagerMove(window);
 }
 
 }  // namespace sorami

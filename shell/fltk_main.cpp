@@ -2,7 +2,6 @@
 // ALSA's where no server answers), the settings file in the user's
 // configuration directory, and the widget window on FLTK.
 #include <FL/Fl.H>
-#include <FL/fl_ask.H>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "shell/fltk_desktop.h"
 #include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_event_loop.h"
+#include "shell/fltk_fatal_box.h"
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
@@ -40,9 +40,7 @@ class FltkFatal final : public FatalReporter {
 
   void Fatal(std::string_view message) override {
     if (startLine) std::fprintf(stderr, "%s\n", startLine(message).c_str());
-    fl_message_title("エラー");
-    fl_close = "OK";
-    fl_alert("%s", std::string(message).c_str());
+    ShowFatalBox(message, ReadDesktopMetrics().scale);
     std::exit(1);
   }
 };

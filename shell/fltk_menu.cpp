@@ -1,6 +1,8 @@
 #include "shell/fltk_menu.h"
 
 #include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <functional>
 
@@ -9,10 +11,53 @@
 namespace sorami {
 
 namespace {
+
 constexpr int kMenuTextSize = 12;
+// The toolkit's fixed space between a menu's rows, in pixels.
+constexpr int kMenuLeading = 4;
+// Set while a menu is open: the scale its rows are measured at.
+int g_rowScale = 1;
+
+// A caption drawn as the toolkit's plain label, measured taller by the extra
+// scale's share of the fixed leading, so the rows grow with the text.
+void DrawCaption(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+  fl_font(label->font, label->size);
+  fl_color(static_cast<Fl_Color>(label->color));
+  fl_draw(label->value, x, y, w, h, align, label->image);
+}
+
+void MeasureCaption(const Fl_Label* label, int& w, int& h) {
+  fl_font(label->font, label->size);
+  w = h = 0;
+  fl_measure(label->value, w, h);
+  h += kMenuLeading * (g_rowScale - 1);
+}
+
+constexpr Fl_Labeltype kCaptionLabel = FL_FREE_LABELTYPE;
+
+// The menu's look at a scale while it is open. The toolkit draws a menu's
+// check boxes at its normal size, whatever the text's, so that grows too.
+class ScaledMenuLook {
+ public:
+  explicit ScaledMenuLook(int scale) : savedNormalSize_(FL_NORMAL_SIZE) {
+    FL_NORMAL_SIZE = savedNormalSize_ * scale;
+    g_rowScale = scale;
+  }
+  ~ScaledMenuLook() {
+    FL_NORMAL_SIZE = savedNormalSize_;
+    g_rowScale = 1;
+  }
+  ScaledMenuLook(const ScaledMenuLook&) = delete;
+  ScaledMenuLook& operator=(const ScaledMenuLook&) = delete;
+
+ private:
+  Fl_Fontsize savedNormalSize_;
+};
+
 }  // namespace
 
-FltkMenu::FltkMenu(const OptionMenu& menu) {
+FltkMenu::FltkMenu(const OptionMenu& menu, int scale) : scale_(scale < 1 ? 1 : scale) {
+  Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
   const auto tree = MenuTree();
   captions_.reserve(tree.size());
   for (const MenuEntry& entry : tree) captions_.emplace_back(menu.Caption(entry.item));
@@ -21,8 +66,9 @@ FltkMenu::FltkMenu(const OptionMenu& menu) {
     Fl_Menu_Item entry{};
     entry.text = text;
     entry.flags = flags;
+    entry.labeltype_ = kCaptionLabel;
     entry.labelfont_ = kUiFont;
-    entry.labelsize_ = kMenuTextSize;
+    entry.labelsize_ = static_cast<Fl_Fontsize>(kMenuTextSize * scale_);
     entry.labelcolor_ = FL_FOREGROUND_COLOR;
     items_.push_back(entry);
     itemOf_.push_back(item);
@@ -67,6 +113,7 @@ std::optional<MenuItem> FltkMenu::ItemAt(const Fl_Menu_Item* entry) const {
 }
 
 std::optional<MenuItem> FltkMenu::Popup(int x, int y) const {
+  const ScaledMenuLook look(scale_);
   const std::optional<MenuItem> picked = ItemAt(items_.front().popup(x, y));
   // Submenu titles only open their submenu; they are never commands.
   if (picked == MenuItem::medit || picked == MenuItem::mTumami) return std::nullopt;

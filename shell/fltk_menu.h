@@ -14,7 +14,9 @@ namespace sorami {
 
 class FltkMenu {
  public:
-  explicit FltkMenu(const OptionMenu& menu);
+  // scale: the whole-number scale the widget is drawn at; the menu's text and
+  // rows grow with it.
+  explicit FltkMenu(const OptionMenu& menu, int scale = 1);
   FltkMenu(const FltkMenu&) = delete;
   FltkMenu& operator=(const FltkMenu&) = delete;
 
@@ -30,6 +32,7 @@ class FltkMenu {
   std::vector<std::string> captions_;  // items_ points into these
   std::vector<Fl_Menu_Item> items_;
   std::vector<std::optional<MenuItem>> itemOf_;  // parallel to items_
+  int scale_;
 };
 
 }  // namespace sorami

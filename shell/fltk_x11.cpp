@@ -202,7 +202,7 @@ void MoveResizeClient(Fl_Window& window, int x, int y, int width, int height) {
 }
 
 bool StartManagerMove(Fl_Window& window, PixelPoint pointer) {
-  if (!window.shown() || !ManagerSupports("_NET_WM_MOVERESIZE")) return false;
+  if (!window.shown()) return false;
   // The manager can grab the pointer only once the press's own grab is gone.
   XUngrabPointer(fl_display, CurrentTime);
   SendToRoot(fl_xid(&window), AtomNamed("_NET_WM_MOVERESIZE"),

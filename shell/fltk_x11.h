@@ -54,9 +54,10 @@ std::optional<Rect> ClientGeometry(Fl_Window& window);
 // gravity the toolkit sets, a window manager places the area, not its frame.
 void MoveResizeClient(Fl_Window& window, int x, int y, int width, int height);
 
-// The window manager's own move (_NET_WM_MOVERESIZE), which follows the
-// pointer until the left button goes up. Gives up the toolkit's pointer grab
-// first, as the manager needs. False where no manager offers it.
+// Asks for the window manager's own move (_NET_WM_MOVERESIZE, where the
+// manager lists it), which follows the pointer from that place until the
+// left button goes up. Gives up the toolkit's pointer grab first, as the
+// manager needs. False for a window not shown.
 bool StartManagerMove(Fl_Window& window, PixelPoint pointer);
 // Ends a manager's move that began after the button was already up.
 void CancelManagerMove(Fl_Window& window);

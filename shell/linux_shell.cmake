@@ -30,6 +30,7 @@ add_library(sorami_fltk STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop_move.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_desktop_placement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fltk_fatal_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_poll_timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_event_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_mixer_watch.cpp
@@ -38,7 +39,7 @@ add_library(sorami_fltk STATIC
 # The toolkit's headers are not held to the project's warnings.
 target_include_directories(sorami_fltk SYSTEM PUBLIC ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})
 target_include_directories(sorami_fltk PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(sorami_fltk PUBLIC sorami_core sorami_art sorami_layout ${sorami_fltk_base}
+target_link_libraries(sorami_fltk PUBLIC sorami_core sorami_art sorami_layout sorami_about ${sorami_fltk_base}
                                          X11::X11)
 sorami_warnings(sorami_fltk)
 

@@ -1,5 +1,9 @@
 #include "shell/win32_about_box.h"
 
+#include <string>
+#include <string_view>
+
+#include "shell/about_layout.h"
 #include "shell/art/art_ids.h"
 #include "shell/win32_handles.h"
 
@@ -7,24 +11,20 @@ namespace sorami::win32 {
 
 namespace {
 
-constexpr int kOuterWidth = 263;
-constexpr int kOuterHeight = 75;
-
-// Point sizes follow the display's own factor, as text does everywhere else.
-HFONT MakeFont(const wchar_t* face, double points, int weight, BYTE charset) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  const int height = -static_cast<int>(points * dpi / 72 + 0.5);
-  return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+// Sizes follow the layout's scale, so each text keeps to its place at any dpi.
+HFONT MakeFont(std::wstring_view face, double points, int scale, int weight, BYTE charset) {
+  const std::wstring name(face);
+  return CreateFontW(-about::FontPixels(points, scale), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                     charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH, name.c_str());
 }
 
 // Positions and sizes in the box's own pixels, enlarged by scale.
-HWND AddChild(HWND parent, int scale, const wchar_t* className, const wchar_t* text, DWORD style,
-              int x, int y, int width, int height, int id, HFONT font) {
-  HWND child = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x * scale,
-                               y * scale, width * scale, height * scale, parent,
+HWND AddChild(HWND parent, int scale, const wchar_t* className, std::string_view text, DWORD style,
+              const Rect& place, int id, HFONT font) {
+  const Rect at = about::Scaled(place, scale);
+  HWND child = CreateWindowExW(0, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                               at.left, at.top, at.width, at.height, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
   if (font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -32,38 +32,55 @@ HWND AddChild(HWND parent, int scale, const wchar_t* className, const wchar_t* t
 }
 
 void Populate(HWND box, int scale, AboutBox::Fonts& fonts) {
-  fonts.product.Reset(MakeFont(L"ＭＳ Ｐ明朝", 11.25, FW_BOLD, SHIFTJIS_CHARSET));
-  fonts.version.Reset(MakeFont(L"Times New Roman", 9.75, FW_BOLD, ANSI_CHARSET));
-  fonts.credit.Reset(MakeFont(L"MS Shell Dlg", 9, FW_NORMAL, DEFAULT_CHARSET));
-  AddChild(box, scale, L"STATIC", L"Sorami", SS_LEFTNOWORDWRAP, 56, 12, 137, 19, -1,
+  fonts.product.Reset(
+      MakeFont(Wide(about::kProductFont), about::kProductPoints, scale, FW_BOLD, SHIFTJIS_CHARSET));
+  fonts.version.Reset(
+      MakeFont(Wide(about::kVersionFont), about::kVersionPoints, scale, FW_BOLD, ANSI_CHARSET));
+  fonts.credit.Reset(
+      MakeFont(L"MS Shell Dlg", about::kCreditPoints, scale, FW_NORMAL, DEFAULT_CHARSET));
+  fonts.button.Reset(
+      MakeFont(L"MS Shell Dlg", about::kButtonPoints, scale, FW_NORMAL, DEFAULT_CHARSET));
+  AddChild(box, scale, L"STATIC", about::kProductName, SS_LEFTNOWORDWRAP, about::kProduct, -1,
            fonts.product.get());
-  AddChild(box, scale, L"STATIC", L"Version 1.2.0", SS_LEFTNOWORDWRAP, 101, 35, 101, 19, -1,
+  AddChild(box, scale, L"STATIC", about::kVersionText, SS_LEFTNOWORDWRAP, about::kVersion, -1,
            fonts.version.get());
-  AddChild(box, scale, L"STATIC", L"The master volume at a glance, always at hand.", SS_LEFT, 52,
-           62, 185, 15, -1, fonts.credit.get());
-  HWND ok = AddChild(box, scale, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 205, 8, 53, 23,
-                     IDOK, reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  AddChild(box, scale, L"STATIC", about::kCreditText, SS_LEFTNOWORDWRAP, about::kCredit, -1,
+           fonts.credit.get());
+  HWND ok = AddChild(box, scale, L"BUTTON", about::kOkText, BS_DEFPUSHBUTTON | WS_TABSTOP,
+                     about::kOkButton, IDOK, fonts.button.get());
   SetFocus(ok);
+}
+
+void FillScaled(HDC dc, const Rect& place, int scale, HBRUSH brush) {
+  const Rect at = about::Scaled(place, scale);
+  const RECT rect{at.left, at.top, at.left + at.width, at.top + at.height};
+  FillRect(dc, &rect, brush);
 }
 
 void Paint(HWND box, int scale) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(box, &paint);
-  if (HICON image = static_cast<HICON>(LoadImageW(
-          GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 32, 32, 0))) {
+  if (Icon image{static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP),
+                                               IMAGE_ICON, 32, 32, 0))}) {
     // Enlarged pixel for pixel, like the widget.
+    const Rect at = about::Scaled(about::kImage, scale);
     SetStretchBltMode(dc, COLORONCOLOR);
-    DrawIconEx(dc, 12 * scale, 14 * scale, image, 32 * scale, 32 * scale, 0, nullptr, DI_NORMAL);
-    DestroyIcon(image);
+    DrawIconEx(dc, at.left, at.top, image.get(), at.width, at.height, 0, nullptr, DI_NORMAL);
   }
-  // An etched rule: white at y 58, a dark two-pixel line at y 59.
-  RECT client;
-  GetClientRect(box, &client);
-  RECT white{0, 58 * scale, client.right, 59 * scale};
-  FillRect(dc, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  RECT dark{0, 59 * scale, client.right, 61 * scale};
-  FillRect(dc, &dark, GetSysColorBrush(COLOR_BTNSHADOW));
+  FillScaled(dc, about::kRuleLight, scale, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillScaled(dc, about::kRuleDark, scale, GetSysColorBrush(COLOR_BTNSHADOW));
   EndPaint(box, &paint);
+}
+
+// The box's outer rectangle for a client area of the layout's size at scale:
+// the frame and caption the system gives this very window, at its own dpi.
+SIZE OuterSizeHolding(HWND box, int scale) {
+  RECT outer{}, client{};
+  GetWindowRect(box, &outer);
+  GetClientRect(box, &client);
+  const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
+  const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+  return {about::kClientWidth * scale + frameWidth, about::kClientHeight * scale + frameHeight};
 }
 
 }  // namespace
@@ -96,13 +113,12 @@ INT_PTR CALLBACK AboutBox::Procedure(HWND window, UINT message, WPARAM wParam, L
       auto* box = reinterpret_cast<AboutBox*>(lParam);
       box->window_ = window;
       SetWindowLongPtrW(window, DWLP_USER, lParam);
-      SetWindowTextW(window, L"バージョン情報");
+      SetWindowTextW(window, Wide(about::kCaption).c_str());
       // Created anew on each opening, so it is centred every time.
-      const int width = kOuterWidth * box->scale_;
-      const int height = kOuterHeight * box->scale_;
-      const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-      const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-      SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER);
+      const SIZE outer = OuterSizeHolding(window, box->scale_);
+      const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+      const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
+      SetWindowPos(window, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER);
       SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       Populate(window, box->scale_, box->fonts_);
       SetFocus(GetDlgItem(window, IDOK));

@@ -13,6 +13,7 @@ class AboutBox {
     Font product;
     Font version;
     Font credit;
+    Font button;
   };
 
   // Device pixels per pixel of the box's layout: the widget's own scale.

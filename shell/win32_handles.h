@@ -54,11 +54,28 @@ inline void ReleaseCursor(HCURSOR cursor) {
 }
 
 using Bitmap = Owned<HBITMAP, ReleaseGdiObject>;
+using Brush = Owned<HBRUSH, ReleaseGdiObject>;
 using Font = Owned<HFONT, ReleaseGdiObject>;
 using Menu = Owned<HMENU, ReleaseMenu>;
 using MemoryDc = Owned<HDC, ReleaseDc>;
 using Icon = Owned<HICON, ReleaseIcon>;
 using Cursor = Owned<HCURSOR, ReleaseCursor>;
+
+// A window's DC (the screen's for no window) from GetDC, released to it.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
 
 // Selects an object into a DC for one scope.
 class Selection {

@@ -43,10 +43,8 @@ Cursor ScaledCursor(HCURSOR source, int scale) {
   Bitmap scaledColour;
   if (colour) {
     scaledColour = Repeated(colour.get(), scale, [](int w, int h) {
-      HDC screen = GetDC(nullptr);
-      HBITMAP made = CreateCompatibleBitmap(screen, w, h);
-      ReleaseDC(nullptr, screen);
-      return made;
+      const WindowDc screen;
+      return CreateCompatibleBitmap(screen.get(), w, h);
     });
   }
   scaled.hbmMask = scaledMask.get();

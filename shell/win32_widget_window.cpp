@@ -17,6 +17,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"Form1";
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kPollMilliseconds = 500;
+// WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // One widget per process; the wheel hook takes the window's user-data slot.
 WidgetWindow* theWindow = nullptr;
@@ -34,16 +36,9 @@ void Blit(HDC target, HDC scratch, HBITMAP bitmap, int x, int y) {
   BitBlt(target, x, y, info.bmWidth, info.bmHeight, scratch, 0, 0, SRCCOPY);
 }
 
-// The screen's dots per inch; the real ones, since the program declares itself DPI-aware.
-int ScreenDpi(int axis) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, axis);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
+// Positions are twips of the system's logical resolution on every monitor.
 double TwipsPerPixel(int axis) {
-  const int dpi = ScreenDpi(axis);
+  const int dpi = LogicalDpi(axis);
   return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
@@ -57,9 +52,9 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   muteBoxes_[0].Reset(LoadArt(instance, IDB_BOX_EMPTY));
   muteBoxes_[1].Reset(LoadArt(instance, IDB_BOX_TICKED));
   for (int i = 0; i < kLevelCount; ++i) glyphs_[i].Reset(LoadArt(instance, IDB_GLYPH_00 + i));
-  scale_ = DrawScaleForDpi(ScreenDpi(LOGPIXELSY));
-  aboutBox_.SetScale(scale_);
-  LoadHandCursor(instance);
+  handAtOne_ = static_cast<HCURSOR>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
+  UseScale(DrawScaleForDpi(dpi_.WindowDpi(nullptr)));
   arrow_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
   WNDCLASSEXW windowClass{};
@@ -77,16 +72,35 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   const int size = WindowSizePixels();
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, size, size,
                             nullptr, nullptr, instance, nullptr);
-  return window_ != nullptr;
+  if (!window_) return false;
+  // The monitor it is made on may have a DPI of its own.
+  const int own = DrawScaleForDpi(dpi_.WindowDpi(window_));
+  if (own != scale_) {
+    UseScale(own);
+    SetWindowPos(window_, nullptr, 0, 0, WindowSizePixels(), WindowSizePixels(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return true;
 }
 
-void WidgetWindow::LoadHandCursor(HINSTANCE instance) {
-  hand_ = static_cast<HCURSOR>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
-  if (scale_ == 1) return;
+void WidgetWindow::UseScale(int scale) {
+  scale_ = scale;
+  aboutBox_.SetScale(scale);
+  hand_ = handAtOne_;
+  scaledHand_ = Cursor();
+  if (scale == 1) return;
   // Left to the system, a cursor would be resized smooth; this one keeps its pixels.
-  scaledHand_ = ScaledCursor(hand_, scale_);
+  scaledHand_ = ScaledCursor(handAtOne_, scale);
   if (scaledHand_) hand_ = scaledHand_.get();
+}
+
+void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  UseScale(DrawScaleForDpi(dpi));
+  // The system's place on the new monitor, at the face's size there (which it
+  // also suggests where it asked WM_GETDPISCALEDSIZE).
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, WindowSizePixels(),
+               WindowSizePixels(), SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 const DisplayModel& WidgetWindow::Model() const {
@@ -115,9 +129,8 @@ void WidgetWindow::Paint() {
   {
     Selection selected(frame.get(), canvas.get());
     const RECT all{0, 0, 32, 32};
-    HBRUSH fill = CreateSolidBrush(RGB(64, 64, 64));
-    FillRect(frame.get(), &all, fill);
-    DeleteObject(fill);
+    const Brush fill(CreateSolidBrush(RGB(64, 64, 64)));
+    FillRect(frame.get(), &all, fill.get());
     Blit(frame.get(), scratch.get(), background_.get(), 0, 0);
     if (app_) {
       const DisplayModel& model = Model();
@@ -280,6 +293,15 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SyncDisplay();
       }
       return 0;
+    case kGetDpiScaledSize: {
+      // Whole-number scales only: the size the face has at the new DPI.
+      auto* size = reinterpret_cast<SIZE*>(lParam);
+      size->cx = size->cy = 32 * DrawScaleForDpi(static_cast<int>(wParam));
+      return TRUE;
+    }
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
@@ -336,6 +358,11 @@ void WidgetWindow::Stop() {
     stoppedInTick_ = true;
     return;
   }
+  KillTimer(window_, kTimer1);
+}
+
+void WidgetWindow::StopPollingNow() {
+  stoppedInTick_ = true;
   KillTimer(window_, kTimer1);
 }
 

@@ -9,18 +9,19 @@
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
 #include "shell/win32_about_box.h"
+#include "shell/win32_dpi.h"
 #include "shell/win32_handles.h"
 
 namespace sorami::win32 {
 
 class WidgetWindow final : public DesktopPort, public PollTimer {
  public:
-  WidgetWindow() = default;
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
-  // Creates the window hidden: the 32x32 face at the display's whole-number
-  // scale, 32 x scale device pixels square.
+  // Creates the window hidden: the 32x32 face at the whole-number scale of the
+  // window's own DPI, 32 x scale device pixels square.
   bool Create(HINSTANCE instance);
   void Attach(WidgetApp& app) { app_ = &app; }
   HWND handle() const { return window_; }
@@ -30,6 +31,9 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // PollTimer
   void Start() override;
   void Stop() override;
+  // Ends Timer1 at once, also inside its own tick: before a fatal box, whose
+  // message loop would otherwise run further ticks.
+  void StopPollingNow();
 
   // DesktopPort
   double TwipsPerPixelX() const override;
@@ -57,9 +61,12 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   void Release(UINT message, int x, int y);
   bool SetCursorForPointer();
   void Paint();
-  void LoadHandCursor(HINSTANCE instance);
+  // Draws, takes input and sizes the window at this many device pixels per face pixel.
+  void UseScale(int scale);
+  void OnDpiChanged(int dpi, const RECT& suggested);
   const DisplayModel& Model() const;
 
+  const DpiSource& dpi_;
   HWND window_ = nullptr;
   WidgetApp* app_ = nullptr;
   DisplayModel drawn_;
@@ -68,6 +75,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   std::array<Bitmap, kLevelCount> glyphs_;
   // Device pixels per face pixel.
   int scale_ = 1;
+  HCURSOR handAtOne_ = nullptr;
   HCURSOR hand_ = nullptr;
   Cursor scaledHand_;
   HCURSOR arrow_ = nullptr;

@@ -44,24 +44,30 @@ std::optional<POINT> PointerLeavesDragBox(HWND window) {
 }
 
 void DragWindow(HWND window) {
-  BOOL saved = FALSE;
-  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &saved, 0);
+  BOOL shown = TRUE;
+  SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &shown, 0);
+  // For this session only: no write to the user's profile and no broadcast,
+  // since the move loop is this process's own; a process that ends during the
+  // move leaves the stored preference as it was. Already on, it is not touched.
   DWORD ignored = 0;  // this action reads only uiParam
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, 1, &ignored, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  if (!shown) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, &ignored, 0);
   ReleaseCapture();
   // The system's own move loop, as if the caption had been pressed where the
   // pointer is; it returns when the button is released.
   POINT pointer{};
   GetCursorPos(&pointer);
   SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pointer.x, pointer.y));
-  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, saved ? 1 : 0, &ignored,
-                        SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  if (!shown) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, &ignored, 0);
 }
 
 void SetForceForegroundWindow(HWND window) {
-  const DWORD foreground = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+  HWND foregroundWindow = GetForegroundWindow();
+  if (foregroundWindow == window) return;  // nothing to bring, nobody to wait for
+  const DWORD foreground = GetWindowThreadProcessId(foregroundWindow, nullptr);
   const DWORD own = GetCurrentThreadId();
-  const bool attach = foreground != own && foreground != 0;
+  // Attached, SetForegroundWindow waits for the old foreground window: one
+  // that does not answer would freeze the widget with it.
+  const bool attach = foreground != own && foreground != 0 && !IsHungAppWindow(foregroundWindow);
   if (attach) AttachThreadInput(own, foreground, TRUE);
   DWORD saved = 0;
   SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &saved, 0);

@@ -16,9 +16,11 @@ void MakeTopmost(HWND window);
 // a move: a window manager's move started by a mere click keeps the pointer.
 std::optional<POINT> PointerLeavesDragBox(HWND window);
 // A system move that follows the pointer, with window contents shown while
-// moving whatever the user's setting; the setting is the same afterwards.
+// moving whatever the user's setting; the setting is the same afterwards, and
+// the user's stored preference is never written.
 void DragWindow(HWND window);
-// Brings the window to the foreground even from a background process.
+// Brings the window to the foreground even from a background process; does
+// nothing when it already is, and never waits on a program that hangs.
 void SetForceForegroundWindow(HWND window);
 // The top-left corner of a size x size window: as given when any of it is on a
 // screen, else the nearest place inside the nearest screen's work area.

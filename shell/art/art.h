@@ -1,6 +1,6 @@
 #pragma once
 // The widget's pictures as plain pixels, for code that draws without the
-// Windows resources (the Linux shell, the tests). make_art.py writes the
+// Windows resources (the Linux shell, the tests). make_art.cpp writes the
 // definitions from the pixel maps in this directory.
 
 #include <cstdint>

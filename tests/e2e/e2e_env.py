@@ -32,3 +32,14 @@ def linux_problem(sink, tools=("xdotool", "import", "pactl")):
     if sinks.returncode != 0 or sink not in sinks.stdout.split():
         return f"no sound server with the sink {sink!r}"
     return None
+
+
+def in_shard(index):
+    """Whether case number `index` (from 0) belongs to this run. SORAMI_E2E_SHARD
+    "K/N" takes every N-th case from the K-th, so that ctest runs a long table
+    as N tests side by side (sorami_e2e_test's SHARDS); unset, every case."""
+    shard = os.environ.get("SORAMI_E2E_SHARD")
+    if not shard:
+        return True
+    part, parts = (int(number) for number in shard.split("/"))
+    return index % parts == part - 1

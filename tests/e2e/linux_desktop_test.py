@@ -10,8 +10,8 @@ manager on it (openbox or i3), and where it needs them the desktop's settings
 against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale, unsaved, workspace (all by
-default).
+settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal,
+drag (all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -438,8 +438,155 @@ def case_workspace(exe, workdir):
             desktop.stop()
 
 
+def shown_windows(desktop):
+    return set(desktop.run("xdotool", "search", "--onlyvisible", "--name", "").split())
+
+
+def window_box(desktop, window):
+    """Left, top, width and height on the screen, and whether it is override-redirect."""
+    info = dict(line.strip().split(":", 1) for line in desktop.run(
+        "xwininfo", "-id", window).splitlines() if ":" in line)
+    box = tuple(int(info[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y",
+                                           "Width", "Height"))
+    return box, info.get("Override Redirect State", "").strip() == "yes"
+
+
+def case_menu(exe, workdir):
+    """The context menu grows with the widget's scale and opens at the pointer."""
+    sizes = {}
+    for dpi in (96, 144, 192, 288):
+        scale = 1 if dpi < 144 else 2 if dpi < 240 else 3
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"menu{dpi}-config-")
+        try:
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                x, y, _, _ = widget.settled(FACE * scale)
+                before = shown_windows(desktop)
+                pointer = (x + 15 * scale, y + 2 * scale)
+                widget.at(15 * scale, 2 * scale)
+                desktop.xdotool("click", "3")
+
+                def menu():
+                    for window in shown_windows(desktop) - before:
+                        box, override = window_box(desktop, window)
+                        if override and box[2] > 1:
+                            return box
+                    return None
+                left, top, width, height = wait_for(f"{dpi} dpi: the menu", menu)
+                if (left, top) != pointer:
+                    raise Failure(f"{dpi} dpi: the menu opens at {left},{top}, "
+                                  f"not at the pointer {pointer[0]},{pointer[1]}")
+                sizes[dpi] = (scale, width, height)
+                desktop.xdotool("key", "Escape")
+                wait_for(f"{dpi} dpi: Escape to close the menu", lambda: menu() is None)
+                widget.close()
+            finally:
+                widget.kill()
+        finally:
+            desktop.stop()
+    _, width, height = sizes[96]
+    for dpi, (scale, w, h) in sizes.items():
+        # Text, rows and check boxes grow by the scale; the toolkit's frame does not.
+        if not (0.9 * scale * width <= w <= scale * width and
+                0.9 * scale * height <= h <= scale * height):
+            raise Failure(f"{dpi} dpi: the menu is {w}x{h}, not about {scale} times "
+                          f"the {width}x{height} of 96 dpi")
+
+
+def case_fatal(exe, workdir):
+    """The fatal box at the widget's scale: no mixer to open, the box, Enter ends it with 1."""
+    # ALSA with an empty configuration has no default device, and no sound server answers.
+    empty = os.path.join(workdir, "empty-alsa.conf")
+    open(empty, "w").close()
+    sizes = {}
+    for dpi in (96, 192):
+        scale = 1 if dpi < 144 else 2
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"fatal{dpi}-config-")
+        env = dict(desktop.env, XDG_CONFIG_HOME=config, ALSA_CONFIG_PATH=empty,
+                   PULSE_SERVER=f"unix:{os.path.join(workdir, 'no-server')}")
+        proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            def box():
+                if proc.poll() is not None:
+                    raise Failure(f"{dpi} dpi: sorami ended with {proc.returncode} before its box")
+                # The box by its class: xdotool does not match its Japanese title.
+                found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                        str(proc.pid), "--class", "sorami"], capture_output=True,
+                                       text=True, env=desktop.env).stdout.split()
+                return found[0] if found else None
+            window = wait_for(f"{dpi} dpi: the fatal box", box)
+            (_, _, width, height), _ = window_box(desktop, window)
+            sizes[dpi] = (scale, width, height)
+            # The box takes the keyboard, so Enter presses its OK.
+            wait_for(f"{dpi} dpi: the fatal box to take the keyboard", lambda: subprocess.run(
+                ["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                env=desktop.env).stdout.strip() == window)
+            desktop.xdotool("key", "Return")
+            try:
+                code = proc.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{dpi} dpi: Enter did not close the fatal box")
+            if code != 1:
+                raise Failure(f"{dpi} dpi: the fatal box ended the widget with {code}, not 1")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            desktop.stop()
+    _, width, height = sizes[96]
+    scale, w, h = sizes[192]
+    if (w, h) != (scale * width, scale * height):
+        raise Failure(f"at 192 dpi the fatal box is {w}x{h}, not twice the {width}x{height} "
+                      "of 96 dpi")
+
+
+def case_drag(exe, workdir):
+    """Under each manager a background drag moves the widget by the pointer's way, a click
+    does not move it, and a double-click after both still ends it, saving the new place."""
+    for wm in ("openbox", "i3"):
+        wmdir = os.path.join(workdir, f"drag-{wm}")
+        os.makedirs(wmdir)
+        desktop = Desktop(wmdir, wm)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"drag-{wm}-config-")
+        try:
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                x, y, _, _ = widget.settled(FACE)
+                widget.at(15, 2)
+                desktop.xdotool("mousedown", "1")
+                for _ in range(4):
+                    desktop.xdotool("mousemove_relative", "--", "10", "8")
+                    time.sleep(0.05)
+                desktop.xdotool("mouseup", "1")
+                moved = (x + 40, y + 32)
+                wait_for(f"{wm}: the widget to follow the pointer to {moved}",
+                         lambda: widget.geometry()[:2] == moved)
+                widget.at(15, 2)
+                desktop.xdotool("click", "1")
+                time.sleep(0.5)  # a move would show by now
+                if widget.geometry()[:2] != moved:
+                    raise Failure(f"{wm}: a click moved the widget to {widget.geometry()[:2]}")
+                time.sleep(0.5)  # no double-click with the click before
+                desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+                if widget.wait_exit() != 0:
+                    raise Failure(f"{wm}: the double-click exit failed: {widget.output()}")
+            finally:
+                widget.kill()
+            ini = read_ini(config)
+            if (ini["X"], ini["Y"]) != (str(moved[0] * 15), str(moved[1] * 15)):
+                raise Failure(f"{wm}: left at {moved}, the file holds X={ini['X']} Y={ini['Y']}")
+        finally:
+            desktop.stop()
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
-         "unsaved": case_unsaved, "workspace": case_workspace}
+         "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu,
+         "fatal": case_fatal, "drag": case_drag}
 
 
 def main():

@@ -37,7 +37,7 @@ def out(*args, env=None):
     return subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
 
 
-def wait_for(what, probe, timeout=15.0):
+def wait_for(what, probe, timeout=30.0):
     """Polls until probe() gives something true; generous, never a timing check."""
     deadline = time.monotonic() + timeout
     while True:
@@ -111,6 +111,20 @@ class Widget:
         left, top, _, _ = self.geometry()
         subprocess.run(["xdotool", "mousemove", str(left + x), str(top + y)], check=True)
 
+    def popups(self):
+        """Its shown windows other than the widget itself: an open menu, the about box."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                               capture_output=True, text=True).stdout.split()
+        return [window for window in found if window != self.window]
+
+    def menu(self, x, y, keys):
+        """Opens the context menu at (x, y) and types keys into it once it shows:
+        the menu holds the keyboard from before it is mapped."""
+        self.at(x, y)
+        subprocess.run(["xdotool", "click", "3"], check=True)
+        wait_for("the context menu", self.popups)
+        subprocess.run(["xdotool", "key", *keys], check=True)
+
     def terminate(self, context):
         """SIGTERM, which must end it with 0, as closing it does."""
         self.proc.send_signal(signal.SIGTERM)
@@ -120,7 +134,8 @@ class Widget:
 
     def wait_exit(self):
         try:
-            return self.proc.wait(timeout=15)
+            # Generous: a sanitizer build writing a large file on a busy machine.
+            return self.proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             raise Failure("sorami did not end")
 
@@ -247,12 +262,7 @@ def about_window():
 
 def open_about_box(widget):
     """The about box, the fifth command of a glyph's menu, which leaves the poll running."""
-    widget.at(*GLYPH)
-    subprocess.run(["xdotool", "click", "3"], check=True)
-    time.sleep(0.4)  # the popup takes the keyboard once it is shown
-    for key in ["Down"] * 5 + ["Return"]:
-        subprocess.run(["xdotool", "key", key], check=True)
-        time.sleep(0.1)
+    widget.menu(*GLYPH, ["Down"] * 5 + ["Return"])
     return wait_for("the about box", about_window)
 
 

@@ -14,6 +14,8 @@ import subprocess
 import sys
 from dataclasses import dataclass
 
+import e2e_env
+
 OWNED_KEYS = {"X", "Y", "BARSIZE", "VOLSTART", "VOLLEVEL", "VOLMUTE", "VOLMUTE_E", "ACTIVE_W"}
 # The context menu's exit, the last of its six top-level items.
 EXIT_KEYS = ("Down",) * 6 + ("Return",)
@@ -107,8 +109,8 @@ def expect_foreign_lines_kept(before, after, failure):
 def run_table(run_case, chosen, expected_errors):
     """Runs each chosen case (all when none is chosen); prints one line per case."""
     failed = 0
-    for case in CASES:
-        if chosen and case.name not in chosen:
+    for index, case in enumerate(CASES):
+        if chosen and case.name not in chosen or not e2e_env.in_shard(index):
             continue
         try:
             note = run_case(case)

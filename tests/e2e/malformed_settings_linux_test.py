@@ -16,7 +16,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import e2e_env
 import linux_widget_test as lw
@@ -45,12 +44,7 @@ class Face:
 
 
 def exit_by_menu(widget):
-    widget.at(*BACKGROUND)
-    subprocess.run(["xdotool", "click", "3"], check=True)
-    time.sleep(0.5)  # the popup takes the keyboard once it is shown
-    for key in table.EXIT_KEYS:
-        subprocess.run(["xdotool", "key", key], check=True)
-        time.sleep(0.15)
+    widget.menu(*BACKGROUND, table.EXIT_KEYS)
     code = widget.wait_exit()
     if code != 0:
         raise Failure(f"the menu's exit ended with {code}: {widget.output()}")

@@ -2,18 +2,36 @@
 # display, sound server and Wine prefix of its own.
 set(widget $<TARGET_FILE:sorami>)
 set(here ${CMAKE_CURRENT_LIST_DIR})
-sorami_e2e_test(e2e_win32_widget ENV display wm pulse wine TIMEOUT 900 COST 150
+sorami_e2e_test(e2e_win32_widget ENV display wm pulse wine TIMEOUT 600 COST 150 SHARDS 3
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_widget_test.py ${widget})
 # The same widget at 96, 144 and 192 dots per inch; it changes the prefix's DPI
-# for its run and restarts the Wine server: its prefix is its own.
-sorami_e2e_test(e2e_win32_dpi ENV display wm pulse wine TIMEOUT 900 COST 100
+# for its run and restarts the Wine server: its prefix is its own. One DPI per shard.
+sorami_e2e_test(e2e_win32_dpi ENV display wm pulse wine TIMEOUT 600 COST 100 SHARDS 3
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_dpi_test.py ${widget})
 # The manifest read back from the executable's resources; no Wine needed.
 sorami_e2e_test(win32_manifest TIMEOUT 60
-                COMMAND ${Python3_EXECUTABLE} ${here}/win32_manifest_test.py ${widget})
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_manifest_test.py ${widget}
+                        ${PROJECT_VERSION})
 # The widget while its sound server is stopped and started again.
 sorami_e2e_test(e2e_win32_sound_server ENV display wm pulse wine TIMEOUT 300 COST 30
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_sound_server_test.py ${widget})
+# The widget whose master volume goes away while it runs: one fatal box.
+add_executable(win32_failing_tick WIN32 ${here}/win32_failing_tick.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_tick PRIVATE sorami_win32_shell)
+sorami_warnings(win32_failing_tick)
+sorami_e2e_test(e2e_win32_fatal_box ENV display wm pulse wine TIMEOUT 120 COST 15
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_fatal_box_test.py
+                        $<TARGET_FILE:win32_failing_tick>)
+# The widget on a monitor of its own DPI, then moved to another.
+add_executable(win32_monitor_dpi WIN32 ${here}/win32_monitor_dpi.cpp
+                                       $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_monitor_dpi PRIVATE sorami_win32_shell)
+sorami_warnings(win32_monitor_dpi)
+sorami_e2e_test(e2e_win32_monitor_dpi ENV display wm pulse wine TIMEOUT 180 COST 20
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_monitor_dpi_test.py
+                        $<TARGET_FILE:win32_monitor_dpi>)
 # Malformed settings files: the same table as the Linux build's.
-sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 900 COST 100
+sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 600 COST 100
+                SHARDS 2
                 COMMAND ${Python3_EXECUTABLE} ${here}/malformed_settings_win32_test.py ${widget})

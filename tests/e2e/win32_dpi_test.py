@@ -9,7 +9,7 @@ once; the old value is back afterwards. The widget must then be 32 x scale
 pixels square with every face pixel a square of scale x scale (1 below 144 dpi,
 2 up to 239), its hand cursor enlarged the same way with its hot spot, and the
 wheel, a knob drag, the mute box and the menu must act on face pixels; the about
-box is laid out at the same scale. A stored
+box is laid out at the same scale, every element inside its client area. A stored
 position is in twips of 1440 / dpi per pixel, read and written back alike.
 Needs what win32_widget_test.py needs and exits 77 without it.
 """
@@ -112,11 +112,10 @@ def input_acts_on_face_pixels(widget, dpi):
     w.expect_face(widget, 13, box="ticked", what="the ticked box after a click on the box")
     time.sleep(w.PAST_DOUBLE_CLICK)
     expect_menu_at_pointer(widget)
-    left, top, width, height = w.open_about_box(widget)
+    where = w.open_about_box(widget)
     # The box's frame is the system's; its client is laid out at the scale.
-    if width < (w.ABOUT_OUTER[0] - 16) * scale or height < (w.ABOUT_OUTER[1] - 40) * scale:
-        raise Failure(f"expected the about box laid out {scale} times, seen its client "
-                      f"{width}x{height}")
+    w.expect_about_box_holds_its_contents(where, scale)
+    left, top, _, _ = where
     d.pointer_to(left + w.ABOUT_OK[0] * scale, top + w.ABOUT_OK[1] * scale)
     d.run("xdotool", "click", "1")
     w.expect_about_box_closed("by its OK button")
@@ -149,7 +148,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     exe = os.path.abspath(sys.argv[1])
-    dpis = [int(a) for a in sys.argv[2:]] or DPIS
+    dpis = [dpi for index, dpi in enumerate([int(a) for a in sys.argv[2:]] or DPIS)
+            if e2e_env.in_shard(index)]
     problem = d.environment_problem()
     if problem:
         return e2e_env.not_here(problem)

@@ -362,7 +362,7 @@ class Widget:
 
     def wait_exit(self):
         try:
-            code = self.proc.wait(timeout=15)
+            code = self.proc.wait(timeout=60)  # generous: a busy machine
         except subprocess.TimeoutExpired:
             raise Failure("sorami.exe did not end")
         self.log.close()

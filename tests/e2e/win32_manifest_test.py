@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The application manifest inside sorami.exe, read back from the executable.
 
-Usage: win32_manifest_test.py PATH_TO_SORAMI_EXE
+Usage: win32_manifest_test.py PATH_TO_SORAMI_EXE PROJECT_VERSION
 
 Finds resource type 24 (manifest), id 1, in the PE file's resource directory
 and checks what the system reads from it: the supported systems, no elevation,
-system DPI awareness and no dependency on common controls 6 (the menu and the OK
-button keep the classic look). Python 3 standard library only.
+per-monitor DPI awareness (system awareness for older systems) and no dependency on common controls 6 (the menu and the OK
+button keep the classic look), and the program's identity at the project's
+version. Python 3 standard library only.
 """
 
 import struct
@@ -25,6 +26,7 @@ ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
 COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
 WINDOWS_SETTINGS = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+WINDOWS_SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
 
 
 class Failure(Exception):
@@ -80,10 +82,14 @@ def resource(data, type_id, name_id):
     return data[start:start + size]
 
 
-def check(manifest):
+def check(manifest, version):
     root = ET.fromstring(manifest)
     if root.tag != f"{{{ASM_V1}}}assembly":
         raise Failure(f"the root element is {root.tag}, not an assembly")
+    identity = root.find(f"{{{ASM_V1}}}assemblyIdentity")
+    seen = identity.get("version") if identity is not None else None
+    if seen != f"{version}.0":
+        raise Failure(f"expected the assembly version {version}.0, seen {seen}")
 
     levels = [(e.get("level"), e.get("uiAccess"))
               for e in root.iter(f"{{{ASM_V3}}}requestedExecutionLevel")]
@@ -98,9 +104,11 @@ def check(manifest):
 
     dpi = [(e.text or "").strip() for e in root.iter(f"{{{WINDOWS_SETTINGS}}}dpiAware")]
     if dpi != ["true"]:
-        raise Failure(f"expected one dpiAware 'true' (system-aware), seen {dpi}")
-    if list(root.iter(f"{{{WINDOWS_SETTINGS}}}dpiAwareness")):
-        raise Failure("a dpiAwareness element would ask for more than system awareness")
+        raise Failure(f"expected one dpiAware 'true' (system-aware before Windows 10), seen {dpi}")
+    awareness = [(e.text or "").strip()
+                 for e in root.iter(f"{{{WINDOWS_SETTINGS_2016}}}dpiAwareness")]
+    if awareness != ["PerMonitorV2"]:
+        raise Failure(f"expected one dpiAwareness 'PerMonitorV2', seen {awareness}")
 
     for identity in root.iter(f"{{{ASM_V1}}}assemblyIdentity"):
         if "Common-Controls" in (identity.get("name") or ""):
@@ -111,7 +119,7 @@ def check(manifest):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     with open(sys.argv[1], "rb") as f:
@@ -120,7 +128,7 @@ def main():
         manifest = resource(data, RT_MANIFEST, 1)
         if manifest is None:
             raise Failure("no manifest resource (type 24, id 1)")
-        check(manifest)
+        check(manifest, sys.argv[2])
     except (Failure, ET.ParseError, struct.error) as failure:
         print(f"FAIL {failure}")
         return 1

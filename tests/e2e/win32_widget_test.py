@@ -297,25 +297,42 @@ def second_start_restores_position_knob_size_level_and_mute(widget):
     expect_position_in_twips(settings, *where, "after the second run")
 
 
+# Where Wine keeps a system setting changed for the session only.
+SESSION_DESKTOP_KEY = r"HKCU\Software\Wine\Temporary System Parameters\Control Panel\Desktop"
+
+
 @case
-def a_drag_leaves_the_drag_full_windows_setting_as_it_was(widget):
+def a_drag_shows_window_contents_for_the_session_and_leaves_the_profile_alone(widget):
+    """With the setting off, the move turns it on for the session only: the
+    user's profile keeps its "0" during the move, after it, and after a process
+    killed in the middle of one."""
     original = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
     try:
         d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", "0")
+        d.set_registry_value(SESSION_DESKTOP_KEY, "DragFullWindows", None)
         widget.start()
         expect_face(widget, 20)
         during = []
-        move_by(widget, BACKGROUND, 48, 40,
-                holding=lambda: during.append(d.registry_value(d.DESKTOP_KEY, "DragFullWindows")))
-        if during != ["1"]:
-            raise Failure(f"expected DragFullWindows \"1\" while the move ran, seen {during}: "
-                          "the drag did not switch it on")
-        exit_by_double_click(widget)
-        after = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
-        if after != "0":
-            raise Failure(f"expected DragFullWindows \"0\" again after the drag and exit, "
-                          f"seen {after!r}")
+        move_by(widget, BACKGROUND, 48, 40, holding=lambda: during.append(
+            (d.registry_value(d.DESKTOP_KEY, "DragFullWindows"),
+             d.registry_value(SESSION_DESKTOP_KEY, "DragFullWindows"))))
+        if during != [("0", "1")]:
+            raise Failure(f"expected DragFullWindows \"0\" in the profile and \"1\" for the "
+                          f"session while the move ran, seen {during}")
+        after = (d.registry_value(d.DESKTOP_KEY, "DragFullWindows"),
+                 d.registry_value(SESSION_DESKTOP_KEY, "DragFullWindows"))
+        if after != ("0", "0"):
+            raise Failure(f"expected DragFullWindows \"0\" in the profile and for the session "
+                          f"after the move, seen {after}")
+        # Killed while the pointer holds the moving window.
+        time.sleep(PAST_DOUBLE_CLICK)
+        widget.drag(*BACKGROUND, [(-10, -8)] * 4, holding=widget.stop)
+        stored = d.registry_value(d.DESKTOP_KEY, "DragFullWindows")
+        if stored != "0":
+            raise Failure(f"expected DragFullWindows \"0\" in the profile after a process "
+                          f"killed during a move, seen {stored!r}")
     finally:
+        d.set_registry_value(SESSION_DESKTOP_KEY, "DragFullWindows", None)
         d.set_registry_value(d.DESKTOP_KEY, "DragFullWindows", original)
 
 
@@ -365,8 +382,69 @@ def a_stored_position_off_every_screen_comes_to_the_nearest_edge(widget):
         expect_position_in_twips(widget.settings(), *expected, f"after the start {why}")
 
 
+def settings_bytes(widget):
+    with open(widget.ini, "rb") as f:
+        return f.read()
+
+
+@case
+def settings_beside_the_executable_in_a_folder_of_any_name(widget):
+    """A folder the ANSI code page cannot spell, and one with spaces, keep their
+    settings as a plain one does: read at the start, and the same bytes written."""
+    written = {}
+    for folder in ("plain", "ソラミ", "a folder with spaces"):
+        os.makedirs(os.path.join(widget.directory, folder))
+        here = d.Widget(widget.exe, os.path.join(widget.directory, folder))
+        write_position(here, 3000, 1500)
+        try:
+            here.start()
+            d.wait_for(f"the widget in {folder!r} at its stored (200,100)",
+                       lambda: here.position() == (200, 100), seen=here.position)
+            expect_face(here, 20)
+            exit_by_double_click(here)
+        finally:
+            here.stop()
+        written[folder] = settings_bytes(here)
+        expect_position_in_twips(here.settings(), 200, 100, f"after the exit in {folder!r}")
+    plain = written.pop("plain")
+    if not plain.isascii():
+        raise Failure(f"the settings file is not plain ASCII: {plain!r}")
+    for folder, content in written.items():
+        if content != plain:
+            raise Failure(f"in {folder!r} the settings file holds {content!r}, in a plain folder "
+                          f"{plain!r}")
+
+
+@case
+def a_read_only_settings_file_stays_as_it_is(widget):
+    """Marked read-only by its user, the file is not written, even by a process
+    that could (root under Wine, as the tests run in CI)."""
+    write_position(widget, 3000, 1500)
+    os.chmod(widget.ini, 0o444)
+    before = settings_bytes(widget)
+    widget.start()
+    d.wait_for("the widget at its stored (200,100)", lambda: widget.position() == (200, 100),
+               seen=widget.position)
+    expect_face(widget, 20)
+    move_by(widget, BACKGROUND, 40, 32)
+    widget.open_menu(*BACKGROUND)
+    widget.menu_keys(*SNAPSHOT)
+    exit_by_double_click(widget)
+    after = settings_bytes(widget)
+    if after != before:
+        raise Failure(f"the read-only file was written: {before!r} became {after!r}")
+    mode = os.stat(widget.ini).st_mode & 0o777
+    if mode != 0o444:
+        raise Failure(f"the read-only file's mode changed to {mode:o}")
+
+
 ABOUT_TITLE = "バージョン情報"
-ABOUT_OUTER = (263, 75)
+# The about box's layout in its own pixels (shell/about_layout.h): its client
+# area, and each element as (left, top, width, height).
+ABOUT_CLIENT = (263, 82)
+ABOUT_ELEMENTS = {"the picture": (12, 14, 32, 32), "the product name": (56, 12, 137, 19),
+                  "the version": (101, 35, 101, 19), "the credit line": (52, 62, 185, 15),
+                  "the OK button": (205, 8, 53, 23)}
 ABOUT_OK = (205 + 53 // 2, 8 + 23 // 2)
 
 
@@ -393,22 +471,69 @@ def open_about_box(widget):
 
 def expect_centred_and_topmost(window, where, scale=1):
     # Wine's X window is the client area alone (a window manager frames it from
-    # outside): the side and bottom edges of the frame are as wide as each other,
-    # the top takes the rest of the box's outer height with the caption.
-    # On a high-resolution screen the box is laid out at the widget's scale.
+    # outside): the side edges of the frame are as wide as each other, and the
+    # caption above it is higher than the bottom edge, so the client's middle is
+    # the screen's across and a little below it down.
     left, top, width, height = where
     screen_w, screen_h = map(int, d.run("xdotool", "getdisplaygeometry").split())
-    outer_w, outer_h = ABOUT_OUTER[0] * scale, ABOUT_OUTER[1] * scale
-    edge = (outer_w - width) // 2
-    outer = (left - edge, top - (outer_h - height - edge))
-    centre = ((screen_w - outer_w) // 2, (screen_h - outer_h) // 2)
-    if any(abs(seen - wanted) > 2 for seen, wanted in zip(outer, centre)):
-        raise Failure(f"expected the {outer_w}x{outer_h} box at {centre} "
-                      f"(centred), seen its {width}x{height} client at {(left, top)}, "
-                      f"so the box at {outer}")
+    middle = (left + width // 2, top + height // 2)
+    across, down = middle[0] - screen_w // 2, middle[1] - screen_h // 2
+    if abs(across) > 2 or not 0 <= down <= 30 * scale:
+        raise Failure(f"expected the box centred on the screen, seen its {width}x{height} "
+                      f"client at {(left, top)}, its middle {across:+d},{down:+d} from the "
+                      "screen's")
     state = d.run("xprop", "-id", window, "_NET_WM_STATE")
     if "_NET_WM_STATE_ABOVE" not in state:
         raise Failure(f"expected the about box top-most, seen {state.strip()}")
+
+
+def face_colour(rows):
+    """The box's own colour: the one most of its pixels have."""
+    counts = {}
+    for row in rows:
+        for pixel in row:
+            counts[pixel] = counts.get(pixel, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def ink(rows, face):
+    """The pixels of text or a frame: all that is not the face."""
+    return [(x, y) for y, row in enumerate(rows) for x, pixel in enumerate(row) if pixel != face]
+
+
+def expect_about_box_holds_its_contents(where, scale=1):
+    """The client area is the layout's, laid out at the scale, and every element
+    is seen in it: the rule's rows across it, text in each text's place, the OK
+    button's frame down its right edge."""
+    left, top, width, height = where
+    client = (ABOUT_CLIENT[0] * scale, ABOUT_CLIENT[1] * scale)
+    if (width, height) != client:
+        raise Failure(f"expected the about box's client {client[0]}x{client[1]}, seen "
+                      f"{width}x{height}")
+    for name, (x, y, w, h) in ABOUT_ELEMENTS.items():
+        if (x + w) * scale > width or (y + h) * scale > height:
+            raise Failure(f"{name} at {(x, y)} {w}x{h} does not lie inside the {width}x{height} "
+                          "client")
+    # Drawn once the box has painted; each element must show where it is laid out.
+    def painted():
+        rows = d.crop(d.grab_root(), left, top, width, height)
+        return rows if set(rows[58 * scale]) == {(255, 255, 255)} else None
+
+    box = d.wait_for(f"the about box painted, its rule's white row at y {58 * scale}", painted)
+    face = face_colour(box)
+    dark = box[59 * scale:61 * scale]
+    if any(len(set(row)) != 1 or row[0] in (face, (255, 255, 255)) or row != dark[0]
+           for row in dark):
+        raise Failure(f"expected a dark rule {2 * scale} rows high below the white row, seen "
+                      f"{[sorted(set(row))[:3] for row in dark]}")
+    for name in ("the picture", "the product name", "the version", "the credit line"):
+        x, y, w, h = (v * scale for v in ABOUT_ELEMENTS[name])
+        if not ink(d.region(box, x, y, w, h), face):
+            raise Failure(f"nothing drawn in the place of {name}")
+    x, y, w, h = (v * scale for v in ABOUT_ELEMENTS["the OK button"])
+    edge = [box[row][x + w - 1] for row in range(y + 2 * scale, y + h - 2 * scale)]
+    if len(ink([edge], face)) < len(edge) // 2:
+        raise Failure(f"the OK button's right edge at x {x + w - 1} is not drawn: {edge[:4]}")
 
 
 def expect_about_box_closed(how):
@@ -421,7 +546,9 @@ def expect_about_box_closed(how):
 def about_box_opens_centred_and_closes_by_enter_or_ok(widget):
     widget.start()
     expect_face(widget, 20)
-    left, top, _, _ = open_about_box(widget)
+    where = open_about_box(widget)
+    expect_about_box_holds_its_contents(where)
+    left, top, _, _ = where
     d.pointer_to(left + 150, top + 4)  # an empty spot: the keys follow a click
     d.run("xdotool", "click", "1")
     time.sleep(0.3)
@@ -520,9 +647,9 @@ def main():
     if problem:
         return e2e_env.not_here(problem)
     failed = skipped = 0
-    for function in CASES:
+    for index, function in enumerate(CASES):
         name = function.__name__
-        if chosen and name not in chosen:
+        if chosen and name not in chosen or not e2e_env.in_shard(index):
             continue
         directory = d.new_directory(name[:24])
         widget = d.Widget(exe, directory)

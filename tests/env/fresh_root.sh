@@ -6,6 +6,8 @@
 #   --rebuild      build the cached base root again (debootstrap)
 #   --user         run as an unprivileged user with passwordless sudo
 #   --cmd COMMAND  run COMMAND with bash in the project's clone instead of ./test
+#   --check-setup  check, as that user, what ./run, ./run --windows and the tests'
+#                  installs do to the machine (tests/env/setup_check.sh)
 #   --copy FILE    copy FILE into the project's clone first (may be repeated)
 #   --no-apt-cache download every package afresh (default: a shared download cache)
 #   --keep         leave the copy in place afterwards (unmounted), to look into it
@@ -28,10 +30,11 @@ while [[ $# -gt 0 ]]; do
     --rebuild) rebuild=1 ;;
     --user) as_user=1 ;;
     --cmd) command="${2:?--cmd needs a command}"; shift ;;
+    --check-setup) as_user=1 command=tests/env/setup_check.sh ;;
     --copy) copies+=("$(realpath "${2:?--copy needs a file}")"); shift ;;
     --no-apt-cache) apt_cache=0 ;;
     --keep) keep=1 ;;
-    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "fresh_root.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
   shift

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package holds exactly the installed tree under /usr, depends on
-# the libraries the widget links and on a Japanese font, and installs nothing
-# under /etc (no autostart for every user). Usage: deb_test.sh BUILD_DIR
+# the libraries the widget links and on a Japanese font, installs nothing under
+# /etc (no autostart for every user), and its changelog names its version.
+# Usage: deb_test.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=check.sh
@@ -9,12 +10,7 @@ source "$here/check.sh"
 need cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate
 build=$1
 
-# A directory of its own, so that a parallel run never shares CPack's staging tree.
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; }
-debs=("$scratch"/out/sorami_*.deb)
-[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected one sorami_*.deb, found: ${debs[*]}"
-deb=${debs[0]}
+make_deb "$build"
 
 [[ "$(dpkg-deb -f "$deb" Package)" == sorami ]] || fail "the package is not named sorami"
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer field"
@@ -32,9 +28,12 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '(pre|post)(inst|rm)$' &&
   fail "the package has maintainer scripts"
 
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
-expected=$(printf '%s\n' ./usr/bin/sorami ./usr/share/applications/sorami.desktop \
-  ./usr/share/icons/hicolor/32x32/apps/sorami.png | LC_ALL=C sort)
+expected=$(linux_tree_files | sed 's|^|./usr/|')
 [[ "$listed" == "$expected" ]] || fail "the package holds other files:"$'\n'"$listed"
 dpkg-deb -x "$deb" "$scratch/root"
 check_linux_tree "$scratch/root/usr" bin
+# A version bump without its changelog entry would ship the old entry as the new one's.
+version=$(dpkg-deb -f "$deb" Version)
+top=$(gzip -dc "$scratch/root/usr/share/doc/sorami/changelog.gz" | sed -n 1p)
+[[ "$top" == "sorami ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
 echo "$(basename "$deb") OK: Depends: $depends"

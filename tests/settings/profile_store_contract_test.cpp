@@ -2,6 +2,7 @@
 // the portable store is held to what the system's functions do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ struct ContractCase {
   std::string name;
   std::optional<std::string> before;  // no file when empty
   bool write = false;
+  bool readOnly = false;  // the file marked read-only by its user before the write
   std::string section = "Data", key, value;
   std::size_t bufferSize = 511;
   std::string expected;  // what a read gives
@@ -66,6 +68,14 @@ ContractCase Write(std::string name, std::optional<std::string> before, std::str
   c.after = std::move(after);
   c.afterOnWine = std::move(afterOnWine);
   c.checks = std::move(checks);
+  return c;
+}
+
+// A write to a file its user made read-only fails and leaves it as it is, also
+// for a process that could override the mark (root, as the tests run in CI).
+ContractCase ReadOnly(std::string name, std::string before, std::string key, std::string value) {
+  ContractCase c = Write(std::move(name), before, std::move(key), std::move(value), before);
+  c.readOnly = true;
   return c;
 }
 
@@ -157,6 +167,8 @@ std::vector<ContractCase> Cases() {
             {{"Data", "A", "p"}}),
       Write("ValueWithBlanks", "[Data]\r\n", "X", "  a  ", "[Data]\r\nX=  a  \r\n",
             "[Data]\r\nX=a  \r\n", {{"Data", "X", "a"}}),
+      ReadOnly("ReadOnlyFileStaysAsItIs", "[Data]\r\nX=1\r\n", "X", "2"),
+      ReadOnly("ReadOnlyFileGetsNoNewKey", "[Data]\r\nX=1\r\n", "Y", "2"),
   };
 }
 
@@ -216,6 +228,16 @@ TEST_P(ProfileStoreContract, Holds) {
   if (!c.write) {
     EXPECT_EQ(ReadWith(*store, c.section, c.key, c.bufferSize), c.expected);
     EXPECT_EQ(ReadBytes(path), c.before) << "a read changed the file";
+    return;
+  }
+  if (c.readOnly) {
+    namespace fs = std::filesystem;
+    const fs::perms writable =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(path, writable, fs::perm_options::remove);
+    EXPECT_FALSE(store->WriteString(c.section, c.key, c.value));
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);  // to clean up
+    EXPECT_EQ(ReadBytes(path), c.before) << "a read-only file was written";
     return;
   }
   ASSERT_TRUE(store->WriteString(c.section, c.key, c.value));

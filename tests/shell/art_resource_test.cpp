@@ -13,6 +13,7 @@
 
 #include "shell/art/art.h"
 #include "shell/art/art_ids.h"
+#include "shell/version.h"
 
 namespace sorami::art {
 namespace {
@@ -201,10 +202,13 @@ TEST(ArtResourceTest, VersionResource) {
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
   ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010002u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  // The project's version: 1.2.0 gives 1.2.0.0 and the texts "1.02".
+  constexpr DWORD kMajorMinor = (SORAMI_VERSION_MAJOR << 16) | SORAMI_VERSION_MINOR;
+  constexpr DWORD kPatch = SORAMI_VERSION_PATCH << 16;
+  EXPECT_EQ(fixed->dwFileVersionMS, kMajorMinor);
+  EXPECT_EQ(fixed->dwFileVersionLS, kPatch);
+  EXPECT_EQ(fixed->dwProductVersionMS, kMajorMinor);
+  EXPECT_EQ(fixed->dwProductVersionLS, kPatch);
 
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length));
   ASSERT_EQ(length, 4u) << "one translation";
@@ -216,12 +220,11 @@ TEST(ArtResourceTest, VersionResource) {
     const wchar_t* key;
     std::wstring text;
   };
-  const Entry entries[] = {{L"FileVersion", L"1.02"},
-                           {L"ProductVersion", L"1.02"},
-                           {L"ProductName", L"Sorami"},
-                           {L"InternalName", L"sorami"},
-                           {L"OriginalFilename", L"sorami.exe"},
-                           {L"CompanyName", L" "}};
+  const std::string ascii = SORAMI_VERSION_SHORT;
+  const std::wstring shortVersion(ascii.begin(), ascii.end());
+  const Entry entries[] = {{L"FileVersion", shortVersion},       {L"ProductVersion", shortVersion},
+                           {L"ProductName", L"Sorami"},          {L"InternalName", L"sorami"},
+                           {L"OriginalFilename", L"sorami.exe"}, {L"CompanyName", L" "}};
   for (const Entry& e : entries) {
     const std::wstring query = std::wstring(L"\\StringFileInfo\\041104B0\\") + e.key;
     wchar_t* text = nullptr;

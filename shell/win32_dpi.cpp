@@ -1,0 +1,40 @@
+#include "shell/win32_dpi.h"
+
+#include "shell/win32_handles.h"
+
+namespace sorami::win32 {
+
+namespace {
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+
+GetDpiForWindowFunction FindGetDpiForWindow() {
+  const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+  // Through the generic function type, which converts to any other without a warning.
+  return reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(found));
+}
+
+class SystemDpi final : public DpiSource {
+ public:
+  int WindowDpi(HWND window) const override {
+    static const GetDpiForWindowFunction getDpiForWindow = FindGetDpiForWindow();
+    if (window && getDpiForWindow) {
+      if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+    }
+    return LogicalDpi(LOGPIXELSY);
+  }
+};
+
+}  // namespace
+
+const DpiSource& SystemDpiSource() {
+  static const SystemDpi source;
+  return source;
+}
+
+int LogicalDpi(int axis) {
+  const WindowDc screen;
+  return GetDeviceCaps(screen.get(), axis);
+}
+
+}  // namespace sorami::win32

@@ -1,0 +1,24 @@
+// Where the widget window learns its dots per inch: the window's own, on the
+// monitor it is on, where the system knows it; else the system's one value.
+#pragma once
+
+#include <windows.h>
+
+namespace sorami::win32 {
+
+class DpiSource {
+ public:
+  virtual ~DpiSource() = default;
+  // The window's dots per inch; a window not yet made gets the system's.
+  virtual int WindowDpi(HWND window) const = 0;
+};
+
+// GetDpiForWindow from Windows 10 1607 on, looked up at run time so that the
+// program still starts on older systems, which get the screen's LOGPIXELSY.
+const DpiSource& SystemDpiSource();
+
+// The system's one resolution, which positions in twips are counted in on
+// every monitor: 1440 twips per inch at this many dots.
+int LogicalDpi(int axis);
+
+}  // namespace sorami::win32

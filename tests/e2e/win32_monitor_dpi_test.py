@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The Windows widget on a monitor whose DPI is not the system's, and moved to another.
+
+Usage: win32_monitor_dpi_test.py PATH_TO_MONITOR_DPI_EXE
+
+Wine shows one monitor at one DPI, so the program (win32_monitor_dpi.cpp) is
+the real widget with a DPI source of its own: 192 dots per inch for its
+window while the system counts 96, then, once this test asks, 96 with the
+system's WM_DPICHANGED and a suggested place of (100,120). The widget must start
+at twice the size, every face pixel 2x2, take input by face pixels, then draw at
+1x in the suggested place; positions stay in twips of the system's 96 dpi.
+Needs what win32_widget_test.py needs and exits 77 without it.
+"""
+
+import os
+import sys
+
+import e2e_env
+import win32_driver as d
+import win32_widget_test as w
+from win32_driver import Failure
+
+
+def follows_its_monitors_dpi(widget):
+    widget.start()
+    left, top, width, height = widget.geometry()
+    if (width, height) != (64, 64):
+        raise Failure(f"expected a 64x64 window at 192 dpi, seen {width}x{height}")
+    screen_w, _ = map(int, d.run("xdotool", "getdisplaygeometry").split())
+    if left != (screen_w - 64) // 2:
+        raise Failure(f"expected left edge {(screen_w - 64) // 2} (centred), seen {left}")
+    w.expect_face(widget, 20)
+    w.focus(widget)
+    widget.wheel(-1)
+    w.expect_face(widget, 19, what="level 19 from a wheel notch at 2x")
+
+    with open(os.path.join(widget.directory, "to-96-dpi"), "w"):
+        pass
+    d.wait_for("the widget at 32x32 in the suggested place (100,120)",
+               lambda: widget.geometry() == (100, 120, 32, 32), seen=widget.geometry)
+    widget.scale = 1
+    w.expect_face(widget, 19, what="level 19 drawn at 1x after the move to 96 dpi")
+    w.focus(widget)
+    widget.wheel(-1)
+    w.expect_face(widget, 18, what="level 18 from a wheel notch at 1x")
+    where = w.exit_by_double_click(widget)
+    w.expect_position_in_twips(widget.settings(), *where, "after the exit",
+                               twips_per_pixel=d.TWIPS_PER_PIXEL)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    problem = d.environment_problem()
+    if problem:
+        return e2e_env.not_here(problem)
+    directory = d.new_directory("monitor-dpi")
+    widget = d.Widget(os.path.abspath(sys.argv[1]), directory, scale=2)
+    outcome = d.run_case("follows_its_monitors_dpi", lambda: follows_its_monitors_dpi(widget),
+                         widget, directory)
+    print("FAILED" if outcome == "fail" else "PASSED")
+    return 1 if outcome == "fail" else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The README's install lines by hand are the install list's groups, so that a
+# package added to a group reaches the steps by hand too. Usage: readme_test.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=check.sh
+source "$here/check.sh"
+root=$(cd "$here/../.." && pwd)
+for groups in "build run" windows package; do
+  # shellcheck disable=SC2086 # the groups are words
+  line="sudo apt-get install --no-install-recommends $("$root/tests/env/install.sh" --list $groups)"
+  sed 's/^ *//' "$root/README.md" | grep -qxF -- "$line" ||
+    fail "README.md lacks the install line of the groups '$groups':"$'\n'"$line"
+done
+echo "the README's install lines OK"
