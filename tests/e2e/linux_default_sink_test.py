@@ -27,42 +27,35 @@ sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
 import linux_sound_server_test as servers  # noqa: E402
+import sound_servers  # noqa: E402
 from linux_widget_test import Failure, level_knob_top, wait_for  # noqa: E402
 
 SPEAKERS = "speakers"
 HEADPHONES = "headphones"
 
 
-class Pulse(servers.PulseServer):
-    """PulseAudio with no sink of its own: the test loads and unloads them."""
+class Pulse(sound_servers.PulseAudio):
+    """PulseAudio without its stand-in sink, so that the last sink can really go."""
 
-    def start(self):
-        subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "-n",
-                        "--use-pid-file=yes", "-L", "module-native-protocol-unix"],
-                       env=self.env, check=True, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.ready()
-        with open(os.path.join(self.runtime, "pulse", "pid")) as f:
-            self.pid = int(f.read().strip())
+    def _start(self):
+        for stale in ("native", "pid"):
+            path = os.path.join(self.runtime, "pulse", stale)
+            if os.path.exists(path):
+                os.remove(path)
+        self._daemon("pulseaudio", [
+            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+            "--log-target=stderr", "--log-level=info", "--log-time=yes",
+            "-L", "module-native-protocol-unix"])
+        self.wait("PulseAudio to answer", self.answers)
 
 
-class PipeWire(servers.PipeWireServer):
-    """PipeWire with its session manager and pulse server, and no sink yet."""
-
-    def start(self):
-        for exe in ("pipewire", "wireplumber", "pipewire-pulse"):
-            self.procs.append(subprocess.Popen([exe], env=self.env, stdout=self.log,
-                                               stderr=subprocess.STDOUT))
-            if exe == "pipewire":
-                wait_for("pipewire's socket",
-                         lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")))
-        self.ready()
+PipeWire = sound_servers.PipeWire
 
 
 def load_sink(server, name, percent):
     """A null sink NAME at PERCENT, not muted; its module's index."""
     module = server.pactl("load-module", "module-null-sink", f"sink_name={name}").stdout.strip()
-    wait_for(f"the sink {name}", lambda: name in sinks(server))
+    server.wait(f"the sink {name}", lambda: server.has_sink(name))
     server.pactl("set-sink-volume", name, f"{percent}%")
     server.pactl("set-sink-mute", name, "0")
     return module
@@ -80,10 +73,6 @@ def percent(server, name):
 
 def muted(server, name):
     return "yes" in server.pactl("get-sink-mute", name).stdout
-
-
-def default_sink(server):
-    return server.pactl("get-default-sink", check=False).stdout.strip()
 
 
 class Widget(servers.Widget):
@@ -117,27 +106,24 @@ class Widget(servers.Widget):
 
 
 def widget_env(server):
-    env = dict(os.environ)
-    env.update({k: server.env[k] for k in ("XDG_RUNTIME_DIR", "PULSE_SERVER")})
-    return env
+    return dict(os.environ, **server.reach)
 
 
 def with_server(kind, case, exe):
-    root = tempfile.mkdtemp(prefix="sorami-sink-")
-    server = kind(root)
-    config = os.path.join(root, "config")
-    os.makedirs(config)
+    server = kind(prefix="sorami-sink-")
+    config = tempfile.mkdtemp(prefix="sorami-sink-config-")
     widget = []
     try:
-        case(server, exe, config, widget)
-        if widget:
-            alive(widget[0], f"{server.name}: at the end")
-            widget[0].terminate(f"{server.name}: at the end")
+        with servers.keeping_on_failure(server):
+            case(server, exe, config, widget)
+            if widget:
+                alive(widget[0], f"{server.name}: at the end")
+                widget[0].terminate(f"{server.name}: at the end")
     finally:
         for w in widget:
             w.kill()
         server.close()
-        shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(config, ignore_errors=True)
 
 
 def alive(widget, context):
@@ -187,7 +173,7 @@ def sinks_go_and_come(server, exe, config, widgets):
     wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
 
     server.pactl("unload-module", speakers)
-    wait_for("the server's new default", lambda: default_sink(server) == HEADPHONES)
+    wait_for("the server's new default", lambda: server.default_sink() == HEADPHONES)
     wait_for("the knob to follow the remaining sink to level 5", lambda: widget.level_shows(25))
     widget.wheel(4)
     wait_for("the wheel to set headphones to 30%", lambda: percent(server, HEADPHONES) == 30)
