@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/mixer_entry.h"
 #include "core/widget.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "settings/settings_file.h"
 #include "tests/support/core_fakes.h"
 
@@ -38,8 +38,8 @@ int main() {
     script.volume = (i % 21) * 3276;
     widget.PollTick();
   });
-  const double wheel =
-      NanosecondsPerCall(kCalls, [&](int i) { widget.MouseWHEEL_Move(i % 2 ? "up" : "down"); });
+  const double wheel = NanosecondsPerCall(
+      kCalls, [&](int i) { widget.Wheel(i % 2 ? WheelStep::Up : WheelStep::Down); });
 
   testing::MemoryProfileStore store;
   SettingsFile settings(store);

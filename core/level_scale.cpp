@@ -50,11 +50,16 @@ float DraggedKnobTop(float knobTop, float pointerY, float pressY) {
   return ClampKnobTop(knobTop + (pointerY - pressY));
 }
 
-float WheelKnobTop(float knobTop, std::string_view direction) {
-  if (direction == "up") {
-    knobTop -= 1;
-  } else if (direction == "down") {
-    knobTop += 1;
+float WheelKnobTop(float knobTop, WheelStep step) {
+  switch (step) {
+    case WheelStep::Up:
+      knobTop -= 1;
+      break;
+    case WheelStep::Down:
+      knobTop += 1;
+      break;
+    case WheelStep::Snap:
+      break;
   }
   return ClampKnobTop(knobTop);
 }

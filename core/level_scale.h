@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace sorami {
 
@@ -15,6 +14,10 @@ inline constexpr float kHighestKnobTop = 4;  // level 20
 inline constexpr float kLowestKnobTop = 24;  // level 0
 
 enum class KnobSize { Small, Large };
+
+// One wheel step: a notch away from the user (Up) or toward them (Down), or
+// the middle button's Snap, which leaves the knob and writes its level again.
+enum class WheelStep { Up, Down, Snap };
 
 struct KnobVariant {
   KnobSize size;
@@ -35,8 +38,8 @@ float LevelFromKnobTop(float knobTop);
 float ClampKnobTop(float knobTop);
 // The knob keeps the grab offset: both y values are measured inside the knob.
 float DraggedKnobTop(float knobTop, float pointerY, float pressY);
-// "up" raises the level by one, "down" lowers it, anything else leaves it.
-float WheelKnobTop(float knobTop, std::string_view direction);
+// Up raises the level by one, Down lowers it, Snap leaves it; then clamped.
+float WheelKnobTop(float knobTop, WheelStep step);
 
 // "0" and the level's decimal text, cut to the last two characters: "00".."20".
 std::string LevelText(float level);

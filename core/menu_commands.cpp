@@ -7,7 +7,7 @@ namespace sorami {
 
 void WidgetApp::RunMenuCommand(MenuItem item) {
   switch (item) {
-    case MenuItem::h_v1: {
+    case MenuItem::RestoreVolume: {
       // A snapshot of what the widget shows now, for the next start.
       Write("VOLSTART", "ON");
       const std::string& levelText = widget_.display.levelText;
@@ -16,35 +16,35 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
       Write("VOLMUTE", soundOn ? "OFF" : "ON");
       menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + levelText +
                                (soundOn ? ")" : ":MUTE)"));
-      menu_.SetChecked(MenuItem::h_v0, false);
-      menu_.SetChecked(MenuItem::h_v1, true);
+      menu_.SetChecked(MenuItem::KeepSystemVolume, false);
+      menu_.SetChecked(MenuItem::RestoreVolume, true);
       break;
     }
-    case MenuItem::h_v0:
+    case MenuItem::KeepSystemVolume:
       Write("VOLSTART", "OFF");
-      menu_.SetChecked(MenuItem::h_v0, true);
-      menu_.SetChecked(MenuItem::h_v1, false);
+      menu_.SetChecked(MenuItem::KeepSystemVolume, true);
+      menu_.SetChecked(MenuItem::RestoreVolume, false);
       break;
-    case MenuItem::mt0:
-    case MenuItem::mt1:
+    case MenuItem::SmallKnob:
+    case MenuItem::LargeKnob:
       // The knob follows at the next poll; nothing is written until the exit.
-      menu_.SetChecked(MenuItem::mt0, item == MenuItem::mt0);
-      menu_.SetChecked(MenuItem::mt1, item == MenuItem::mt1);
+      menu_.SetChecked(MenuItem::SmallKnob, item == MenuItem::SmallKnob);
+      menu_.SetChecked(MenuItem::LargeKnob, item == MenuItem::LargeKnob);
       break;
-    case MenuItem::mcc:
-    case MenuItem::mmt:
+    case MenuItem::HoverFocus:
+    case MenuItem::MuteOnExit:
       menu_.Toggle(item);
       break;
-    case MenuItem::mver:
+    case MenuItem::About:
       desktop_.ShowAboutBoxModal();
       break;
-    case MenuItem::mend:
-      CloseFrmMenu();
+    case MenuItem::Exit:
+      Exit();
       break;
-    case MenuItem::medit:
-    case MenuItem::mTumami:
-    case MenuItem::sep001:
-    case MenuItem::sep002:
+    case MenuItem::StartupVolumeMenu:
+    case MenuItem::KnobSizeMenu:
+    case MenuItem::SeparatorAboveExit:
+    case MenuItem::SeparatorAboveAbout:
       break;  // submenus and separators are not commands
   }
 }

@@ -4,19 +4,27 @@ namespace sorami {
 
 namespace {
 
+// At the start the widget keeps the system's volume. Windows' caption names
+// the system; elsewhere it says what it keeps.
+#ifdef _WIN32
+constexpr std::string_view kKeepSystemVolumeCaption = "起動時のWindowsの設定を有効";
+#else
+constexpr std::string_view kKeepSystemVolumeCaption = "起動時のシステムの設定を有効";
+#endif
+
 constexpr MenuEntry kTree[] = {
-    {MenuItem::medit, "起動時のﾎﾞﾘｭｰﾑ設定", MenuKind::Submenu, 0},
-    {MenuItem::h_v0, "起動時のWindowsの設定を有効", MenuKind::CheckItem, 1},
-    {MenuItem::h_v1, kSnapshotCaptionStem, MenuKind::CheckItem, 1},
-    {MenuItem::mTumami, "ツマミの大きさ", MenuKind::Submenu, 0},
-    {MenuItem::mt0, "小", MenuKind::CheckItem, 1},
-    {MenuItem::mt1, "大", MenuKind::CheckItem, 1},
-    {MenuItem::mcc, "ｶｰｿﾙが来たら調節可能にする", MenuKind::CheckItem, 0},
-    {MenuItem::mmt, "終了時にﾐｭｰﾄにする", MenuKind::CheckItem, 0},
-    {MenuItem::sep002, "-", MenuKind::Separator, 0},
-    {MenuItem::mver, "バージョン情報", MenuKind::Command, 0},
-    {MenuItem::sep001, "-", MenuKind::Separator, 0},
-    {MenuItem::mend, "終了", MenuKind::Command, 0},
+    {MenuItem::StartupVolumeMenu, "起動時のﾎﾞﾘｭｰﾑ設定", MenuKind::Submenu, 0},
+    {MenuItem::KeepSystemVolume, kKeepSystemVolumeCaption, MenuKind::CheckItem, 1},
+    {MenuItem::RestoreVolume, kSnapshotCaptionStem, MenuKind::CheckItem, 1},
+    {MenuItem::KnobSizeMenu, "ツマミの大きさ", MenuKind::Submenu, 0},
+    {MenuItem::SmallKnob, "小", MenuKind::CheckItem, 1},
+    {MenuItem::LargeKnob, "大", MenuKind::CheckItem, 1},
+    {MenuItem::HoverFocus, "ｶｰｿﾙが来たら調節可能にする", MenuKind::CheckItem, 0},
+    {MenuItem::MuteOnExit, "終了時にﾐｭｰﾄにする", MenuKind::CheckItem, 0},
+    {MenuItem::SeparatorAboveAbout, "-", MenuKind::Separator, 0},
+    {MenuItem::About, "バージョン情報", MenuKind::Command, 0},
+    {MenuItem::SeparatorAboveExit, "-", MenuKind::Separator, 0},
+    {MenuItem::Exit, "終了", MenuKind::Command, 0},
 };
 static_assert(std::size(kTree) == kMenuItemCount);
 // Caption() indexes the table by item.
@@ -34,7 +42,7 @@ std::span<const MenuEntry> MenuTree() {
 }
 
 std::string_view OptionMenu::Caption(MenuItem item) const {
-  if (item == MenuItem::h_v1) return snapshotCaption_;
+  if (item == MenuItem::RestoreVolume) return snapshotCaption_;
   return kTree[Index(item)].caption;
 }
 

@@ -9,19 +9,20 @@
 
 namespace sorami {
 
+// In popup order.
 enum class MenuItem {
-  medit,
-  h_v0,
-  h_v1,
-  mTumami,
-  mt0,
-  mt1,
-  mcc,
-  mmt,
-  sep002,
-  mver,
-  sep001,
-  mend,
+  StartupVolumeMenu,  // the volume at the start:
+  KeepSystemVolume,   //   the system's, as it is
+  RestoreVolume,      //   the level and mute state of the last snapshot
+  KnobSizeMenu,       // the knob's size:
+  SmallKnob,
+  LargeKnob,
+  HoverFocus,  // the pointer resting on the widget gives it the focus, so the wheel reaches it
+  MuteOnExit,
+  SeparatorAboveAbout,
+  About,
+  SeparatorAboveExit,
+  Exit,
 };
 inline constexpr int kMenuItemCount = 12;
 
@@ -45,13 +46,13 @@ class OptionMenu {
   void SetChecked(MenuItem item, bool checked) { checked_[Index(item)] = checked; }
   void Toggle(MenuItem item) { SetChecked(item, !Checked(item)); }
 
-  // The caption the popup shows for an item; only h_v(1)'s ever changes.
+  // The caption the popup shows for an item; only RestoreVolume's ever changes.
   std::string_view Caption(MenuItem item) const;
   void SetSnapshotCaption(std::string caption) { snapshotCaption_ = std::move(caption); }
 
-  bool SmallKnob() const { return Checked(MenuItem::mt0); }
-  bool HoverActivation() const { return Checked(MenuItem::mcc); }
-  bool MuteOnExit() const { return Checked(MenuItem::mmt); }
+  bool SmallKnob() const { return Checked(MenuItem::SmallKnob); }
+  bool HoverActivation() const { return Checked(MenuItem::HoverFocus); }
+  bool MuteOnExit() const { return Checked(MenuItem::MuteOnExit); }
 
  private:
   static int Index(MenuItem item) { return static_cast<int>(item); }

@@ -1,4 +1,4 @@
-// Timer1 as the core drives it: the platform's timer, plus what a mixer's
+// The poll timer as the core drives it: the platform's timer, plus what a mixer's
 // announcement of an outside change must know to keep the poll rule.
 #pragma once
 
@@ -11,31 +11,48 @@ class PollSchedule {
   explicit PollSchedule(PollTimer& timer) : timer_(timer) {}
 
   void Stop() {
-    timer_.Stop();
     running_ = false;
+    if (!inTick_) timer_.Stop();
   }
   // After the user's operation: the next poll, announced or not, waits a full period.
-  void StartAfterInput() {
-    timer_.Start();
-    running_ = true;
-    inputSinceTick_ = true;
-  }
+  void StartAfterInput() { Start(/*afterInput=*/true); }
   // After a poll tick or the load: announcements may be taken at once again.
-  void StartAfterTick() {
-    timer_.Start();
-    running_ = true;
-    inputSinceTick_ = false;
-  }
+  void StartAfterTick() { Start(/*afterInput=*/false); }
 
-  // An announcement arriving while Timer1 is stopped, or within the period
+  // The poll timer's own tick, for its length. A repeating timer that fired has begun
+  // its next period already, so a stop and restart inside the tick leave the
+  // platform's timer alone; only a tick that ends stopped stops it.
+  class Tick {
+   public:
+    explicit Tick(PollSchedule& schedule) : schedule_(schedule) { schedule_.inTick_ = true; }
+    ~Tick() {
+      schedule_.inTick_ = false;
+      if (!schedule_.running_) schedule_.timer_.Stop();
+    }
+    Tick(const Tick&) = delete;
+    Tick& operator=(const Tick&) = delete;
+
+   private:
+    PollSchedule& schedule_;
+  };
+
+  // An announcement arriving while the poll timer is stopped, or within the period
   // that an input restarted, waits for the next tick.
   bool TakesAnnouncementNow() const { return running_ && !inputSinceTick_; }
   bool running() const { return running_; }
+  bool ticking() const { return inTick_; }
 
  private:
+  void Start(bool afterInput) {
+    running_ = true;
+    inputSinceTick_ = afterInput;
+    if (!inTick_) timer_.Start();
+  }
+
   PollTimer& timer_;
   bool running_ = false;
   bool inputSinceTick_ = false;
+  bool inTick_ = false;
 };
 
 }  // namespace sorami

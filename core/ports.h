@@ -9,7 +9,8 @@
 
 namespace sorami {
 
-// Timer1: a repeating 500 ms poll timer. Start always begins a full new period.
+// The poll timer: a 500 ms poll timer that repeats until it is stopped. Start always
+// begins a full new period; a tick begins the next one as it fires.
 class PollTimer {
  public:
   virtual ~PollTimer() = default;
@@ -50,7 +51,6 @@ class DesktopPort {
   virtual void PlaceWindow(PixelPoint topLeft) = 0;
   // Shows the widget and puts it above all windows that are not top-most.
   virtual void ShowTopmost() = 0;
-  virtual void InstallWheelHook() = 0;
   // A system move that follows the pointer until the left button is released.
   virtual void DragWindow() = 0;
   // Makes the widget the foreground window even from a background process.

@@ -2,21 +2,21 @@
 
 namespace sorami {
 
-std::optional<std::string_view> WheelNotches::Step(int delta) {
+std::optional<WheelStep> WheelNotches::Step(int delta) {
   if (delta >= kWheelNotch || delta <= -kWheelNotch) {
     pending_ = 0;
-    return delta < 0 ? "down" : "up";
+    return delta < 0 ? WheelStep::Down : WheelStep::Up;
   }
   // Turning back cancels what had built up in the other direction.
   if ((pending_ > 0 && delta < 0) || (pending_ < 0 && delta > 0)) pending_ = 0;
   pending_ += delta;
   if (pending_ >= kWheelNotch) {
     pending_ -= kWheelNotch;
-    return "up";
+    return WheelStep::Up;
   }
   if (pending_ <= -kWheelNotch) {
     pending_ += kWheelNotch;
-    return "down";
+    return WheelStep::Down;
   }
   return std::nullopt;
 }

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
+
+#include "core/level_scale.h"
 
 namespace sorami {
 
@@ -11,9 +12,9 @@ inline constexpr int kWheelNotch = 120;
 
 class WheelNotches {
  public:
-  // The direction to step for this message, if any: a delta of a notch or more
-  // steps once at once; smaller ones add up and step once per full notch.
-  std::optional<std::string_view> Step(int delta);
+  // The step for this message, if any: a delta of a notch or more steps once
+  // at once; smaller ones add up and step once per full notch.
+  std::optional<WheelStep> Step(int delta);
 
  private:
   int pending_ = 0;

@@ -36,20 +36,20 @@ class PollPause {
 
 }  // namespace
 
-bool Widget::FailLookup() {
+bool Widget::ReportFatal() {
   fatal_.Fatal(kMasterControlFailedMessage);
   return false;
 }
 
-bool Widget::LookupFailed() {
+bool Widget::EndUnlessDeviceLost() {
   if (running_ && mixer_.DeviceLost()) return true;
-  return FailLookup();
+  return ReportFatal();
 }
 
 bool Widget::RefreshFromMixer() {
-  if (!mixer_.FindVolume()) return LookupFailed();
+  if (!mixer_.FindVolume()) return EndUnlessDeviceLost();
   mixer_.Read(state.volRaw);
-  if (!mixer_.FindMute()) return LookupFailed();
+  if (!mixer_.FindMute()) return EndUnlessDeviceLost();
   mixer_.Read(state.muteRaw);
 
   const PollInputs inputs{state.volRaw, state.muteRaw, state.volStep, options_.SmallKnob()};
@@ -72,7 +72,15 @@ void Widget::ShowLevelGlyph(float level) {
 }
 
 bool Widget::PollTick() {
-  PollPause pause(timer1_, PollPause::After::Tick);
+  // A tick that comes while the last one lets the loop run (its fatal
+  // message box) does not poll inside it.
+  if (pollTimer_.ticking()) return true;
+  const PollSchedule::Tick tick(pollTimer_);
+  return Poll();
+}
+
+bool Widget::Poll() {
+  PollPause pause(pollTimer_, PollPause::After::Tick);
   if (!RefreshFromMixer()) {
     pause.Cancel();
     return false;
@@ -87,7 +95,7 @@ void Widget::KnobPress(MouseButton button, float y) {
 }
 
 bool Widget::KnobMove(float y) {
-  PollPause pause(timer1_);
+  PollPause pause(pollTimer_);
   if (!state.dragging) return true;
   if (!SetKnobTop(DraggedKnobTop(state.knobTop, y, state.pressY))) {
     pause.Cancel();
@@ -101,13 +109,13 @@ void Widget::KnobRelease() {
 }
 
 bool Widget::MixerAnnounced() {
-  if (!timer1_.TakesAnnouncementNow()) return true;
-  return PollTick();
+  if (!pollTimer_.TakesAnnouncementNow()) return true;
+  return Poll();
 }
 
-bool Widget::MouseWHEEL_Move(std::string_view direction) {
-  PollPause pause(timer1_);
-  if (!SetKnobTop(WheelKnobTop(state.knobTop, direction))) {
+bool Widget::Wheel(WheelStep step) {
+  PollPause pause(pollTimer_);
+  if (!SetKnobTop(WheelKnobTop(state.knobTop, step))) {
     pause.Cancel();
     return false;
   }
@@ -115,9 +123,9 @@ bool Widget::MouseWHEEL_Move(std::string_view direction) {
 }
 
 bool Widget::MuteBoxClick(int index) {
-  PollPause pause(timer1_);
+  PollPause pause(pollTimer_);
   const bool found = mixer_.FindMute();
-  if (!found && !LookupFailed()) {
+  if (!found && !EndUnlessDeviceLost()) {
     pause.Cancel();
     return false;
   }
@@ -156,7 +164,7 @@ bool Widget::SetKnobTop(float knobTop) {
 }
 
 bool Widget::WriteLevel() {
-  if (!mixer_.FindVolume()) return LookupFailed();
+  if (!mixer_.FindVolume()) return EndUnlessDeviceLost();
   mixer_.Write(RawFromLevel(state.level, state.volStep));
   return true;
 }

@@ -31,12 +31,12 @@ struct WidgetState {
 
 // What the window shows; a platform layer draws it and repaints what changed.
 struct DisplayModel {
-  KnobSize knobImage = KnobSize::Large;  // Picture1's image
-  float knobLeft = 2;                    // Picture1's position
+  KnobSize knobImage = KnobSize::Large;  // the knob's picture
+  float knobLeft = 2;                    // the knob's place
   float knobTop = kLowestKnobTop;
-  std::array<bool, 2> muteBoxVisible{true, false};  // Picture2(0): sound on, (1): muted
-  std::array<bool, kLevelCount> glyphVisible{};     // Picture3(i)
-  std::string levelText = "00";                     // Label1, hidden
+  std::array<bool, 2> muteBoxVisible{true, false};  // [0] empty box: sound on; [1] ticked: muted
+  std::array<bool, kLevelCount> glyphVisible{};     // the level number's picture, per level
+  std::string levelText = "00";                     // the two-digit level text; never drawn
 
   bool operator==(const DisplayModel&) const = default;
 };
@@ -45,37 +45,39 @@ enum class MouseButton { Left, Right, Middle };
 
 class Widget {
  public:
-  Widget(MasterMixer& mixer, const OptionMenu& options, PollTimer& timer1, FatalReporter& fatal)
-      : mixer_(mixer), options_(options), timer1_(timer1), fatal_(fatal) {}
+  Widget(MasterMixer& mixer, const OptionMenu& options, PollTimer& pollTimer, FatalReporter& fatal)
+      : mixer_(mixer), options_(options), pollTimer_(pollTimer), fatal_(fatal) {}
 
   // From the end of the load sequence on, a sound server that is gone is
   // waited for: lookups that fail then keep the display and drop the write.
   void EnterRunning() { running_ = true; }
 
   // The mixer announced an outside change: poll now unless the poll rule
-  // holds it back, in which case Timer1's next tick shows it.
+  // holds it back, in which case the poll timer's next tick shows it.
   bool MixerAnnounced();
 
   // Each operation returns false when it ended in the fatal message.
   bool RefreshFromMixer();
   void ShowLevelGlyph(float level);
+  // The poll timer's tick, from the platform's repeating timer.
   bool PollTick();
   void KnobPress(MouseButton button, float y);
   bool KnobMove(float y);
   void KnobRelease();
-  bool MouseWHEEL_Move(std::string_view direction);
+  bool Wheel(WheelStep step);
   bool MuteBoxClick(int index);
 
   // Display helpers shared with the load sequence.
   void ApplyKnobVariant();
   void MoveKnob();
   void ShowMuted(bool muted);
-  bool FailLookup();
+  // A lookup failed at the start: the fatal message; false.
+  bool ReportFatal();
   // A lookup failed: true when the operation just ends quietly (the device
   // is lost while running), false after the fatal message.
-  bool LookupFailed();
+  bool EndUnlessDeviceLost();
 
-  PollSchedule& schedule() { return timer1_; }
+  PollSchedule& schedule() { return pollTimer_; }
 
   WidgetState state;
   DisplayModel display;
@@ -83,6 +85,8 @@ class Widget {
  private:
   // Moves the knob, shows the level it stands for and writes that level.
   bool SetKnobTop(float knobTop);
+  // A poll between a stop and a start of the poll timer.
+  bool Poll();
   bool WriteLevel();
   void DisplayTouched() { shownFrom_.reset(); }
 
@@ -96,7 +100,7 @@ class Widget {
 
   MasterMixer& mixer_;
   const OptionMenu& options_;
-  PollSchedule timer1_;
+  PollSchedule pollTimer_;
   FatalReporter& fatal_;
   bool running_ = false;
   std::optional<PollInputs> shownFrom_;

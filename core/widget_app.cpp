@@ -37,24 +37,23 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 bool WidgetApp::Load() {
   WidgetState& state = widget_.state;
   state.level = 0;
-  state.volMin = mixer_.currentControl.lMinimum;
-  state.volMax = mixer_.currentControl.lMaximum;
+  state.volMin = mixer_.currentControl.range.min;
+  state.volMax = mixer_.currentControl.range.max;
   state.volStep = VolumeStep(state.volMin, state.volMax);
 
-  frmMenuLoaded_ = true;  // the menu owner exists from here on, all marks clear
   if (!widget_.RefreshFromMixer()) return false;
 
   if (!Read("X").empty()) {
     RestoreFromSettings();
-    if (menu_.Checked(MenuItem::h_v1) && !RestoreVolume()) return false;
+    if (menu_.Checked(MenuItem::RestoreVolume) && !RestoreVolume()) return false;
   } else {
     CentreOnScreen();
   }
 
   desktop_.ShowTopmost();
-  desktop_.InstallWheelHook();
   widget_.schedule().StartAfterTick();
   widget_.EnterRunning();
+  loaded_ = true;  // the wheel is answered from here on
   return true;
 }
 
@@ -63,29 +62,29 @@ void WidgetApp::RestoreFromSettings() {
                         TwipsToPixels(LeadingNumber(Read("Y")), desktop_.TwipsPerPixelY())});
 
   const bool large = Read("BARSIZE") == "Large";
-  menu_.SetChecked(MenuItem::mt0, !large);
-  menu_.SetChecked(MenuItem::mt1, large);
+  menu_.SetChecked(MenuItem::SmallKnob, !large);
+  menu_.SetChecked(MenuItem::LargeKnob, large);
 
   const bool restoreVolume = Read("VOLSTART") == "ON";
-  menu_.SetChecked(MenuItem::h_v0, !restoreVolume);
-  menu_.SetChecked(MenuItem::h_v1, restoreVolume);
+  menu_.SetChecked(MenuItem::KeepSystemVolume, !restoreVolume);
+  menu_.SetChecked(MenuItem::RestoreVolume, restoreVolume);
 
   // Every restore applies these two, so an option the user set stays set
   // whatever the startup volume choice.
-  if (Read("VOLMUTE_E") == "ON") menu_.SetChecked(MenuItem::mmt, true);
-  if (Read("ACTIVE_W") == "ON") menu_.SetChecked(MenuItem::mcc, true);
+  if (Read("VOLMUTE_E") == "ON") menu_.SetChecked(MenuItem::MuteOnExit, true);
+  if (Read("ACTIVE_W") == "ON") menu_.SetChecked(MenuItem::HoverFocus, true);
 }
 
 bool WidgetApp::RestoreVolume() {
   WidgetState& state = widget_.state;
-  if (!mixer_.FindVolume()) return widget_.FailLookup();
+  if (!mixer_.FindVolume()) return widget_.ReportFatal();
   state.level = StoredLevel(Read("VOLLEVEL"));
   mixer_.Write(RawFromLevel(state.level, state.volStep));
   widget_.ApplyKnobVariant();
   state.knobTop = KnobTopFromLevel(state.level);
   widget_.MoveKnob();
 
-  if (!mixer_.FindMute()) return widget_.FailLookup();
+  if (!mixer_.FindMute()) return widget_.ReportFatal();
   const bool muted = Read("VOLMUTE") == "ON";
   widget_.ShowMuted(muted);
   mixer_.Write(muted ? 1 : 0);
@@ -132,6 +131,10 @@ void WidgetApp::KnobPress(MouseButton button, float y) {
   if (button == MouseButton::Right) PopupMenu();
 }
 
+void WidgetApp::Wheel(WheelStep step) {
+  if (loaded_ && !exiting_) widget_.Wheel(step);
+}
+
 void WidgetApp::PopupMenu() {
   if (const std::optional<MenuItem> picked = desktop_.PopupMenu(menu_)) RunMenuCommand(*picked);
 }
@@ -142,8 +145,8 @@ void WidgetApp::WritePosition() {
   Write("Y", NumberText(PixelsToTwips(position.y, desktop_.TwipsPerPixelY())));
 }
 
-void WidgetApp::CloseForm1() {
-  if (exiting_) return;  // closings the exit causes itself do not start it again
+void WidgetApp::Exit() {
+  if (exiting_) return;  // a close asked for while the exit runs does not start it again
   exiting_ = true;
   widget_.schedule().Stop();
 
@@ -151,7 +154,7 @@ void WidgetApp::CloseForm1() {
     // With the sound server gone there is nothing to mute, but the settings
     // must still be saved.
     const bool found = mixer_.FindMute();
-    if (!found && !widget_.LookupFailed()) return;
+    if (!found && !widget_.EndUnlessDeviceLost()) return;
     if (found) mixer_.Write(1);
     Write("VOLMUTE", "ON");
   }
@@ -161,17 +164,8 @@ void WidgetApp::CloseForm1() {
   Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
   WritePosition();
 
-  if (frmMenuLoaded_) CloseFrmMenu();
-  desktop_.CloseAboutBox();
+  desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();
-}
-
-void WidgetApp::CloseFrmMenu() {
-  if (!frmMenuLoaded_) return;
-  frmMenuLoaded_ = false;
-  WritePosition();
-  desktop_.CloseAboutBox();
-  CloseForm1();
 }
 
 }  // namespace sorami

@@ -14,13 +14,13 @@ namespace sorami {
 
 class WidgetApp {
  public:
-  WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& timer1,
+  WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& pollTimer,
             FatalReporter& fatal)
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
         fatal_(fatal),
-        widget_(mixer, menu_, timer1, fatal) {}
+        widget_(mixer, menu_, pollTimer, fatal) {}
 
   // Runs once the mixer is open and the slot holds the master volume control.
   // False when it ended in the fatal message.
@@ -31,16 +31,17 @@ class WidgetApp {
   void BackgroundMove();
   void GlyphPress(MouseButton button);
   void KnobPress(MouseButton button, float y);
-  void DoubleClick() { CloseForm1(); }
+  // A wheel notch or the middle button; taken only once the load is done.
+  void Wheel(WheelStep step);
+  void DoubleClick() { Exit(); }
   // The mixer announced an outside change (the platform's notification).
   void MixerAnnounced() { widget_.MixerAnnounced(); }
 
   void RunMenuCommand(MenuItem item);
 
-  // Closing the widget window, for any reason: runs the exit sequence once.
-  void CloseForm1();
-  // Closing the hidden menu owner: the menu's exit, or the exit sequence itself.
-  void CloseFrmMenu();
+  // The widget closes, for any reason (a double-click, the menu, the window
+  // closed, the session's end): the exit sequence, once; it ends the process.
+  void Exit();
 
   Widget& widget() { return widget_; }
   const OptionMenu& menu() const { return menu_; }
@@ -61,7 +62,7 @@ class WidgetApp {
   FatalReporter& fatal_;
   OptionMenu menu_;
   Widget widget_;
-  bool frmMenuLoaded_ = false;
+  bool loaded_ = false;
   bool exiting_ = false;
 };
 

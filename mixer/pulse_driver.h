@@ -1,10 +1,14 @@
-// The mixer seam over the sound server's client library: the speakers line
+// The mixer seam over the sound server's client library: the output device
 // is the server's default sink as it is now, its volume and mute the sink's.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "mixer/mixer_driver.h"
 #include "mixer/pulse_default_sink.h"
@@ -12,36 +16,58 @@
 
 namespace sorami {
 
-class PulseMixerDriver final : public MixerDriver {
+class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncements {
  public:
-  static constexpr std::uint32_t kLineId = 0;
-  static constexpr std::uint32_t kVolumeId = 1;
-  static constexpr std::uint32_t kMuteId = 2;
+  // How long Open waits for the server to answer.
+  static constexpr std::chrono::seconds kServerPatience{10};
 
-  PulseMixerDriver() = default;
+  PulseMixerDriver();
 
-  // Connects and waits up to PATIENCE for the server to answer with its
-  // default sink (or with none). True when it answered.
-  bool WaitForServer(std::chrono::milliseconds patience);
-
-  bool OpenDevice0() override;
+  // Connects and waits up to kServerPatience for the server to say which
+  // sink is its default (or that it has none); false when it did not answer.
+  // Once it has, the connection stays, and Close and Open again cost nothing.
+  bool Open() override;
   void Close() override { open_ = false; }
-  bool FindLine(std::uint32_t componentType, std::uint32_t& lineId) override;
-  bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
-  bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
-  bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
-  // No server, or a server without a sink: the display waits, writes drop.
-  bool DeviceLost() const override { return !sink_.hasSink(); }
+  // The server's range: 0 to its normal volume (100 %), whether or not a sink is there.
+  std::optional<VolumeRange> FindVolume() override;
+  bool FindMute() override;
+  // What the server last announced: no call to it.
+  bool ReadVolume(std::int32_t& value) override;
+  bool WriteVolume(std::int32_t value) override;
+  bool ReadMute(bool& muted) override;
+  bool WriteMute(bool muted) override;
+  // No server, or one without a sink: the display stays, writes are dropped.
+  bool DeviceLost() const override { return open_ && !sink_.hasSink(); }
+  DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
 
-  // Runs whenever the server announced a change of what the widget shows.
-  void OnAnnounced(std::function<void()> announced) { sink_.OnChanged(std::move(announced)); }
-  PulseMainloop& loop() { return loop_; }
+  std::span<const AnnouncementDescriptor> Descriptors() const override;
+  unsigned Generation() const override { return loop_.generation(); }
+  std::optional<std::int64_t> MillisecondsToWait() const override;
+  bool TakeIn() override;
+  void SetWatched(bool watched) override { watched_ = watched; }
+
   const PulseDefaultSink& sink() const { return sink_; }
 
  private:
+  // Outside a loop that watches the descriptors, a lookup takes in what arrived.
+  void TakeInUnwatched();
+
   PulseMainloop loop_;  // outlives the connection that runs on it
   PulseDefaultSink sink_{loop_};
   bool open_ = false;
+  bool watched_ = false;
+  bool changed_ = false;
+  mutable std::vector<AnnouncementDescriptor> descriptors_;
+  mutable unsigned describedFor_ = 0;
+  std::vector<pollfd> polled_;
 };
+
+// The driver where this session is meant to have a sound server; nullptr
+// where none is set up, so that ALSA serves at once.
+std::unique_ptr<MixerDriver> MakePulseMixerDriver();
+
+// What the sound-server driver found at the start when it did not serve, for
+// the line a failed start writes ("no sound server answered within 10 s ...").
+std::string PulseStartProblem();
 
 }  // namespace sorami

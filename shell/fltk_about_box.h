@@ -9,7 +9,9 @@ class AboutWindow;
 
 class FltkAboutBox {
  public:
-  FltkAboutBox();
+  // scale: the whole-number scale the widget is drawn at; the box, its
+  // picture and its fonts are enlarged by it.
+  explicit FltkAboutBox(int scale = 1);
   ~FltkAboutBox();
   FltkAboutBox(const FltkAboutBox&) = delete;
   FltkAboutBox& operator=(const FltkAboutBox&) = delete;
@@ -20,6 +22,7 @@ class FltkAboutBox {
   void Close();
 
  private:
+  int scale_;
   std::unique_ptr<AboutWindow> window_;
 };
 

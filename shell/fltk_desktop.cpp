@@ -62,12 +62,6 @@ void FltkDesktop::ShowTopmost() {
   placement_.ShowTopmost();
 }
 
-// X delivers the wheel to the window under the pointer already; the widget
-// only has to start answering it.
-void FltkDesktop::InstallWheelHook() {
-  window_.EnableWheel();
-}
-
 void FltkDesktop::DragWindow() {
   MoveWithPointer(window_);
 }

@@ -13,7 +13,10 @@ namespace sorami {
 class FltkDesktop final : public DesktopPort {
  public:
   FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics)
-      : window_(window), metrics_(metrics), placement_(window, window.side()) {}
+      : window_(window),
+        metrics_(metrics),
+        placement_(window, window.side()),
+        about_(metrics.scale) {}
 
   double TwipsPerPixelX() const override;
   double TwipsPerPixelY() const override;
@@ -23,7 +26,6 @@ class FltkDesktop final : public DesktopPort {
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
   void ShowTopmost() override;
-  void InstallWheelHook() override;
   void DragWindow() override;
   void ForceForeground() override;
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <vector>
 
+#include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
 
@@ -42,7 +45,8 @@ void WaitInFltk(FltkWidgetWindow& window, FltkPollTimer& timer1, double seconds)
 
 }  // namespace
 
-int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, LoopWatch& mixer, int closeFd) {
+int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch& mixer,
+                 int closeFd) {
   using Clock = FltkPollTimer::Clock;
   if (fl_display == nullptr || Fl::first_window() == nullptr) return Fl::run();
   timer1.TakeBack();
@@ -62,20 +66,25 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, LoopWatch& mix
       if (Fl::first_window() == nullptr) return 0;
       continue;
     }
-    if (mixer.DescriptorsChanged() || rebuild) {
+    if (mixer.FollowHandle() || rebuild) {
       watched.clear();
       watched.push_back({ConnectionNumber(fl_display), POLLIN, 0});
       if (closeFd >= 0) watched.push_back({closeFd, POLLIN, 0});
       ownCount = watched.size();
-      mixer.AppendDescriptors(watched);
+      for (const AnnouncementDescriptor& d : mixer.watched()) {
+        watched.push_back({d.fd, d.events, 0});
+      }
       rebuild = false;
     }
 
     timespec left{};
     const bool ticking = timer1.running();
-    const std::optional<Clock::time_point> mixerDue = mixer.deadline();
-    if (mixerDue) {
+    // The driver's own timer (a reconnection, the client library's timeouts).
+    const std::optional<std::int64_t> mixerWait = mixer.MillisecondsToWait();
+    std::optional<Clock::time_point> mixerDue;
+    if (mixerWait) {
       const Clock::time_point now = Clock::now();
+      mixerDue = now + std::chrono::milliseconds(*mixerWait);
       left = ToTimespec((ticking ? std::min(*mixerDue, timer1.due()) : *mixerDue) - now);
     } else if (ticking) {
       left = ToTimespec(periodBegun ? FltkPollTimer::kPeriod
@@ -88,7 +97,7 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, LoopWatch& mix
       if (mixerDue) {
         // Either may be due; the mixer's turn may restart Timer1.
         const Clock::time_point now = Clock::now();
-        if (*mixerDue <= now) mixer.Dispatch({});
+        if (*mixerDue <= now) mixer.TakeIn();
         if (timer1.running() && timer1.due() <= now) timer1.Fire();
       } else {
         timer1.Fire();
@@ -100,10 +109,11 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, LoopWatch& mix
     if (ready < 0 && errno == EINTR) continue;  // a signal's byte is in the pipe
     bool forFltk = ready < 0;
     for (std::size_t i = 0; i < ownCount && !forFltk; ++i) forFltk = watched[i].revents != 0;
-    const std::span<const pollfd> mixerPart = std::span(watched).subspan(ownCount);
-    const bool mixerWoke = std::any_of(mixerPart.begin(), mixerPart.end(),
-                                       [](const pollfd& fd) { return fd.revents != 0; });
-    if (mixerWoke && !mixer.Dispatch(mixerPart)) forFltk = true;
+    const bool mixerWoke =
+        std::any_of(watched.begin() + static_cast<std::ptrdiff_t>(ownCount), watched.end(),
+                    [](const pollfd& fd) { return fd.revents != 0; });
+    // The driver takes in its announcements itself, without FLTK's wait.
+    if (mixerWoke) mixer.TakeIn();
     if (!forFltk) {
       ShowChanges(window);
       continue;

@@ -13,10 +13,10 @@
 #include <string>
 #include <utility>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/alsa_driver.h"
 #include "mixer/master_mixer.h"
-#include "mixer/mixer_start.h"
+#include "mixer/platform_driver.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/fltk_desktop.h"
@@ -26,9 +26,8 @@
 #include "shell/fltk_fonts.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
-#include "shell/fltk_pulse_watch.h"
 #include "shell/fltk_widget_window.h"
-#include "shell/linux_mixer_choice.h"
+#include "shell/linux_start_failure.h"
 
 namespace sorami {
 namespace {
@@ -57,7 +56,7 @@ extern "C" void OnCloseSignal(int) {
 void OnClosePipe(int fd, void* app) {
   char byte = 0;
   [[maybe_unused]] const ssize_t got = read(fd, &byte, 1);
-  static_cast<WidgetApp*>(app)->CloseForm1();
+  static_cast<WidgetApp*>(app)->Exit();
 }
 
 // Termination, the end of the session (hang-up) and an interrupt all close
@@ -75,12 +74,10 @@ void CloseOnSignals(WidgetApp& app) {
 int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
-  LinuxMixerChoice choice = ChooseLinuxMixer();
-  PulseMixerDriver* const pulse = choice.pulse;
-  AlsaMixerDriver* const alsa = choice.alsa;
-  MasterMixer mixer(std::move(choice.driver));
-  fatal.startLine = [&choice](std::string_view message) {
-    return StartFailureLine(choice, message != kMixerOpenFailedMessage);
+  SilenceAlsa();
+  MasterMixer mixer(MakePlatformMixerDriver());
+  fatal.startLine = [](std::string_view message) {
+    return StartFailureLine(message != kMixerOpenFailedMessage);
   };
   if (!StartMixer(mixer, fatal)) return 1;
   fatal.startLine = nullptr;
@@ -97,16 +94,11 @@ int Run() {
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; Timer1 still
   // finds those that nothing announces.
-  std::unique_ptr<LoopWatch> watch;
-  if (pulse != nullptr) {
-    pulse->OnAnnounced([&app] { app.MixerAnnounced(); });
-    watch = std::make_unique<FltkPulseWatch>(pulse->loop());
-  } else {
-    watch = std::make_unique<FltkMixerWatch>(*alsa, [&app] { app.MixerAnnounced(); });
-  }
+  FltkMixerWatch watch(mixer.mixerHandle.driver().descriptorAnnouncements(),
+                       [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
-  return RunEventLoop(window, timer1, *watch, g_closePipe[0]);
+  return RunEventLoop(window, timer1, watch, g_closePipe[0]);
 }
 
 }  // namespace

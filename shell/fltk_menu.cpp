@@ -116,7 +116,8 @@ std::optional<MenuItem> FltkMenu::Popup(int x, int y) const {
   const ScaledMenuLook look(scale_);
   const std::optional<MenuItem> picked = ItemAt(items_.front().popup(x, y));
   // Submenu titles only open their submenu; they are never commands.
-  if (picked == MenuItem::medit || picked == MenuItem::mTumami) return std::nullopt;
+  if (picked == MenuItem::StartupVolumeMenu || picked == MenuItem::KnobSizeMenu)
+    return std::nullopt;
   return picked;
 }
 

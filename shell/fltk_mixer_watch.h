@@ -3,43 +3,43 @@
 // of at the next poll.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include "mixer/alsa_driver.h"
-#include "shell/fltk_event_loop.h"
+#include "mixer/mixer_driver.h"
 
 namespace sorami {
 
-class FltkMixerWatch final : public LoopWatch {
+class FltkMixerWatch {
  public:
-  FltkMixerWatch(AlsaMixerDriver& driver, std::function<void()> announced);
-  ~FltkMixerWatch() override;
+  // A driver without announcements (nullptr) is only polled: nothing is watched.
+  FltkMixerWatch(DescriptorAnnouncements* announcements, std::function<void()> announced);
+  ~FltkMixerWatch();
   FltkMixerWatch(const FltkMixerWatch&) = delete;
   FltkMixerWatch& operator=(const FltkMixerWatch&) = delete;
 
-  // The descriptors watched now; they follow the driver's handle.
-  const std::vector<int>& watched() const { return watched_; }
+  // The descriptors watched now, with their events; they follow the driver's handle.
+  const std::vector<AnnouncementDescriptor>& watched() const { return watched_; }
   // Watches a new handle's descriptors in place of the old ones; the loop
   // calls it before it waits, so no closed descriptor is waited on.
   // True when the descriptors changed.
   bool FollowHandle();
-
-  bool DescriptorsChanged() override { return FollowHandle(); }
-  void AppendDescriptors(std::vector<pollfd>& watched) override {
-    for (const int fd : watched_) watched.push_back({fd, POLLIN, 0});
-  }
-  // FLTK's wait reads what arrived, through the callbacks registered with it.
-  bool Dispatch(std::span<const pollfd>) override { return false; }
+  // How long the loop may sleep before the driver wants TakeIn called anyway.
+  std::optional<std::int64_t> MillisecondsToWait() const;
+  // The loop's wait ran out for the driver's own timer: let it take in.
+  void TakeIn();
 
  private:
-  static void Readable(int fd, void* self);
+  static void Ready(int fd, void* self);
   static void CheckHandle(void* self);
+  static void Due(void* self);
   void Unwatch();
 
-  AlsaMixerDriver& driver_;
+  DescriptorAnnouncements* announcements_;
   std::function<void()> announced_;
-  std::vector<int> watched_;
+  std::vector<AnnouncementDescriptor> watched_;
   unsigned generation_ = 0;
 };
 

@@ -17,14 +17,12 @@ FltkPollTimer::~FltkPollTimer() {
 
 void FltkPollTimer::Start() {
   running_ = true;
-  if (inTick_) return;
   if (lent_) Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
   Schedule();
 }
 
 void FltkPollTimer::Stop() {
   running_ = false;
-  if (inTick_) return;
   if (lent_) Fl::remove_timeout(&FltkPollTimer::Elapsed, this);
 }
 
@@ -34,7 +32,7 @@ void FltkPollTimer::Schedule() {
 }
 
 void FltkPollTimer::Fire() {
-  if (running_ && !inTick_ && !lent_) Tick();
+  if (running_ && !lent_) Tick();
 }
 
 void FltkPollTimer::LendToFltk() {
@@ -57,13 +55,11 @@ void FltkPollTimer::Elapsed(void* self) {
   static_cast<FltkPollTimer*>(self)->Tick();
 }
 
-// The tick decides whether a new period begins; by default the timer keeps
-// repeating.
+// A repeating timer: the next period begins as this one ends, before the
+// tick, which may stop or restart the timer like anyone else.
 void FltkPollTimer::Tick() {
-  inTick_ = true;
+  Schedule();
   if (tick_) tick_();
-  inTick_ = false;
-  if (running_) Schedule();
 }
 
 }  // namespace sorami

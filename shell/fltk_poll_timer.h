@@ -1,4 +1,4 @@
-// Timer1: a 500 ms period that Start always begins afresh. The main loop runs
+// The poll timer: a 500 ms period that Start always begins afresh. The main loop runs
 // a due tick itself while it sleeps; while FLTK's own loops run (the start,
 // menus, the about box, a move), the timer is lent to FLTK as a timeout.
 #pragma once
@@ -42,9 +42,6 @@ class FltkPollTimer final : public PollTimer {
   void Schedule();
   std::function<void()> tick_;
   bool running_ = false;
-  // Inside the tick, which stops and starts the timer itself: only the last
-  // word counts, and the next period is set once.
-  bool inTick_ = false;
   bool lent_ = true;  // the start runs FLTK's loops before the main loop
   Clock::time_point due_{};
 };

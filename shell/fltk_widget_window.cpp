@@ -39,7 +39,7 @@ void SyncCheck(void* window) {
 void OnClose(Fl_Widget*, void* data) {
   // Escape is FLTK's own way of closing a window; the widget has no such key.
   if (Fl::event() == FL_SHORTCUT) return;
-  if (WidgetApp* app = static_cast<FltkWidgetWindow*>(data)->app()) app->CloseForm1();
+  if (WidgetApp* app = static_cast<FltkWidgetWindow*>(data)->app()) app->Exit();
 }
 
 const DisplayModel kNothingYet{};
@@ -126,7 +126,7 @@ int FltkWidgetWindow::FaceY() const {
 }
 
 int FltkWidgetWindow::handle(int event) {
-  if (app_ == nullptr) return Fl_Double_Window::handle(event);
+  if (!router_) return Fl_Double_Window::handle(event);
   switch (event) {
     case FL_PUSH:
       return HandlePush();
@@ -138,10 +138,11 @@ int FltkWidgetWindow::handle(int event) {
       HandleMove();
       return 1;
     case FL_LEAVE:
-      if (!captured_) UpdateCursor(false);
+      if (!router_->holding()) UpdateCursor(false);
       return 1;
     case FL_MOUSEWHEEL:
-      HandleWheel(Fl::event_dy());
+      // One event per notch, positive toward the user.
+      if (Fl::event_dy() != 0) router_->Wheel(Fl::event_dy() < 0 ? WheelStep::Up : WheelStep::Down);
       return 1;
     default:
       return Fl_Double_Window::handle(event);
@@ -151,93 +152,37 @@ int FltkWidgetWindow::handle(int event) {
 int FltkWidgetWindow::HandlePush() {
   const std::optional<MouseButton> button = ButtonOf(Fl::event_button());
   if (!button) return 1;
-  const bool firstButton = !captured_;
-  if (firstButton) {
-    captured_ = true;
-    capture_ = HitTest(Display(), FaceX(), FaceY());
-  }
-  // The second press of a left double-click is the double-click, not a press.
+  const int px = FaceX(), py = FaceY();
   // Paired by the desktop's own time, not the toolkit's fixed one.
   const bool paired =
-      firstButton && doubleClicks_.Press(EventTimeMs(), Fl::event_x_root(), Fl::event_y_root(),
-                                         Fl::event_button(), static_cast<int>(capture_));
-  const bool doubleClick = paired && *button == MouseButton::Left;
-
-  switch (capture_) {
-    case Element::Knob:
-      UpdateCursor(true);
-      app_->KnobPress(*button, static_cast<float>(FaceY() - KnobRect(Display()).top));
-      break;
-    case Element::MuteBox:
-      // A click is a press and a release on the box; a double-click's second press is not.
-      muteBoxArmed_ = *button == MouseButton::Left && !doubleClick;
-      break;
-    case Element::Glyph:
-      if (doubleClick) {
-        app_->DoubleClick();
-      } else {
-        app_->GlyphPress(*button);
-      }
-      break;
-    case Element::Background:
-      if (doubleClick) {
-        app_->DoubleClick();
-      } else {
-        app_->BackgroundPress(*button);
-      }
-      break;
-  }
-  // A move loop or a menu may have taken the release.
-  if (!AnyButtonHeld()) captured_ = false;
+      !router_->holding() &&
+      doubleClicks_.Press(EventTimeMs(), Fl::event_x_root(), Fl::event_y_root(), Fl::event_button(),
+                          static_cast<int>(router_->Target(px, py)));
+  router_->Press(*button, px, py, paired);
+  FollowButtons(px, py);
   return 1;
 }
 
 int FltkWidgetWindow::HandleRelease() {
   const int px = FaceX(), py = FaceY();
-  if (captured_) {
-    if (capture_ == Element::Knob) app_->widget().KnobRelease();
-    if (capture_ == Element::MuteBox && muteBoxArmed_ && Fl::event_button() == FL_LEFT_MOUSE &&
-        HitTest(Display(), px, py) == Element::MuteBox) {
-      if (const std::optional<int> box = ShownMuteBox(Display())) {
-        app_->widget().MuteBoxClick(*box);
-      }
-    }
-    if (Fl::event_button() == FL_LEFT_MOUSE) muteBoxArmed_ = false;
+  if (const std::optional<MouseButton> button = ButtonOf(Fl::event_button())) {
+    router_->Release(*button, px, py);
   }
-  if (Fl::event_button() == FL_MIDDLE_MOUSE) WheelStep("on");
-  if (!AnyButtonHeld()) {
-    captured_ = false;
-    const bool inside = px >= 0 && px < kFrameSize && py >= 0 && py < kFrameSize;
-    UpdateCursor(inside && HitTest(Display(), px, py) == Element::Knob);
-  }
+  FollowButtons(px, py);
   return 1;
 }
 
 void FltkWidgetWindow::HandleMove() {
-  const int py = FaceY();
-  const Element element = captured_ ? capture_ : HitTest(Display(), FaceX(), py);
-  UpdateCursor(element == Element::Knob);
-  if (element == Element::Knob) {
-    app_->widget().KnobMove(static_cast<float>(py - KnobRect(Display()).top));
-  } else if (element == Element::Background) {
-    app_->BackgroundMove();
-  }
+  const int px = FaceX(), py = FaceY();
+  UpdateCursor(router_->HandCursorAt(px, py));
+  router_->Move(px, py);
 }
 
-void FltkWidgetWindow::HandleWheel(int dy) {
-  if (!wheelEnabled_ || hookBusy_ || dy == 0) return;
-  // FLTK reports whole notches, positive toward the user; the core counts a
-  // notch as 120, positive away from the user.
-  if (const std::optional<std::string_view> direction = notches_.Step(-dy * kWheelNotch)) {
-    WheelStep(*direction);
-  }
-}
-
-void FltkWidgetWindow::WheelStep(std::string_view direction) {
-  if (!wheelEnabled_ || hookBusy_) return;
-  hookBusy_ = true;
-  app_->widget().MouseWHEEL_Move(direction);
-  hookBusy_ = false;
+// X holds the pointer for the window while a button is down; a menu or a move
+// loop may have taken the release.
+void FltkWidgetWindow::FollowButtons(int faceX, int faceY) {
+  if (!AnyButtonHeld()) router_->ButtonsUp();
+  UpdateCursor(router_->HandCursorAt(faceX, faceY));
 }
 
 void FltkWidgetWindow::UpdateCursor(bool overKnob) {

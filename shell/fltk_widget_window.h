@@ -6,15 +6,15 @@
 
 #include <FL/Fl_Double_Window.H>
 
-#include <string_view>
+#include <optional>
 
 #include "core/ports.h"
-#include "core/wheel_notches.h"
 #include "core/widget.h"
 #include "shell/double_click.h"
 #include "shell/fltk_desktop_settings.h"
 #include "shell/fltk_frame.h"
 #include "shell/fltk_picture.h"
+#include "shell/input_router.h"
 #include "shell/widget_layout.h"
 
 namespace sorami {
@@ -29,7 +29,10 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   FltkWidgetWindow& operator=(const FltkWidgetWindow&) = delete;
 
   // The app exists only after the window (it needs the desktop around it).
-  void Attach(WidgetApp& app) { app_ = &app; }
+  void Attach(WidgetApp& app) {
+    app_ = &app;
+    router_.emplace(app);
+  }
   WidgetApp* app() const { return app_; }
 
   // Repaints when the model differs from what was drawn last.
@@ -37,7 +40,6 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   int scale() const { return scale_; }
   // The window's side in device pixels.
   int side() const { return kFrameSize * scale_; }
-  void EnableWheel() { wheelEnabled_ = true; }
 
   int handle(int event) override;
   void draw() override;
@@ -47,26 +49,18 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   int HandlePush();
   int HandleRelease();
   void HandleMove();
-  void HandleWheel(int dy);
-  void WheelStep(std::string_view direction);
+  void FollowButtons(int faceX, int faceY);
   void UpdateCursor(bool overKnob);
   void Damage(const Rect& faceArea);
   int FaceX() const;
   int FaceY() const;
 
   WidgetApp* app_ = nullptr;
+  std::optional<InputRouter> router_;
   int scale_ = 1;
   DoubleClickDetector doubleClicks_;
   DisplayModel drawn_;
   bool everDrawn_ = false;
-  bool wheelEnabled_ = false;
-  bool hookBusy_ = false;
-  WheelNotches notches_;
-  // The element that got the first press keeps all pointer input until every
-  // button is up again.
-  bool captured_ = false;
-  bool muteBoxArmed_ = false;  // the box was pressed by a click, not a double-click
-  Element capture_ = Element::Background;
   bool handCursor_ = false;
   FltkPicture hand_;
   FltkPicture icon_;

@@ -15,13 +15,10 @@ namespace sorami::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Form1";
-constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT kPollMilliseconds = 500;
 // WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
 constexpr UINT kGetDpiScaledSize = 0x02E4;
-
-// One widget per process; the wheel hook takes the window's user-data slot.
-WidgetWindow* theWindow = nullptr;
 
 HBITMAP LoadArt(HINSTANCE instance, int id) {
   return static_cast<HBITMAP>(
@@ -42,10 +39,27 @@ double TwipsPerPixel(int axis) {
   return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
+MouseButton ButtonOf(UINT message) {
+  switch (message) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return MouseButton::Right;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return MouseButton::Middle;
+    default:
+      return MouseButton::Left;
+  }
+}
+
+bool AnyButtonHeld() {
+  return ((GetKeyState(VK_LBUTTON) | GetKeyState(VK_RBUTTON) | GetKeyState(VK_MBUTTON)) & 0x8000) !=
+         0;
+}
+
 }  // namespace
 
 bool WidgetWindow::Create(HINSTANCE instance) {
-  theWindow = this;
   background_.Reset(LoadArt(instance, IDB_BACKGROUND));
   knobSmall_.Reset(LoadArt(instance, IDB_KNOB_SMALL));
   knobLarge_.Reset(LoadArt(instance, IDB_KNOB_LARGE));
@@ -71,7 +85,7 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   // No caption, no frame, no taskbar button: the window rectangle is the client.
   const int size = WindowSizePixels();
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, size, size,
-                            nullptr, nullptr, instance, nullptr);
+                            nullptr, nullptr, instance, this);
   if (!window_) return false;
   // The monitor it is made on may have a DPI of its own.
   const int own = DrawScaleForDpi(dpi_.WindowDpi(window_));
@@ -157,85 +171,22 @@ bool WidgetWindow::SetCursorForPointer() {
   POINT point;
   GetCursorPos(&point);
   ScreenToClient(window_, &point);
-  const bool overKnob = app_ && HitTest(Model(), FacePixel(point.x, scale_),
-                                        FacePixel(point.y, scale_)) == Element::Knob;
-  SetCursor(overKnob || knobCaptured_ ? hand_ : arrow_);
+  const bool overKnob =
+      router_ && router_->HandCursorAt(FacePixel(point.x, scale_), FacePixel(point.y, scale_));
+  SetCursor(overKnob ? hand_ : arrow_);
   return true;
 }
 
-void WidgetWindow::Press(UINT message, int x, int y) {
-  const MouseButton button = message == WM_RBUTTONDOWN   ? MouseButton::Right
-                             : message == WM_MBUTTONDOWN ? MouseButton::Middle
-                                                         : MouseButton::Left;
-  const bool doubleClick = message == WM_LBUTTONDBLCLK;
-  const DisplayModel& model = Model();
-  switch (HitTest(model, x, y)) {
-    case Element::Knob:
-      if (button == MouseButton::Left) {
-        // The knob gets every move and the release until then, wherever the pointer goes.
-        SetCapture(window_);
-        knobCaptured_ = true;
-      }
-      app_->KnobPress(button, static_cast<float>(y - KnobRect(model).top));
-      break;
-    case Element::MuteBox:
-      // A click is a press and a release on the box; a double-click's second press is not.
-      if (button == MouseButton::Left && !doubleClick) {
-        pressedMuteBox_ = ShownMuteBox(model).value_or(0);
-        SetCapture(window_);
-      }
-      break;
-    case Element::Glyph:
-      if (doubleClick) {
-        app_->DoubleClick();
-      } else {
-        app_->GlyphPress(button);
-      }
-      break;
-    case Element::Background:
-      if (doubleClick) {
-        app_->DoubleClick();
-      } else {
-        app_->BackgroundPress(button);
-      }
-      break;
-  }
-}
-
-void WidgetWindow::Move(int x, int y) {
-  const DisplayModel& model = Model();
-  if (knobCaptured_) {
-    app_->widget().KnobMove(static_cast<float>(y - KnobRect(model).top));
+// The element pressed first keeps every move and release while any button is
+// held, wherever the pointer goes; a menu or a window move may have taken the
+// release already.
+void WidgetWindow::FollowButtons() {
+  if (AnyButtonHeld()) {
+    if (router_->holding() && GetCapture() != window_) SetCapture(window_);
     return;
   }
-  if (pressedMuteBox_ >= 0) return;
-  switch (HitTest(model, x, y)) {
-    case Element::Knob:
-      app_->widget().KnobMove(static_cast<float>(y - KnobRect(model).top));
-      break;
-    case Element::Background:
-      app_->BackgroundMove();
-      break;
-    case Element::MuteBox:
-    case Element::Glyph:
-      break;
-  }
-}
-
-void WidgetWindow::Release(UINT message, int x, int y) {
-  if (pressedMuteBox_ >= 0 && message == WM_LBUTTONUP) {
-    const int box = pressedMuteBox_;
-    pressedMuteBox_ = -1;
-    ReleaseCapture();
-    if (kMuteBoxRect.Contains(x, y)) app_->widget().MuteBoxClick(box);
-    return;
-  }
-  if (knobCaptured_ || HitTest(Model(), x, y) == Element::Knob) {
-    const bool captured = knobCaptured_;
-    knobCaptured_ = false;
-    if (captured) ReleaseCapture();
-    app_->widget().KnobRelease();
-  }
+  router_->ButtonsUp();
+  if (GetCapture() == window_) ReleaseCapture();
 }
 
 LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -255,33 +206,41 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      if (app_) Press(message, x, y);
+      if (router_) {
+        router_->Press(ButtonOf(message), x, y, message == WM_LBUTTONDBLCLK);
+        FollowButtons();
+      }
       SyncDisplay();
       return 0;
     case WM_MOUSEMOVE:
-      if (app_) Move(x, y);
+      if (router_) router_->Move(x, y);
       SyncDisplay();
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      if (app_) Release(message, x, y);
+    case WM_MBUTTONUP:
+      if (router_) {
+        router_->Release(ButtonOf(message), x, y);
+        FollowButtons();
+      }
+      SyncDisplay();
+      return 0;
+    case WM_MOUSEWHEEL:
+      // A notch or more moves one level; smaller deltas add up to notches.
+      if (router_) {
+        if (const auto step = wheelNotches_.Step(GET_WHEEL_DELTA_WPARAM(wParam))) {
+          router_->Wheel(*step);
+        }
+      }
       SyncDisplay();
       return 0;
     case WM_CAPTURECHANGED:
-      // Capture taken away mid-drag (another window, a system key): end the drag.
-      if (knobCaptured_ && reinterpret_cast<HWND>(lParam) != window_) {
-        knobCaptured_ = false;
-        if (app_) app_->widget().KnobRelease();
-      }
-      pressedMuteBox_ = -1;
+      // Capture taken away mid-press (another window, a system key): a drag ends.
+      if (router_ && reinterpret_cast<HWND>(lParam) != window_) router_->CaptureLost();
       return 0;
     case WM_TIMER:
-      if (wParam == kTimer1 && app_) {
-        inTick_ = true;
-        stoppedInTick_ = false;
+      if (wParam == kPollTimerId && app_) {
         app_->widget().PollTick();
-        inTick_ = false;
-        if (stoppedInTick_) KillTimer(window_, kTimer1);
         SyncDisplay();
       }
       return 0;
@@ -305,10 +264,10 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam && app_) app_->CloseForm1();
+      if (wParam && app_) app_->Exit();
       return 0;
     case WM_CLOSE:
-      if (app_) app_->CloseForm1();
+      if (app_) app_->Exit();
       return 0;
     default:
       break;
@@ -316,54 +275,30 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+// The window's object travels with its handle: given at creation, kept in
+// the window's user-data slot.
 LRESULT CALLBACK WidgetWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!theWindow || theWindow->window_ != window) {
-    return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCCREATE) {
+    auto* self =
+        static_cast<WidgetWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  return theWindow->Handle(message, wParam, lParam);
-}
-
-LRESULT CALLBACK WidgetWindow::WheelHookProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-  // Against a second step started while the first lets the message loop run.
-  static bool hookBusy = false;
-  if (!hookBusy && theWindow && theWindow->app_) {
-    hookBusy = true;
-    Widget& widget = theWindow->app_->widget();
-    if (message == WM_MBUTTONUP) {
-      widget.MouseWHEEL_Move("on");
-    } else if (message == WM_MOUSEWHEEL) {
-      // A notch or more moves one level; smaller deltas add up to notches.
-      if (const auto step = theWindow->wheelNotches_.Step(GET_WHEEL_DELTA_WPARAM(wParam))) {
-        widget.MouseWHEEL_Move(*step);
-      }
-    }
-    theWindow->SyncDisplay();
-    hookBusy = false;
-  }
-  const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return CallWindowProcW(previous, window, message, wParam, lParam);
+  auto* self = reinterpret_cast<WidgetWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
 }
 
 void WidgetWindow::Start() {
-  if (inTick_) {
-    stoppedInTick_ = false;
-    return;
-  }
-  SetTimer(window_, kTimer1, kPollMilliseconds, nullptr);
+  SetTimer(window_, kPollTimerId, kPollMilliseconds, nullptr);
 }
 
 void WidgetWindow::Stop() {
-  if (inTick_) {
-    stoppedInTick_ = true;
-    return;
-  }
-  KillTimer(window_, kTimer1);
+  KillTimer(window_, kPollTimerId);
 }
 
 void WidgetWindow::StopPollingNow() {
-  stoppedInTick_ = true;
-  KillTimer(window_, kTimer1);
+  KillTimer(window_, kPollTimerId);
 }
 
 double WidgetWindow::TwipsPerPixelX() const {
@@ -402,12 +337,6 @@ void WidgetWindow::PlaceWindow(PixelPoint topLeft) {
 void WidgetWindow::ShowTopmost() {
   ShowWindow(window_, SW_SHOW);
   MakeTopmost(window_);
-}
-
-void WidgetWindow::InstallWheelHook() {
-  const LONG_PTR previous =
-      SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WheelHookProc));
-  SetWindowLongPtrW(window_, GWLP_USERDATA, previous);
 }
 
 void WidgetWindow::DragWindow() {

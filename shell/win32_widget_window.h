@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
+#include "shell/input_router.h"
 #include "shell/win32_about_box.h"
 #include "shell/win32_dpi.h"
 #include "shell/win32_handles.h"
@@ -23,7 +25,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // Creates the window hidden: the 32x32 face at the whole-number scale of the
   // window's own DPI, 32 x scale device pixels square.
   bool Create(HINSTANCE instance);
-  void Attach(WidgetApp& app) { app_ = &app; }
+  void Attach(WidgetApp& app) {
+    app_ = &app;
+    router_.emplace(app);
+  }
   HWND handle() const { return window_; }
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
@@ -31,7 +36,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // PollTimer
   void Start() override;
   void Stop() override;
-  // Ends Timer1 at once, also inside its own tick: before a fatal box, whose
+  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
   // message loop would otherwise run further ticks.
   void StopPollingNow();
 
@@ -44,7 +49,6 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
   void ShowTopmost() override;
-  void InstallWheelHook() override;
   void DragWindow() override;
   void ForceForeground() override;
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
@@ -54,11 +58,8 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK WheelHookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void Press(UINT message, int x, int y);
-  void Move(int x, int y);
-  void Release(UINT message, int x, int y);
+  void FollowButtons();
   bool SetCursorForPointer();
   void Paint();
   // Draws, takes input and sizes the window at this many device pixels per face pixel.
@@ -69,6 +70,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   const DpiSource& dpi_;
   HWND window_ = nullptr;
   WidgetApp* app_ = nullptr;
+  std::optional<InputRouter> router_;
   DisplayModel drawn_;
   Bitmap background_, knobSmall_, knobLarge_;
   std::array<Bitmap, 2> muteBoxes_;
@@ -79,12 +81,6 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   HCURSOR hand_ = nullptr;
   Cursor scaledHand_;
   HCURSOR arrow_ = nullptr;
-  bool knobCaptured_ = false;
-  int pressedMuteBox_ = -1;
-  // Inside Timer1's own tick: its stop and restart there are deferred to the
-  // end, since a timer that just fired has already begun a new period.
-  bool inTick_ = false;
-  bool stoppedInTick_ = false;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;
 };

@@ -70,12 +70,12 @@ TEST(LevelScale, KnobClampsOnlyOnInteractivePaths) {
 }
 
 TEST(LevelScale, WheelStepsOnePixelAndStaysOnTheTrack) {
-  EXPECT_EQ(WheelKnobTop(14, "up"), 13);
-  EXPECT_EQ(WheelKnobTop(14, "down"), 15);
-  EXPECT_EQ(WheelKnobTop(14, "on"), 14);
-  EXPECT_EQ(WheelKnobTop(4, "up"), 4);
-  EXPECT_EQ(WheelKnobTop(24, "down"), 24);
-  EXPECT_EQ(WheelKnobTop(3, "on"), 4);  // level 21 comes back to 20
+  EXPECT_EQ(WheelKnobTop(14, WheelStep::Up), 13);
+  EXPECT_EQ(WheelKnobTop(14, WheelStep::Down), 15);
+  EXPECT_EQ(WheelKnobTop(14, WheelStep::Snap), 14);
+  EXPECT_EQ(WheelKnobTop(4, WheelStep::Up), 4);
+  EXPECT_EQ(WheelKnobTop(24, WheelStep::Down), 24);
+  EXPECT_EQ(WheelKnobTop(3, WheelStep::Snap), 4);  // level 21 comes back to 20
 }
 
 TEST(LevelScale, TextGlyphAndVariant) {

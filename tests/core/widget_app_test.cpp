@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "core/mixer_entry.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
+#include "settings/platform_settings.h"
+#include "tests/settings/temp_dir.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
@@ -50,11 +56,11 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   script.volume = 3276 * 4;
   ASSERT_TRUE(Launch());
   EXPECT_EQ(desktop.position, (PixelPoint{(1024 - 32) / 2, (738 - 32) / 2}));
-  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show", "hook"}));
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show"}));
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
-  for (MenuItem item : {MenuItem::h_v0, MenuItem::h_v1, MenuItem::mt0, MenuItem::mt1, MenuItem::mcc,
-                        MenuItem::mmt}) {
+  for (MenuItem item : {MenuItem::KeepSystemVolume, MenuItem::RestoreVolume, MenuItem::SmallKnob,
+                        MenuItem::LargeKnob, MenuItem::HoverFocus, MenuItem::MuteOnExit}) {
     EXPECT_FALSE(menu().Checked(item));
   }
   EXPECT_EQ(app->widget().state.level, 4);
@@ -70,6 +76,31 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   EXPECT_EQ(Get("VOLMUTE"), "<missing>");
   EXPECT_FALSE(driver->open());
   EXPECT_EQ(desktop.ends, 1);
+}
+
+TEST(OptionMenu, CaptionsInPopupOrder) {
+  const std::vector<std::string_view> expected{
+      "起動時のﾎﾞﾘｭｰﾑ設定",
+#ifdef _WIN32
+      "起動時のWindowsの設定を有効",
+#else
+      "起動時のシステムの設定を有効",  // the Linux widget keeps the system's volume
+#endif
+      "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効",
+      "ツマミの大きさ",
+      "小",
+      "大",
+      "ｶｰｿﾙが来たら調節可能にする",
+      "終了時にﾐｭｰﾄにする",
+      "-",
+      "バージョン情報",
+      "-",
+      "終了",
+  };
+  const OptionMenu menu;
+  std::vector<std::string_view> captions;
+  for (const MenuEntry& entry : MenuTree()) captions.push_back(menu.Caption(entry.item));
+  EXPECT_EQ(captions, expected);
 }
 
 TEST_F(WidgetAppTest, CentringFollowsTheDisplaysOwnFactor) {
@@ -96,10 +127,10 @@ TEST_F(WidgetAppTest, RestoreWithRememberedVolumeAndMute) {
   EXPECT_EQ(desktop.position, (PixelPoint{100, 200}));
   EXPECT_EQ(script.volume, 7 * 3276);
   EXPECT_EQ(script.mute, 1);
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
-  EXPECT_FALSE(menu().Checked(MenuItem::h_v0));
-  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(7:MUTE)");
+  EXPECT_TRUE(menu().Checked(MenuItem::RestoreVolume));
+  EXPECT_FALSE(menu().Checked(MenuItem::KeepSystemVolume));
+  EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(7:MUTE)");
   const DisplayModel& shown = app->widget().display;
   EXPECT_EQ(shown.knobTop, 17);
   EXPECT_EQ(shown.knobImage, KnobSize::Small);
@@ -121,11 +152,11 @@ TEST_F(WidgetAppTest, RestoreWithoutRememberedVolumeKeepsTheSystemsAndTheOptions
   ASSERT_TRUE(Launch());
   EXPECT_EQ(desktop.position, (PixelPoint{1, 0}));  // "Y" missing reads as 0
   EXPECT_TRUE(driver->writes().empty());
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v0));
-  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
-  EXPECT_FALSE(menu().Checked(MenuItem::mt1));
-  EXPECT_TRUE(menu().Checked(MenuItem::mmt));
-  EXPECT_TRUE(menu().Checked(MenuItem::mcc));
+  EXPECT_TRUE(menu().Checked(MenuItem::KeepSystemVolume));
+  EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
+  EXPECT_FALSE(menu().Checked(MenuItem::LargeKnob));
+  EXPECT_TRUE(menu().Checked(MenuItem::MuteOnExit));
+  EXPECT_TRUE(menu().Checked(MenuItem::HoverFocus));
 }
 
 TEST_F(WidgetAppTest, BadStoredValuesStayOnTheTrackAndInRange) {
@@ -155,47 +186,47 @@ TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
   script.volume = 3276 * 12;
   script.mute = 1;
   ASSERT_TRUE(Launch());
-  app->RunMenuCommand(MenuItem::h_v1);
+  app->RunMenuCommand(MenuItem::RestoreVolume);
   EXPECT_EQ(Get("VOLSTART"), "ON");
   EXPECT_EQ(Get("VOLLEVEL"), "12");
   EXPECT_EQ(Get("VOLMUTE"), "ON");
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(12:MUTE)");
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v1));
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(12:MUTE)");
+  EXPECT_TRUE(menu().Checked(MenuItem::RestoreVolume));
 
   app->widget().MuteBoxClick(1);
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
-  app->widget().MouseWHEEL_Move("down");
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
+  app->widget().Wheel(WheelStep::Down);
   EXPECT_EQ(Get("VOLLEVEL"), "12");  // a snapshot, not a live value
-  app->RunMenuCommand(MenuItem::h_v1);
+  app->RunMenuCommand(MenuItem::RestoreVolume);
   EXPECT_EQ(Get("VOLLEVEL"), "07");
   EXPECT_EQ(Get("VOLMUTE"), "OFF");
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
 
-  app->RunMenuCommand(MenuItem::h_v0);
+  app->RunMenuCommand(MenuItem::KeepSystemVolume);
   EXPECT_EQ(Get("VOLSTART"), "OFF");
-  EXPECT_TRUE(menu().Checked(MenuItem::h_v0));
-  EXPECT_FALSE(menu().Checked(MenuItem::h_v1));
-  EXPECT_EQ(menu().Caption(MenuItem::h_v1), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
+  EXPECT_TRUE(menu().Checked(MenuItem::KeepSystemVolume));
+  EXPECT_FALSE(menu().Checked(MenuItem::RestoreVolume));
+  EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(07)");
 }
 
 TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
   ASSERT_TRUE(Launch());
-  app->RunMenuCommand(MenuItem::mt0);
-  EXPECT_TRUE(menu().Checked(MenuItem::mt0));
+  app->RunMenuCommand(MenuItem::SmallKnob);
+  EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);  // until the next poll
   app->widget().PollTick();
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Small);
-  app->RunMenuCommand(MenuItem::mt1);
+  app->RunMenuCommand(MenuItem::LargeKnob);
   app->widget().PollTick();
   EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
   EXPECT_EQ(app->widget().display.knobLeft, 2);
 
-  app->RunMenuCommand(MenuItem::mmt);
-  app->RunMenuCommand(MenuItem::mmt);
-  app->RunMenuCommand(MenuItem::mcc);
+  app->RunMenuCommand(MenuItem::MuteOnExit);
+  app->RunMenuCommand(MenuItem::MuteOnExit);
+  app->RunMenuCommand(MenuItem::HoverFocus);
   EXPECT_TRUE(store.writes.empty());
   app->DoubleClick();
   EXPECT_EQ(Get("VOLMUTE_E"), "OFF");
@@ -205,8 +236,8 @@ TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
 
 TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   ASSERT_TRUE(Launch());
-  app->RunMenuCommand(MenuItem::mmt);
-  app->widget().MouseWHEEL_Move("up");
+  app->RunMenuCommand(MenuItem::MuteOnExit);
+  app->widget().Wheel(WheelStep::Up);
   const std::int32_t volume = script.volume;
   app->DoubleClick();
   EXPECT_EQ(script.mute, 1);
@@ -216,35 +247,79 @@ TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   EXPECT_TRUE(fatal.messages.empty());
 }
 
-TEST_F(WidgetAppTest, ExitRunsOnceWhicheverWayItStarts) {
-  // Both ways leave the same keys; a second close changes nothing.
-  for (bool byMenu : {false, true}) {
+TEST_F(WidgetAppTest, ExitRunsOnceWritingEachKeyOnceInTheSameOrderWhicheverWayItStarts) {
+  enum class Way { DoubleClick, Menu, WindowClosed };
+  std::vector<std::vector<std::pair<std::string, std::string>>> writesByWay;
+  for (Way way : {Way::DoubleClick, Way::Menu, Way::WindowClosed}) {
+    SCOPED_TRACE(static_cast<int>(way));
     script = {};
     store.values.clear();
     store.writes.clear();
     desktop.events.clear();
     desktop.ends = 0;
     ASSERT_TRUE(Launch());
-    app->RunMenuCommand(MenuItem::mmt);
+    app->RunMenuCommand(MenuItem::MuteOnExit);
     desktop.position = {3, 4};
-    if (byMenu) {
-      desktop.nextPick = MenuItem::mend;
-      app->BackgroundPress(MouseButton::Right);
-    } else {
-      app->DoubleClick();
+    switch (way) {
+      case Way::DoubleClick:
+        app->DoubleClick();
+        break;
+      case Way::Menu:
+        desktop.nextPick = MenuItem::Exit;
+        app->BackgroundPress(MouseButton::Right);
+        break;
+      case Way::WindowClosed:
+        app->Exit();
+        break;
     }
-    app->CloseForm1();
-    app->CloseFrmMenu();
-    EXPECT_EQ(desktop.ends, 1) << byMenu;
-    EXPECT_TRUE(fatal.messages.empty()) << byMenu;
-    int positionWrites = 0;
-    for (const auto& write : store.writes) positionWrites += write.first == "X";
-    EXPECT_EQ(positionWrites, 2) << byMenu;
+    // Closes that come while, or after, the exit runs start nothing again.
+    app->Exit();
+    app->DoubleClick();
+    EXPECT_EQ(desktop.ends, 1);
+    EXPECT_EQ(std::count(desktop.events.begin(), desktop.events.end(), "close-about"), 1);
+    EXPECT_TRUE(fatal.messages.empty());
     EXPECT_EQ(Get("X"), "45");
     EXPECT_EQ(Get("Y"), "60");
-    EXPECT_EQ(Get("VOLMUTE"), "ON");
-    EXPECT_EQ(store.values.size(), 6u) << byMenu;
+    writesByWay.push_back(store.writes);
   }
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"VOLMUTE", "ON"},    {"VOLMUTE_E", "ON"}, {"ACTIVE_W", "OFF"},
+      {"BARSIZE", "Large"}, {"X", "45"},         {"Y", "60"}};
+  for (const auto& writes : writesByWay) EXPECT_EQ(writes, expected);
+}
+
+// The file itself, through the system's own store, after each way out.
+TEST_F(WidgetAppTest, EitherExitLeavesTheSameSettingsFile) {
+  std::vector<std::string> files;
+  for (bool byMenu : {false, true}) {
+    ::sorami::testing::TempDir dir;
+    const std::string path = dir.File("sorami.ini");
+    const std::unique_ptr<ProfileStore> real = MakePlatformProfileStore(path);
+    SettingsFile file(*real);
+    script = {};
+    auto owned = std::make_unique<FakeMixerDriver>(script);
+    MasterMixer master(std::move(owned));
+    ASSERT_TRUE(StartMixer(master, fatal));
+    WidgetApp widget(master, file, desktop, timer, fatal);
+    ASSERT_TRUE(widget.Load());
+    widget.RunMenuCommand(MenuItem::SmallKnob);
+    if (byMenu) {
+      widget.RunMenuCommand(MenuItem::Exit);
+    } else {
+      widget.DoubleClick();
+    }
+    files.push_back(::sorami::testing::ReadBytes(path).value_or("<no file>"));
+  }
+  EXPECT_EQ(files[0], files[1]);
+  // Each key once, in the exit's order.
+  std::vector<std::string> keys;
+  std::istringstream lines(files[0]);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) keys.push_back(line.substr(0, equals));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"VOLMUTE_E", "ACTIVE_W", "BARSIZE", "X", "Y"}));
+  EXPECT_NE(files[0].find("BARSIZE=Small"), std::string::npos) << files[0];
 }
 
 TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
@@ -264,12 +339,12 @@ TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
   app->GlyphPress(MouseButton::Right);
   app->BackgroundMove();
   EXPECT_EQ(desktop.events, (std::vector<std::string>{"drag", "drag", "popup", "popup"}));
-  desktop.nextPick = MenuItem::mcc;
+  desktop.nextPick = MenuItem::HoverFocus;
   app->BackgroundPress(MouseButton::Right);
   app->BackgroundMove();
   EXPECT_EQ(desktop.events.back(), "foreground");
 
-  desktop.nextPick = MenuItem::mver;
+  desktop.nextPick = MenuItem::About;
   app->BackgroundPress(MouseButton::Right);
   EXPECT_EQ(desktop.events.back(), "about");
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/mixer_entry.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
@@ -58,15 +60,53 @@ TEST_F(WidgetTest, PollShowsLevelKnobAndMuteAndLeavesTheMuteControlInTheSlot) {
   EXPECT_EQ(widget->display.knobImage, KnobSize::Large);  // no size checked
   EXPECT_EQ(widget->display.knobLeft, 2);
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
   EXPECT_TRUE(timer.running);
 
-  menu.SetChecked(MenuItem::mt0, true);
+  menu.SetChecked(MenuItem::SmallKnob, true);
   script.mute = 0;
   widget->PollTick();
   EXPECT_EQ(widget->display.knobImage, KnobSize::Small);
   EXPECT_EQ(widget->display.knobLeft, 7);
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+}
+
+TEST_F(WidgetTest, TheTicksOwnPauseLeavesTheRepeatingTimerAloneAndAnInputRestartsIt) {
+  Start();
+  widget->schedule().StartAfterTick();
+  ASSERT_EQ(timer.starts, 1);
+  ASSERT_TRUE(widget->PollTick());
+  EXPECT_TRUE(timer.running);
+  EXPECT_EQ(timer.starts, 1) << "the timer began its next period as it fired";
+  widget->Wheel(WheelStep::Up);
+  EXPECT_EQ(timer.starts, 2) << "a full period after the input";
+  script.volume = 3276 * 3;
+  widget->MixerAnnounced();  // held back by the input's period...
+  EXPECT_EQ(widget->state.level, 1);
+  widget->PollTick();  // ...until the next tick, after which announcements pass again
+  EXPECT_EQ(widget->state.level, 3);
+  EXPECT_TRUE(widget->schedule().TakesAnnouncementNow());
+}
+
+TEST_F(WidgetTest, ATickInsideTheFatalMessageOfATickDoesNotPoll) {
+  struct NestingFatal final : FatalReporter {
+    void Fatal(std::string_view message) override {
+      messages.emplace_back(message);
+      if (messages.size() == 1) widget->PollTick();  // the message box's loop ticks
+    }
+    Widget* widget = nullptr;
+    std::vector<std::string> messages;
+  } nesting;
+  script.hasMute = false;
+  auto owned = std::make_unique<FakeMixerDriver>(script);
+  MasterMixer master(std::move(owned));
+  ASSERT_TRUE(StartMixer(master, fatal));
+  Widget w(master, menu, timer, nesting);
+  nesting.widget = &w;
+  w.schedule().StartAfterTick();
+  EXPECT_FALSE(w.PollTick());
+  EXPECT_EQ(nesting.messages.size(), 1u);
+  EXPECT_FALSE(timer.running) << "a tick that ended in the fatal message leaves the timer stopped";
 }
 
 TEST_F(WidgetTest, FailedReadsKeepTheLastValues) {
@@ -88,7 +128,7 @@ TEST_F(WidgetTest, TopOfAnUnevenRangeShowsNoGlyphUntilTheFirstStep) {
   EXPECT_EQ(widget->state.level, 21);
   EXPECT_EQ(VisibleGlyphs(), 0);
   EXPECT_EQ(widget->display.knobTop, 3);
-  widget->MouseWHEEL_Move("up");
+  widget->Wheel(WheelStep::Up);
   EXPECT_EQ(widget->state.level, 20);
   EXPECT_EQ(script.volume, 240);
 }
@@ -105,7 +145,7 @@ TEST_F(WidgetTest, DragKeepsGrabOffsetStopsAtTheEndsAndWritesEachStep) {
   EXPECT_EQ(widget->state.level, 7);
   EXPECT_EQ(widget->display.levelText, "07");
   EXPECT_EQ(script.volume, 7 * 3276);
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Volume);
 
   widget->KnobMove(-400);  // far above the track, under pointer capture
   EXPECT_EQ(widget->state.knobTop, 4);
@@ -139,22 +179,22 @@ TEST_F(WidgetTest, WheelAtTheEndsStillWritesAndTheMiddleButtonSnaps) {
   Start();
   script.volume = 65535;  // above 20 * step
   widget->PollTick();
-  widget->MouseWHEEL_Move("up");
+  widget->Wheel(WheelStep::Up);
   EXPECT_EQ(widget->state.level, 20);
   EXPECT_EQ(script.volume, 20 * 3276);
 
   script.volume = 0;
   widget->PollTick();
-  widget->MouseWHEEL_Move("down");
+  widget->Wheel(WheelStep::Down);
   EXPECT_EQ(widget->state.level, 0);
   EXPECT_EQ(driver->writes().back(), (FakeMixerDriver::Write{FakeMixerDriver::kVolumeId, 0}));
 
   script.volume = 3276 * 9 + 1000;  // set between two levels elsewhere
   widget->PollTick();
-  widget->MouseWHEEL_Move("on");
+  widget->Wheel(WheelStep::Snap);
   EXPECT_EQ(widget->state.level, 9);
   EXPECT_EQ(script.volume, 9 * 3276);
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Volume);
 }
 
 TEST_F(WidgetTest, MuteBoxAndPollAgree) {
@@ -163,7 +203,7 @@ TEST_F(WidgetTest, MuteBoxAndPollAgree) {
   ASSERT_TRUE(widget->MuteBoxClick(0));
   EXPECT_EQ(script.mute, 1);
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
   widget->PollTick();
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
   widget->MuteBoxClick(1);
@@ -175,7 +215,7 @@ TEST_F(WidgetTest, FailedWritesAreIgnored) {
   Start();
   widget->PollTick();
   script.failWrites = true;
-  EXPECT_TRUE(widget->MouseWHEEL_Move("up"));
+  EXPECT_TRUE(widget->Wheel(WheelStep::Up));
   EXPECT_TRUE(widget->MuteBoxClick(0));
   EXPECT_TRUE(fatal.messages.empty());
   EXPECT_TRUE(timer.running);
@@ -190,7 +230,7 @@ TEST_F(WidgetTest, AMissingControlEndsInTheFatalMessageWithThePollStopped) {
   const Case cases[] = {
       {"poll without mute", false, [](Widget& w) { return w.PollTick(); }},
       {"mute click without mute", false, [](Widget& w) { return w.MuteBoxClick(0); }},
-      {"wheel without volume", true, [](Widget& w) { return w.MouseWHEEL_Move("up"); }},
+      {"wheel without volume", true, [](Widget& w) { return w.Wheel(WheelStep::Up); }},
   };
   for (const Case& c : cases) {
     script = {};
@@ -216,7 +256,7 @@ TEST_F(WidgetTest, ALostSoundServerKeepsTheDisplayDropsWritesAndIsShownOnItsRetu
   script.deviceLost = true;
   EXPECT_TRUE(widget->PollTick());
   EXPECT_EQ(widget->display, shown);
-  EXPECT_TRUE(widget->MouseWHEEL_Move("up"));  // the knob follows the hand...
+  EXPECT_TRUE(widget->Wheel(WheelStep::Up));  // the knob follows the hand...
   EXPECT_EQ(widget->state.level, 11);
   EXPECT_TRUE(widget->MuteBoxClick(0));
   EXPECT_TRUE(driver->writes().empty());  // ...but nothing reaches a mixer that is not there
@@ -229,7 +269,7 @@ TEST_F(WidgetTest, ALostSoundServerKeepsTheDisplayDropsWritesAndIsShownOnItsRetu
   widget->PollTick();
   EXPECT_EQ(widget->state.level, 4);
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
-  widget->MouseWHEEL_Move("up");
+  widget->Wheel(WheelStep::Up);
   EXPECT_EQ(script.volume, 5 * 3276);
 }
 
@@ -245,7 +285,7 @@ TEST_F(WidgetTest, APollThatReadsWhatIsShownAfterAnInputStillShowsTheMixer) {
   script.volume = 3276 * 6;
   widget->PollTick();
   script.failWrites = true;  // the step shows but never reaches the mixer
-  widget->MouseWHEEL_Move("up");
+  widget->Wheel(WheelStep::Up);
   ASSERT_EQ(widget->state.level, 7);
   widget->PollTick();  // same raw values as the last poll
   EXPECT_EQ(widget->state.level, 6);
@@ -261,10 +301,10 @@ TEST_F(WidgetTest, AnAnnouncementPollsAtOnceUnlessTheUserJustActedOrThePollIsSto
   widget->MixerAnnounced();
   EXPECT_EQ(widget->state.level, 3);  // taken at once
 
-  widget->MouseWHEEL_Move("up");  // level 4 written, then changed elsewhere
+  widget->Wheel(WheelStep::Up);  // level 4 written, then changed elsewhere
   script.volume = 3276 * 9;
   widget->MixerAnnounced();
-  EXPECT_EQ(widget->state.level, 4);  // waits for Timer1's next tick
+  EXPECT_EQ(widget->state.level, 4);  // waits for the poll timer's next tick
   widget->PollTick();
   EXPECT_EQ(widget->state.level, 9);
   script.volume = 3276 * 2;

@@ -11,7 +11,7 @@ against the PulseAudio server of the environment (sink "speakers", as
 tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
 settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal,
-drag (all by default).
+drag, about (all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
@@ -27,6 +27,7 @@ import time
 
 import e2e_env
 import linux_widget_test as lw
+import private_env
 from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_percent, wait_for
 
 FACE = 32
@@ -35,52 +36,15 @@ TOOLS = ("Xvfb", "openbox", "i3", "i3-msg", "xrdb", "xsettingsd", "xdotool", "xw
          "pactl")
 
 
-def display_taken(n):
-    """Held by a server here or anywhere on the machine (X's abstract socket too)."""
-    if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-        return True
-    try:
-        with open("/proc/net/unix") as sockets:
-            return any(line.rstrip().endswith(f"@/tmp/.X11-unix/X{n}") for line in sockets)
-    except OSError:
-        return False
-
-
-class Desktop:
+class Desktop(private_env.Display):
     """A private X display with a window manager and, if asked, desktop settings."""
 
     def __init__(self, workdir, wm, dpi=None, xft_dpi=None, double_click_ms=None):
-        self.workdir = workdir
-        self.procs = []
-        # -noreset: the resources that xrdb sets outlive its connection.
-        options = ["-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset"]
-        if dpi:
-            options += ["-dpi", str(dpi)]
-        log = os.path.join(workdir, "xvfb.log")
-        number = None
-        for n in range(160, 260):
-            if display_taken(n):
-                continue
-            with open(log, "w") as f:
-                server = subprocess.Popen(["Xvfb", f":{n}"] + options, stdout=f,
-                                          stderr=subprocess.STDOUT)
-            # Ours once its socket is there and it still runs; taken meanwhile, it exits.
-            deadline = time.monotonic() + 10
-            while server.poll() is None and time.monotonic() < deadline:
-                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                    number = n
-                    break
-                time.sleep(0.05)
-            if number is not None:
-                self.procs.append(server)
-                break
-            server.kill()
-            server.wait()
-        if number is None:
-            raise Failure("no X display could be started: see " + log)
-        self.env = dict(os.environ, DISPLAY=f":{number}")
         try:
-            self._start_wm(wm)
+            super().__init__(workdir, wm=wm, dpi=dpi)
+        except private_env.StartFailure as failure:
+            raise Failure(str(failure))
+        try:
             if xft_dpi:
                 subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {xft_dpi}\n", text=True,
                                check=True, env=self.env)
@@ -88,52 +52,18 @@ class Desktop:
                 config = os.path.join(workdir, "xsettingsd.conf")
                 with open(config, "w") as f:
                     f.write(f"Net/DoubleClickTime {double_click_ms}\n")
-                log = self._start("xsettingsd", ["xsettingsd", "-c", config])
+                _, log = self.start("xsettingsd", ["xsettingsd", "-c", config], self.env)
                 wait_for("xsettingsd to own the settings",
                          lambda: "Took ownership" in open(log).read())
         except BaseException:
             self.stop()
             raise
 
-    def _start(self, name, args, env=None):
-        log = os.path.join(self.workdir, f"{name}.log")
-        with open(log, "w") as f:
-            self.procs.append(subprocess.Popen(args, stdout=f, stderr=subprocess.STDOUT,
-                                               env=env or self.env))
-        return log
-
-    def _start_wm(self, wm):
-        home = os.path.join(self.workdir, f"{wm}-home")
-        os.makedirs(home, exist_ok=True)
-        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        if wm == "openbox":
-            self._start(wm, ["openbox", "--sm-disable"], env)
-        elif wm == "i3":
-            config = os.path.join(home, "i3.conf")
-            with open(config, "w") as f:
-                # A tiling manager as a widget's user has it: the widget floats.
-                f.write('for_window [class="sorami"] floating enable\n')
-            self._start(wm, ["i3", "-c", config], env)
-        wait_for(f"{wm} to manage the screen", lambda: "window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
-            env=self.env).stdout)
-
     def run(self, *args):
         return out(*args, env=self.env)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], check=True, env=self.env)
-
-    def stop(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        self.procs = []
 
 
 class Widget:
@@ -451,6 +381,15 @@ def window_box(desktop, window):
     return box, info.get("Override Redirect State", "").strip() == "yes"
 
 
+def shown_menu(desktop, before):
+    """The menu window shown since `before`: the toolkit's menus are override-redirect."""
+    for window in shown_windows(desktop) - before:
+        box, override = window_box(desktop, window)
+        if override and box[2] > 1:
+            return box
+    return None
+
+
 def case_menu(exe, workdir):
     """The context menu grows with the widget's scale and opens at the pointer."""
     sizes = {}
@@ -467,13 +406,7 @@ def case_menu(exe, workdir):
                 pointer = (x + 15 * scale, y + 2 * scale)
                 widget.at(15 * scale, 2 * scale)
                 desktop.xdotool("click", "3")
-
-                def menu():
-                    for window in shown_windows(desktop) - before:
-                        box, override = window_box(desktop, window)
-                        if override and box[2] > 1:
-                            return box
-                    return None
+                menu = lambda: shown_menu(desktop, before)
                 left, top, width, height = wait_for(f"{dpi} dpi: the menu", menu)
                 if (left, top) != pointer:
                     raise Failure(f"{dpi} dpi: the menu opens at {left},{top}, "
@@ -584,9 +517,67 @@ def case_drag(exe, workdir):
             desktop.stop()
 
 
+def case_about(exe, workdir):
+    """The about box at the widget's scale: its size, and its etched rule drawn at that scale."""
+    sizes = {}
+    for dpi in (96, 192):
+        scale = 1 if dpi < 144 else 2
+        desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
+        config = tempfile.mkdtemp(dir=workdir, prefix=f"about{dpi}-config-")
+        try:
+            write_ini(config, 1500, 1500)
+            widget = Widget(exe, desktop, config)
+            try:
+                widget.settled(FACE * scale)
+                before = shown_windows(desktop)
+                # The glyph's menu; its fifth command is the about box.
+                widget.at(25 * scale, 25 * scale)
+                desktop.xdotool("click", "3")
+                wait_for(f"{dpi} dpi: the menu", lambda: shown_menu(desktop, before))
+                for key in ["Down"] * 5 + ["Return"]:
+                    desktop.xdotool("key", key)
+
+                def about():
+                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class",
+                                            "sorami"], capture_output=True, text=True,
+                                           env=desktop.env).stdout.split()
+                    return next((w for w in found if w != widget.window), None)
+                window = wait_for(f"{dpi} dpi: the about box", about)
+                (left, top, width, height), _ = wait_for(
+                    f"{dpi} dpi: the about box on the screen",
+                    lambda: (b := window_box(desktop, window)) and b[0][2] > 1 and b)
+                sizes[dpi] = (scale, width, height)
+                raw = wait_for(f"{dpi} dpi: the about box drawn", lambda: (r := subprocess.run(
+                    ["import", "-silent", "-window", "root", "-crop",
+                     f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
+                    capture_output=True, env=desktop.env).stdout) and
+                    r[(58 * scale * width + width // 2) * 3:][:3] == b"\xff\xff\xff" and r)
+                # The rule: a white row over a dark two-pixel one, each row `scale` pixels.
+                rows = {row: set(raw[(row * width + c) * 3:(row * width + c) * 3 + 3]
+                                 for c in range(0, width, 7))
+                        for row in range(58 * scale, 61 * scale)}
+                for row, colours in rows.items():
+                    want = b"\xff\xff\xff" if row < 59 * scale else bytes((128, 128, 128))
+                    if colours != {want}:
+                        raise Failure(f"{dpi} dpi: row {row} of the about box is not the rule")
+                desktop.xdotool("key", "Return")
+                wait_for(f"{dpi} dpi: Enter to close the about box", lambda: about() is None)
+                widget.close()
+            finally:
+                widget.kill()
+        finally:
+            desktop.stop()
+    _, width, height = sizes[96]
+    scale, w, h = sizes[192]
+    if (w, h) != (scale * width, scale * height):
+        raise Failure(f"at 192 dpi the about box is {w}x{h}, not twice the {width}x{height} "
+                      "of 96 dpi")
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
          "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu,
-         "fatal": case_fatal, "drag": case_drag}
+         "fatal": case_fatal, "drag": case_drag,
+         "about": case_about}
 
 
 def main():

@@ -73,9 +73,9 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
 
 TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
   OptionMenu options;
-  options.SetChecked(MenuItem::h_v1, true);
-  options.SetChecked(MenuItem::mt0, true);
-  options.SetChecked(MenuItem::mmt, true);
+  options.SetChecked(MenuItem::RestoreVolume, true);
+  options.SetChecked(MenuItem::SmallKnob, true);
+  options.SetChecked(MenuItem::MuteOnExit, true);
   options.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(07:MUTE)");
   const FltkMenu menu(options);
   const Fl_Menu_Item* items = menu.items();
@@ -85,18 +85,18 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
     int flags;
   };
   const std::vector<Row> expected{
-      {MenuItem::medit, FL_SUBMENU},
-      {MenuItem::h_v0, FL_MENU_TOGGLE},
-      {MenuItem::h_v1, FL_MENU_TOGGLE | FL_MENU_VALUE},
+      {MenuItem::StartupVolumeMenu, FL_SUBMENU},
+      {MenuItem::KeepSystemVolume, FL_MENU_TOGGLE},
+      {MenuItem::RestoreVolume, FL_MENU_TOGGLE | FL_MENU_VALUE},
       {std::nullopt, 0},
-      {MenuItem::mTumami, FL_SUBMENU},
-      {MenuItem::mt0, FL_MENU_TOGGLE | FL_MENU_VALUE},
-      {MenuItem::mt1, FL_MENU_TOGGLE},
+      {MenuItem::KnobSizeMenu, FL_SUBMENU},
+      {MenuItem::SmallKnob, FL_MENU_TOGGLE | FL_MENU_VALUE},
+      {MenuItem::LargeKnob, FL_MENU_TOGGLE},
       {std::nullopt, 0},
-      {MenuItem::mcc, FL_MENU_TOGGLE},
-      {MenuItem::mmt, FL_MENU_TOGGLE | FL_MENU_VALUE | FL_MENU_DIVIDER},
-      {MenuItem::mver, FL_MENU_DIVIDER},
-      {MenuItem::mend, 0},
+      {MenuItem::HoverFocus, FL_MENU_TOGGLE},
+      {MenuItem::MuteOnExit, FL_MENU_TOGGLE | FL_MENU_VALUE | FL_MENU_DIVIDER},
+      {MenuItem::About, FL_MENU_DIVIDER},
+      {MenuItem::Exit, 0},
       {std::nullopt, 0},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -110,6 +110,8 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
     }
   }
   EXPECT_EQ(menu.ItemAt(nullptr), std::nullopt);
+  // The Linux widget keeps the system's volume, not Windows'.
+  EXPECT_STREQ(items[1].text, "起動時のシステムの設定を有効");
 }
 
 TEST(FltkDesktop, TwipsPerPixelFollowsTheWholeDpi) {

@@ -67,7 +67,7 @@ WINE_LINKED = {".dll", ".exe", ".drv", ".sys", ".nls", ".acm", ".ocx", ".cpl", "
                ".ax", ".ds", ".com", ".msstyles"}
 
 
-class EnvironmentError_(Exception):
+class StartFailure(Exception):
     """Something asked for could not be started; the message says what and where its log is."""
 
 
@@ -88,7 +88,7 @@ def _wait(what, probe, timeout, log=None):
             return value
         if time.monotonic() > deadline:
             where = f"; see {log}" if log else ""
-            raise EnvironmentError_(f"gave up waiting for {what}{where}")
+            raise StartFailure(f"gave up waiting for {what}{where}")
         time.sleep(0.05)
 
 
@@ -158,11 +158,11 @@ class Display(_Processes):
             while not answer.endswith(b"\n"):
                 left = deadline - time.monotonic()
                 if left <= 0 or proc.poll() is not None:
-                    raise EnvironmentError_(f"Xvfb gave no display number; see {log}")
+                    raise StartFailure(f"Xvfb gave no display number; see {log}")
                 if select.select([pipe], [], [], min(left, 0.5))[0]:
                     chunk = pipe.read(16)
                     if not chunk:
-                        raise EnvironmentError_(f"Xvfb ended before it had a display; see {log}")
+                        raise StartFailure(f"Xvfb ended before it had a display; see {log}")
                     answer += chunk
         return int(answer.strip())
 
@@ -257,7 +257,7 @@ def prepared_wine_prefix():
             fonts = subprocess.run([str(ROOT / "tests" / "env" / "wine_fonts.sh")], **quiet)
             subprocess.run(["wineserver", "-w"], **quiet)
         if fonts.returncode != 0 or not (making / "system.reg").exists():
-            raise EnvironmentError_(f"could not prepare a Wine prefix; see {log}")
+            raise StartFailure(f"could not prepare a Wine prefix; see {log}")
         making.rename(ready)
         return ready
 
@@ -311,7 +311,7 @@ class Wine(_Processes):
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             if started.returncode != 0 or server.poll() is not None:
-                raise EnvironmentError_(f"Wine did not start in {self.prefix}; see {log}")
+                raise StartFailure(f"Wine did not start in {self.prefix}; see {log}")
         except BaseException:
             self.stop()
             raise
@@ -397,7 +397,7 @@ def main():
             return 0  # nothing to prepare with; the tests say so themselves
         try:
             print(prepared_wine_prefix())
-        except EnvironmentError_ as error:
+        except StartFailure as error:
             print(f"private_env: {error}", file=sys.stderr)
             return 1
         return 0
@@ -422,7 +422,7 @@ def main():
         environment = Environment(workdir, **{need: True for need in needs})
         with contextlib.suppress(KeyboardInterrupt):
             code = subprocess.run(command, env=environment.env).returncode
-    except EnvironmentError_ as error:
+    except StartFailure as error:
         print(f"FAIL: the test's environment: {error}", flush=True)
     except KeyboardInterrupt:
         code = 130

@@ -31,6 +31,12 @@ sorami_warnings(win32_monitor_dpi)
 sorami_e2e_test(e2e_win32_monitor_dpi ENV display wm pulse wine TIMEOUT 180 COST 20
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_monitor_dpi_test.py
                         $<TARGET_FILE:win32_monitor_dpi>)
+# Hover activation while the foreground window hangs.
+add_executable(win32_hung_window WIN32 ${here}/win32_hung_window.cpp)
+sorami_warnings(win32_hung_window)
+sorami_e2e_test(e2e_win32_hung_foreground ENV display wm pulse wine TIMEOUT 180 COST 25
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_hung_foreground_test.py ${widget}
+                        $<TARGET_FILE:win32_hung_window>)
 # Malformed settings files: the same table as the Linux build's.
 sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 600 COST 100
                 SHARDS 2

@@ -28,28 +28,19 @@ if [[ " $want " == *" pulse "* ]]; then
 fi
 
 if [[ " $want " == *" x "* ]]; then
-  # A number is free only if no server holds it here or anywhere on the machine:
-  # X also listens on an abstract socket, shared by every /tmp (a chroot's too).
-  display_taken() {
-    [[ -e /tmp/.X$1-lock || -e /tmp/.X11-unix/X$1 ]] ||
-      grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
-  }
-  display=
-  for n in $(seq 90 150); do
-    display_taken "$n" && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -ac >"$state/xvfb.log" 2>&1 &
-    pid=$!
-    # Ours once its socket is there and it still runs; taken meanwhile, it exits: try the next.
-    for _ in $(seq 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      [[ -e /tmp/.X11-unix/X$n ]] && { display=$n; break; }
-      sleep 0.1
-    done
-    [[ -n "$display" ]] && break
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+  # The server picks a free display number itself and writes it: two runs
+  # starting at once cannot end up on one display.
+  rm -f "$state/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$state/display" \
+    >"$state/xvfb.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$state/display" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
-  [[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
+  display=$(head -n 1 "$state/display" 2>/dev/null)
+  [[ -n "$display" ]] || { echo "Xvfb did not start: see $state/xvfb.log" >&2; exit 1; }
   echo "$pid" >"$state/xvfb.pid"
   echo "export DISPLAY=':$display'" >>"$envfile"
 fi

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/mixer_entry.h"
 #include "core/twips.h"
 #include "core/widget_app.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "settings/portable_profile_store.h"
 #include "settings/profile_text.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -79,7 +79,7 @@ Outcome LoadAndExit(MemoryFileOps& files, FakeMixerScript script) {
       Require(aLevel, "every volume written is one of the 21 levels");
     }
   }
-  if (app.menu().Checked(MenuItem::h_v1)) {
+  if (app.menu().Checked(MenuItem::RestoreVolume)) {
     const float level = app.widget().state.level;
     Require(level >= 0 && level <= 20 && level == std::trunc(level),
             "a restored level is a whole level on the track");

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
 #include "mixer/master_mixer.h"
-#include "mixer/mixer_start.h"
 #include "mixer/win32_winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
@@ -98,10 +98,13 @@ TEST_F(WinmmFaultTest, AnIdlePollOnlyReadsTheTwoValues) {
 
   // The slot still receives the control each lookup finds.
   ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeVolume);
-  EXPECT_EQ(mixer->currentControl.lMaximum, 65535);
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  EXPECT_EQ(driver->lastFound().dwControlType,
+            static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeMute);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
+  EXPECT_EQ(driver->lastFound().dwControlType,
+            static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
 }
 
 class LostDriverTest : public WinmmFaultTest, public ::testing::WithParamInterface<MMRESULT> {};
@@ -197,7 +200,7 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
 
   calls.failure = MMSYSERR_NODRIVER;
   app.widget().PollTick();
-  app.widget().MouseWHEEL_Move("up");
+  app.widget().Wheel(WheelStep::Up);
   app.widget().MuteBoxClick(0);
   app.widget().PollTick();
   EXPECT_TRUE(fatal.messages.empty());
@@ -207,7 +210,7 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   app.widget().PollTick();
   EXPECT_TRUE(fatal.messages.empty());
   EXPECT_TRUE(app.widget().display.glyphVisible[5]) << "the writes made while lost were dropped";
-  app.widget().MouseWHEEL_Move("up");
+  app.widget().Wheel(WheelStep::Up);
   ASSERT_TRUE(master.FindVolume());
   std::int32_t volume = 0;
   ASSERT_TRUE(master.Read(volume));

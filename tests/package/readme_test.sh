@@ -9,7 +9,8 @@ root=$(cd "$here/../.." && pwd)
 for groups in "build run" windows package; do
   # shellcheck disable=SC2086 # the groups are words
   line="sudo apt-get install --no-install-recommends $("$root/tests/env/install.sh" --list $groups)"
-  sed 's/^ *//' "$root/README.md" | grep -qxF -- "$line" ||
+  # Not grep -q: stopping at the first match breaks sed's pipe, which pipefail counts.
+  sed 's/^ *//' "$root/README.md" | grep -xF -- "$line" >/dev/null ||
     fail "README.md lacks the install line of the groups '$groups':"$'\n'"$line"
 done
 echo "the README's install lines OK"

@@ -74,7 +74,6 @@ class FakeDesktop final : public DesktopPort {
     events.push_back("place");
   }
   void ShowTopmost() override { events.push_back("show"); }
-  void InstallWheelHook() override { events.push_back("hook"); }
   void DragWindow() override {
     events.push_back("drag");
     if (onDrag) onDrag();

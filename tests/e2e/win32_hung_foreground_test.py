@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Hover activation while the foreground window does not answer.
+
+Usage: win32_hung_foreground_test.py PATH_TO_SORAMI_EXE PATH_TO_HUNG_WINDOW_EXE
+
+With hover activation on, the widget brings itself to the foreground when the
+pointer rests on it. Here the foreground window is a program that has stopped
+answering (win32_hung_window.cpp, hung for longer than the system's five
+seconds): the widget must not wait for it, so a wheel notch after the hover
+still moves the level. Needs what win32_widget_test.py needs and exits 77
+without it.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import e2e_env
+import win32_driver as d
+import win32_widget_test as w
+from win32_driver import Failure
+
+HUNG_AFTER = 6  # the system counts a window hung after five seconds without a message
+
+
+class HungWindow:
+    def __init__(self, exe, directory):
+        self.exe, self.directory = exe, directory
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen(["wine", self.exe], cwd=self.directory,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.window = d.wait_for("the window titled Hung",
+                                 lambda: (d.visible_windows("--name", "^Hung$") or [None])[0])
+        return self
+
+    def click(self):
+        left, top, width, height = d.geometry(self.window)
+        d.pointer_to(left + width // 2, top + height // 2)
+        d.run("xdotool", "click", "1")
+
+    def hang(self):
+        with open(os.path.join(self.directory, "hang"), "w"):
+            pass
+        time.sleep(HUNG_AFTER)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def hover_does_not_wait_for_a_hung_window(widget, hung):
+    with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write("[Data]\nX=6000\nY=6000\nBARSIZE=Large\nACTIVE_W=ON\n")  # (400,400), hover on
+    widget.start()
+    w.expect_face(widget, 20)
+    hung.start()
+    time.sleep(w.PAST_DOUBLE_CLICK)
+    hung.click()
+    hung.hang()
+    for x, y in (w.BACKGROUND, (w.BACKGROUND[0] + 2, w.BACKGROUND[1] + 1), w.BACKGROUND):
+        widget.at(x, y)
+        time.sleep(0.2)
+    widget.wheel(-1)
+    w.expect_face(widget, 19, what="level 19 from a wheel notch after hovering while the "
+                  "foreground window hangs")
+    w.exit_by_double_click(widget)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    problem = d.environment_problem()
+    if problem:
+        return e2e_env.not_here(problem)
+    directory = d.new_directory("hung-foreground")
+    widget = d.Widget(os.path.abspath(sys.argv[1]), directory)
+    hung = HungWindow(os.path.abspath(sys.argv[2]), directory)
+    try:
+        outcome = d.run_case("hover_does_not_wait_for_a_hung_window",
+                             lambda: hover_does_not_wait_for_a_hung_window(widget, hung), widget,
+                             directory)
+    finally:
+        hung.stop()
+    print("FAILED" if outcome == "fail" else "PASSED")
+    return 1 if outcome == "fail" else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
