@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/mixer_entry.h"
 #include "core/widget.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "settings/settings_file.h"
 #include "tests/support/core_fakes.h"
 

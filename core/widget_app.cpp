@@ -37,8 +37,8 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 bool WidgetApp::Load() {
   WidgetState& state = widget_.state;
   state.level = 0;
-  state.volMin = mixer_.currentControl.lMinimum;
-  state.volMax = mixer_.currentControl.lMaximum;
+  state.volMin = mixer_.currentControl.range.min;
+  state.volMax = mixer_.currentControl.range.max;
   state.volStep = VolumeStep(state.volMin, state.volMax);
 
   if (!widget_.RefreshFromMixer()) return false;

@@ -21,35 +21,14 @@ constexpr short kBroken = POLLERR | POLLHUP | POLLNVAL;
 constexpr auto kCheckInterval = std::chrono::milliseconds(20);
 // How long a server that came back may still be bringing up its own outputs,
 // and how often a handle is opened anew meanwhile (once a tick).
-constexpr auto kSettleTime = std::chrono::seconds(10);
-constexpr auto kSettleReopenInterval = std::chrono::milliseconds(400);
-
-void CopyName(char* to, std::size_t size, std::string_view name) {
-  const std::size_t n = std::min(name.size(), size - 1);
-  std::memcpy(to, name.data(), n);
-  to[n] = '\0';
-}
-
-template <std::size_t N>
-void CopyName(char (&to)[N], std::string_view name) {
-  CopyName(to, N, name);
-}
-
-// The two controls of the speakers line, filled in as the system fills them.
-MixerControl MakeControl(bool volume) {
-  MixerControl control{};
-  control.cbStruct = kSystemMixerControlSize;
-  control.dwControlID = volume ? AlsaMixerDriver::kVolumeId : AlsaMixerDriver::kMuteId;
-  control.dwControlType = volume ? kControlTypeVolume : kControlTypeMute;
-  CopyName(control.szShortName, kMasterName);
-  CopyName(control.szName, volume ? "Master Volume" : "Master Mute");
-  control.lMinimum = 0;
-  control.lMaximum = volume ? kStandardVolumeMax : 1;
-  return control;
-}
-
-const MixerControl kVolumeControl = MakeControl(true);
-const MixerControl kMuteControl = MakeControl(false);
+// Every lookup while the server is away tries again: a restart is over in a
+// moment, and trying costs one failed connect.
+constexpr ReconnectPolicy::Timing kReconnectTiming{
+    .firstDelay = {},
+    .longestDelay = {},
+    .settleTime = std::chrono::seconds(10),
+    .renewInterval = std::chrono::milliseconds(400),
+};
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -69,7 +48,8 @@ void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
   snd_mixer_close(mixer);
 }
 
-AlsaMixerDriver::AlsaMixerDriver(std::string device) : device_(std::move(device)) {}
+AlsaMixerDriver::AlsaMixerDriver(std::string device)
+    : device_(std::move(device)), reconnect_(kReconnectTiming) {}
 
 AlsaMixerDriver::~AlsaMixerDriver() = default;
 
@@ -112,6 +92,8 @@ bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
     return false;
   }
   pollFds_.resize(static_cast<std::size_t>(filled));
+  descriptors_.clear();
+  for (const pollfd& fd : pollFds_) descriptors_.push_back({fd.fd, fd.events});
 
   channelCount_ = 0;
   for (int c = SND_MIXER_SCHN_FRONT_LEFT; c <= SND_MIXER_SCHN_LAST; ++c) {
@@ -123,7 +105,7 @@ bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
   hasSwitch_ = snd_mixer_selem_has_playback_switch(elem) != 0;
   mixer_ = std::move(mixer);
   master_ = elem;
-  openedAt_ = lastCheck_ = Clock::now();
+  lastCheck_ = Clock::now();
   ++generation_;
   return true;
 }
@@ -134,21 +116,27 @@ void AlsaMixerDriver::Drop() {
   master_ = nullptr;
   channelCount_ = 0;
   pollFds_.clear();
+  descriptors_.clear();
   mixer_.reset();
   ++generation_;
 }
 
-bool AlsaMixerDriver::OpenDevice0() {
+bool AlsaMixerDriver::Open() {
+  Close();
   MixerPtr mixer = OpenMixer();
-  wanted_ = mixer != nullptr;
+  if (!mixer) return false;
   // A device without the Master element opens; the lookup reports it.
-  if (wanted_) Adopt(std::move(mixer));
-  return wanted_;
+  if (Adopt(std::move(mixer))) {
+    reconnect_.Connected(Clock::now());
+  } else {
+    reconnect_.NotYetConnected(Clock::now());
+  }
+  return true;
 }
 
 void AlsaMixerDriver::Close() {
   Drop();
-  wanted_ = false;
+  reconnect_.Stopped();
 }
 
 // Applies the changes the sound server has announced; the element keeps its
@@ -178,126 +166,124 @@ bool AlsaMixerDriver::TakeInEvents() {
   return snd_mixer_handle_events(mixer_.get()) >= 0;
 }
 
-void AlsaMixerDriver::TakeInAnnouncements() {
-  if (!mixer_) return;
-  lastCheck_ = Clock::now();
-  if (!TakeInEvents()) Broken();
+bool AlsaMixerDriver::TakeIn() {
+  if (mixer_) {
+    lastCheck_ = Clock::now();
+    if (!TakeInEvents()) Broken();
+  }
+  // Whatever arrived, even the hang-up of a server that went away, is news.
+  return true;
 }
 
 void AlsaMixerDriver::Broken() {
   Drop();
-  returning_ = true;
+  reconnect_.Lost(Clock::now());
 }
 
-// The Master element with its pending changes applied. A handle found broken
-// is dropped, and one is opened anew at every call until the server is back.
-snd_mixer_elem_t* AlsaMixerDriver::Master() {
-  if (!wanted_) return nullptr;
-  // With the descriptors watched, the loop has just checked them; the clock
-  // is needed only while a returned server settles.
-  if (mixer_ && (settling_ || !watched_)) {
-    const Clock::time_point now = Clock::now();
-    if (settling_ && now >= settledAt_) settling_ = false;
-    if (settling_ && now - openedAt_ >= kSettleReopenInterval) {
-      Drop();
-    } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
-      lastCheck_ = now;
-      if (!TakeInEvents()) Broken();
-    }
-  }
-  if (mixer_) return master_;
-
+void AlsaMixerDriver::Reconnect() {
+  const Clock::time_point now = Clock::now();
+  if (!reconnect_.AttemptDue(now)) return;
   MixerPtr fresh;
   {
     const QuietAlsaErrors quiet;
     fresh = OpenMixer();
   }
-  if (!fresh) return nullptr;
-  ++reopens_;
-  if (!Adopt(std::move(fresh))) return nullptr;
-  if (returning_) {
-    returning_ = false;
-    settling_ = true;
-    settledAt_ = Clock::now() + kSettleTime;
+  if (fresh) ++reopens_;
+  if (fresh && Adopt(std::move(fresh))) {
+    reconnect_.Reconnected(now);
+  } else {
+    reconnect_.AttemptFailed(now);
   }
+}
+
+// The Master element with its pending changes applied. A handle found broken
+// is dropped, and one is opened anew when the policy says, until the server
+// is back.
+snd_mixer_elem_t* AlsaMixerDriver::Master() {
+  if (!mixer_ && !reconnect_.Waiting()) return nullptr;  // closed
+  // With the descriptors watched, the loop has just checked them; the clock
+  // is needed only while a returned server settles.
+  if (mixer_ && (reconnect_.Settling() || !watched_)) {
+    const Clock::time_point now = Clock::now();
+    if (reconnect_.RenewDue(now)) {
+      // A stand-in output's handle: open one anew at once.
+      Drop();
+      reconnect_.Renewing(now);
+    } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
+      lastCheck_ = now;
+      if (!TakeInEvents()) Broken();
+    }
+  }
+  if (!mixer_) Reconnect();
   return master_;
 }
 
-bool AlsaMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
-  if (componentType != kComponentTypeDstSpeakers) return false;
-  if (Master() == nullptr || !hasVolume_) return false;
-  lineId = kLineId;
+// The speakers line is a Master element with a playback volume; without one
+// neither control is there.
+std::optional<VolumeRange> AlsaMixerDriver::FindVolume() {
+  if (Master() == nullptr || !hasVolume_) return std::nullopt;
+  return VolumeRange{0, kStandardVolumeMax};
+}
+
+bool AlsaMixerDriver::FindMute() {
+  return Master() != nullptr && hasVolume_ && hasSwitch_;
+}
+
+bool AlsaMixerDriver::ReadVolume(std::int32_t& value) {
+  snd_mixer_elem_t* elem = Master();
+  if (elem == nullptr || channelCount_ == 0 || !hasVolume_) return false;
+  if (!read_.volume) {
+    long min = 0, max = 0;
+    if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
+    // The loudest channel: a balance set elsewhere still shows the volume
+    // that is heard, as the sound server itself reports it.
+    long loudest = min;
+    for (const int c : std::span(channels_).first(static_cast<std::size_t>(channelCount_))) {
+      long v = 0;
+      const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
+      if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+      loudest = std::max(loudest, v);
+    }
+    read_.volume = ElementToStandard(loudest, min, max);
+  }
+  value = *read_.volume;
   return true;
 }
 
-bool AlsaMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
-                                  MixerControl& control) {
-  if (lineId != kLineId || Master() == nullptr) return false;
-  if (controlType == kControlTypeVolume && hasVolume_) {
-    control = kVolumeControl;
-    return true;
+bool AlsaMixerDriver::ReadMute(bool& muted) {
+  snd_mixer_elem_t* elem = Master();
+  if (elem == nullptr || channelCount_ == 0 || !hasSwitch_) return false;
+  if (!read_.mute) {
+    // Muted while no channel is switched on.
+    bool on = false;
+    for (const int c : std::span(channels_).first(static_cast<std::size_t>(channelCount_))) {
+      int sw = 0;
+      const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
+      if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
+      on = on || sw != 0;
+    }
+    read_.mute = !on;
   }
-  if (controlType == kControlTypeMute && hasSwitch_) {
-    control = kMuteControl;
-    return true;
-  }
-  return false;
+  muted = *read_.mute;
+  return true;
 }
 
-bool AlsaMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
+bool AlsaMixerDriver::WriteVolume(std::int32_t value) {
   snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr || channelCount_ == 0) return false;
-  const auto channels = std::span(channels_).first(static_cast<std::size_t>(channelCount_));
-  if (controlId == kVolumeId && hasVolume_) {
-    if (!read_.volume) {
-      long min = 0, max = 0;
-      if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-      // The loudest channel: a balance set elsewhere still shows the volume
-      // that is heard, as the sound server itself reports it.
-      long loudest = min;
-      for (const int c : channels) {
-        long v = 0;
-        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-        if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
-        loudest = std::max(loudest, v);
-      }
-      read_.volume = ElementToStandard(loudest, min, max);
-    }
-    value = *read_.volume;
-    return true;
-  }
-  if (controlId == kMuteId && hasSwitch_) {
-    if (!read_.mute) {
-      // Muted while no channel is switched on.
-      bool on = false;
-      for (const int c : channels) {
-        int sw = 0;
-        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-        if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
-        on = on || sw != 0;
-      }
-      read_.mute = on ? 0 : 1;
-    }
-    value = *read_.mute;
-    return true;
-  }
-  return false;
+  if (elem == nullptr || !hasVolume_) return false;
+  long min = 0, max = 0;
+  if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
+  const auto element = static_cast<long>(StandardToElement(value, min, max));
+  return Written(snd_mixer_selem_set_playback_volume_all(elem, element));
 }
 
-bool AlsaMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
+bool AlsaMixerDriver::WriteMute(bool muted) {
   snd_mixer_elem_t* elem = Master();
-  if (elem == nullptr) return false;
-  int result = -1;
-  if (controlId == kVolumeId && hasVolume_) {
-    long min = 0, max = 0;
-    if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-    const auto element = static_cast<long>(StandardToElement(value, min, max));
-    result = snd_mixer_selem_set_playback_volume_all(elem, element);
-  } else if (controlId == kMuteId && hasSwitch_) {
-    result = snd_mixer_selem_set_playback_switch_all(elem, value != 0 ? 0 : 1);
-  } else {
-    return false;
-  }
+  if (elem == nullptr || !hasSwitch_) return false;
+  return Written(snd_mixer_selem_set_playback_switch_all(elem, muted ? 0 : 1));
+}
+
+bool AlsaMixerDriver::Written(int result) {
   read_ = {};
   // A write the server refused means a handle that only looks alive: the
   // next call opens a fresh one.

@@ -5,7 +5,6 @@
 #include <poll.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "mixer/mixer_driver.h"
+#include "mixer/reconnect_policy.h"
 
 // alsa-lib's own opaque types, so that users of the driver need no ALSA headers.
 struct _snd_mixer;
@@ -21,42 +21,42 @@ struct _snd_mixer_elem;
 
 namespace sorami {
 
-class AlsaMixerDriver final : public MixerDriver {
+class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements {
  public:
-  static constexpr std::uint32_t kLineId = 0;
-  static constexpr std::uint32_t kVolumeId = 1;
-  static constexpr std::uint32_t kMuteId = 2;
-
   explicit AlsaMixerDriver(std::string device = "default");
   ~AlsaMixerDriver() override;
   AlsaMixerDriver(const AlsaMixerDriver&) = delete;
   AlsaMixerDriver& operator=(const AlsaMixerDriver&) = delete;
 
-  bool OpenDevice0() override;
+  bool Open() override;
   void Close() override;
-  bool FindLine(std::uint32_t componentType, std::uint32_t& lineId) override;
-  bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
-  bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
-  bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
+  // The element's range is presented as 0 to 65535 (volume_scale.h).
+  std::optional<VolumeRange> FindVolume() override;
+  bool FindMute() override;
+  bool ReadVolume(std::int32_t& value) override;
+  bool WriteVolume(std::int32_t value) override;
+  bool ReadMute(bool& muted) override;
+  bool WriteMute(bool muted) override;
   // While the handle is wanted but there is none that shows the Master element.
-  bool DeviceLost() const override { return wanted_ && master_ == nullptr; }
+  bool DeviceLost() const override { return reconnect_.Waiting(); }
+  DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
 
   // The descriptors that turn readable when the sound server announces a
-  // change; empty while there is no handle. They change when `generation()` does.
-  std::span<const pollfd> AnnouncementDescriptors() const { return pollFds_; }
+  // change; empty while there is no handle.
+  std::span<const AnnouncementDescriptor> Descriptors() const override { return descriptors_; }
   // Counts every handle opened or dropped, so a watcher knows to re-register.
-  unsigned generation() const { return generation_; }
+  unsigned Generation() const override { return generation_; }
   // Takes in what the descriptors announced; drops a handle found broken.
-  void TakeInAnnouncements();
+  bool TakeIn() override;
   // The caller watches the descriptors in its loop and takes in what they
   // announce: lookups then check them no more themselves.
-  void SetAnnouncementsWatched(bool watched) { watched_ = watched; }
+  void SetWatched(bool watched) override { watched_ = watched; }
 
   // How often the handle was opened anew after the sound server went away.
   int reopens() const { return reopens_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = ReconnectPolicy::Clock;
   struct MixerCloser {
     void operator()(_snd_mixer* mixer) const;
   };
@@ -68,6 +68,10 @@ class AlsaMixerDriver final : public MixerDriver {
   bool TakeInEvents();
   // The handle turned out dead: drop it and wait for the server's return.
   void Broken();
+  // A handle is wanted but there is none: open one if the policy says so.
+  void Reconnect();
+  // After a write: what was read is stale, and a refusal means a broken handle.
+  bool Written(int result);
   _snd_mixer_elem* Master();
 
   std::string device_;
@@ -79,21 +83,17 @@ class AlsaMixerDriver final : public MixerDriver {
   bool hasVolume_ = false;
   bool hasSwitch_ = false;
   std::vector<pollfd> pollFds_;  // the handle's descriptors, fetched once per handle
+  std::vector<AnnouncementDescriptor> descriptors_;  // the same, as the watcher sees them
   // The values last read; the element changes only by events, writes and reopening.
   struct LastRead {
-    std::optional<std::int32_t> volume, mute;
+    std::optional<std::int32_t> volume;
+    std::optional<bool> mute;
   } read_;
   bool watched_ = false;
-  bool settling_ = false;
-  bool wanted_ = false;     // between OpenDevice0 and Close
-  bool returning_ = false;  // a handle was found broken and none is open since
+  ReconnectPolicy reconnect_;
   int reopens_ = 0;
   unsigned generation_ = 0;
   Clock::time_point lastCheck_{};
-  // A handle opened after a loss may be bound to a stand-in output that the
-  // returning server shows before its own; while settling it is opened anew.
-  Clock::time_point settledAt_{};
-  Clock::time_point openedAt_{};
 };
 
 }  // namespace sorami

@@ -1,36 +1,45 @@
 #include "mixer/driver_choice.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
-
-#include "mixer/mixer_control.h"
 
 namespace sorami {
 
 namespace {
 
+enum class Probe { Works, LostForNow, Fails };
+
 // A driver can refuse only the write (an endpoint that reports a level but will
 // not take one), so reading alone proves nothing: write back what was read.
 bool ProbeVolumeWrite(MixerDriver& driver) {
-  std::uint32_t lineId = 0;
-  if (!driver.FindLine(kComponentTypeDstSpeakers, lineId)) return false;
-  MixerControl control{};
-  control.cbStruct = kSystemMixerControlSize;
-  if (!driver.FindControl(lineId, kControlTypeVolume, control)) return false;
+  if (!driver.FindVolume()) return false;
   std::int32_t value = 0;
-  if (!driver.ReadValue(control.dwControlID, value)) return false;
-  return driver.WriteValue(control.dwControlID, value);
+  if (!driver.ReadVolume(value)) return false;
+  return driver.WriteVolume(value);
+}
+
+Probe ProbeDriver(MixerDriver& driver) {
+  if (!driver.Open()) return Probe::Fails;
+  Probe result = Probe::Works;
+  if (!ProbeVolumeWrite(driver)) result = driver.DeviceLost() ? Probe::LostForNow : Probe::Fails;
+  driver.Close();
+  return result;
 }
 
 }  // namespace
 
-std::unique_ptr<MixerDriver> ChooseMixerDriver(std::unique_ptr<MixerDriver> preferred,
-                                               std::unique_ptr<MixerDriver> fallback) {
-  if (!preferred) return fallback;
-  if (!preferred->OpenDevice0()) return fallback;
-  const bool works = ProbeVolumeWrite(*preferred);
-  preferred->Close();
-  return works ? std::move(preferred) : std::move(fallback);
+std::unique_ptr<MixerDriver> ChooseMixerDriver(const std::vector<MixerDriverFactory>& candidates) {
+  std::unique_ptr<MixerDriver> last;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    std::unique_ptr<MixerDriver> driver = candidates[i] ? candidates[i]() : nullptr;
+    if (!driver) continue;
+    if (i + 1 == candidates.size()) return driver;
+    if (ProbeDriver(*driver) != Probe::Fails) return driver;
+    last = std::move(driver);
+  }
+  // The last candidate could not be made: the last one probed, for the start's message.
+  return last;
 }
 
 }  // namespace sorami

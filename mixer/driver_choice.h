@@ -1,18 +1,25 @@
-// Which mixer driver the widget uses: the preferred one when it really works here.
+// Which mixer driver the widget uses: the first candidate that works here.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "mixer/mixer_driver.h"
 
 namespace sorami {
 
-// Probes `preferred` once: opens device 0, finds the speakers line and its volume
-// control, reads the value and writes the same value back. When every step
-// succeeds the preferred driver is returned, otherwise the fallback. The probed
-// driver is closed again either way, so the caller's MixerHandle::Open starts it
-// from a clean state and stays the only owner of the open device.
-std::unique_ptr<MixerDriver> ChooseMixerDriver(std::unique_ptr<MixerDriver> preferred,
-                                               std::unique_ptr<MixerDriver> fallback);
+// Makes one candidate; nullptr when this system has no such driver.
+using MixerDriverFactory = std::function<std::unique_ptr<MixerDriver>()>;
+
+// Tries the candidates in order. Each but the last is probed once: it opens,
+// finds the master volume, reads it and writes the same value back. A
+// candidate is taken when every step succeeds, or when a step fails while
+// the driver reports its device lost (no output device yet: the start waits
+// for it). Otherwise the next one is tried; the last is taken unprobed, for
+// the start to report what it lacks. A probed driver is closed again, so the
+// caller's MixerHandle::Open starts it from a clean state and stays the only
+// owner of the open device. nullptr only when no candidate could be made.
+std::unique_ptr<MixerDriver> ChooseMixerDriver(const std::vector<MixerDriverFactory>& candidates);
 
 }  // namespace sorami

@@ -1,10 +1,8 @@
 #include "mixer/fake_driver.h"
 
-#include <cstring>
-
 namespace sorami {
 
-bool FakeMixerDriver::OpenDevice0() {
+bool FakeMixerDriver::Open() {
   open_ = script_.hasDevice;
   return open_;
 }
@@ -14,57 +12,43 @@ void FakeMixerDriver::Close() {
   ++closes_;
 }
 
-bool FakeMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
-  if (!open_ || script_.deviceLost || !script_.hasSpeakersLine ||
-      componentType != kComponentTypeDstSpeakers)
-    return false;
-  lineId = kLineId;
+std::optional<VolumeRange> FakeMixerDriver::FindVolume() {
+  if (!Reachable() || !script_.hasVolume) return std::nullopt;
+  return VolumeRange{script_.volumeMin, script_.volumeMax};
+}
+
+bool FakeMixerDriver::FindMute() {
+  return Reachable() && script_.hasMute;
+}
+
+bool FakeMixerDriver::ReadVolume(std::int32_t& value) {
+  if (!Reachable() || script_.failReads || !script_.hasVolume) return false;
+  value = script_.volume;
   return true;
 }
 
-bool FakeMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
-                                  MixerControl& control) {
-  if (!open_ || script_.deviceLost || lineId != kLineId) return false;
-  const bool volume = controlType == kControlTypeVolume && script_.hasVolume;
-  const bool mute = controlType == kControlTypeMute && script_.hasMute;
-  if (!volume && !mute) return false;
-  control.cbStruct = kSystemMixerControlSize;
-  control.dwControlID = volume ? kVolumeId : kMuteId;
-  control.dwControlType = controlType;
-  control.cMultipleItems = 0;
-  std::strcpy(control.szShortName, volume ? "Volume" : "Mute");
-  std::strcpy(control.szName, volume ? "Master Volume" : "Master Mute");
-  control.lMinimum = volume ? script_.volumeMin : 0;
-  control.lMaximum = volume ? script_.volumeMax : 1;
+bool FakeMixerDriver::ReadMute(bool& muted) {
+  if (!Reachable() || script_.failReads || !script_.hasMute) return false;
+  muted = script_.mute != 0;
   return true;
 }
 
-bool FakeMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
-  if (!open_ || script_.deviceLost || script_.failReads) return false;
-  if (controlId == kVolumeId && script_.hasVolume) {
-    value = script_.volume;
-    return true;
-  }
-  if (controlId == kMuteId && script_.hasMute) {
-    value = script_.mute;
-    return true;
-  }
-  return false;
-}
-
-bool FakeMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
-  if (!open_ || script_.deviceLost) return false;
+bool FakeMixerDriver::Record(std::uint32_t controlId, std::int32_t value) {
+  if (!Reachable()) return false;
   writes_.push_back({controlId, value});
-  if (script_.failWrites) return false;
-  if (controlId == kVolumeId && script_.hasVolume) {
-    script_.volume = value;
-    return true;
-  }
-  if (controlId == kMuteId && script_.hasMute) {
-    script_.mute = value;
-    return true;
-  }
-  return false;
+  return !script_.failWrites;
+}
+
+bool FakeMixerDriver::WriteVolume(std::int32_t value) {
+  if (!Record(kVolumeId, value) || !script_.hasVolume) return false;
+  script_.volume = value;
+  return true;
+}
+
+bool FakeMixerDriver::WriteMute(bool muted) {
+  if (!Record(kMuteId, muted ? 1 : 0) || !script_.hasMute) return false;
+  script_.mute = muted ? 1 : 0;
+  return true;
 }
 
 }  // namespace sorami

@@ -10,6 +10,7 @@ namespace sorami {
 
 struct FakeMixerScript {
   bool hasDevice = true;
+  // Without the speakers line the device has neither control.
   bool hasSpeakersLine = true;
   bool hasVolume = true;
   bool hasMute = true;
@@ -25,7 +26,7 @@ struct FakeMixerScript {
 
 class FakeMixerDriver final : public MixerDriver {
  public:
-  static constexpr std::uint32_t kLineId = 0xFFFF0000u;
+  // Which control a recorded write went to.
   static constexpr std::uint32_t kVolumeId = 1;
   static constexpr std::uint32_t kMuteId = 2;
 
@@ -38,12 +39,14 @@ class FakeMixerDriver final : public MixerDriver {
   // The script is shared with the test, which may change it between calls.
   explicit FakeMixerDriver(FakeMixerScript& script) : script_(script) {}
 
-  bool OpenDevice0() override;
+  bool Open() override;
   void Close() override;
-  bool FindLine(std::uint32_t componentType, std::uint32_t& lineId) override;
-  bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
-  bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
-  bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
+  std::optional<VolumeRange> FindVolume() override;
+  bool FindMute() override;
+  bool ReadVolume(std::int32_t& value) override;
+  bool WriteVolume(std::int32_t value) override;
+  bool ReadMute(bool& muted) override;
+  bool WriteMute(bool muted) override;
   bool DeviceLost() const override { return script_.deviceLost; }
 
   bool open() const { return open_; }
@@ -51,6 +54,9 @@ class FakeMixerDriver final : public MixerDriver {
   const std::vector<Write>& writes() const { return writes_; }
 
  private:
+  bool Reachable() const { return open_ && !script_.deviceLost && script_.hasSpeakersLine; }
+  bool Record(std::uint32_t controlId, std::int32_t value);
+
   FakeMixerScript& script_;
   bool open_ = false;
   int closes_ = 0;

@@ -1,16 +1,17 @@
 #include "mixer/master_mixer.h"
 
-#include <cstring>
 #include <utility>
 
 namespace sorami {
 
 MixerHandle::MixerHandle(std::unique_ptr<MixerDriver> driver) : driver_(std::move(driver)) {}
 
-MixerHandle::~MixerHandle() { Close(); }
+MixerHandle::~MixerHandle() {
+  Close();
+}
 
 bool MixerHandle::Open() {
-  open_ = driver_->OpenDevice0();
+  open_ = driver_->Open();
   return open_;
 }
 
@@ -19,41 +20,50 @@ void MixerHandle::Close() {
   open_ = false;
 }
 
-namespace {
-
-bool FindMasterControl(MixerHandle& mixer, MixerControl& control, std::uint32_t componentType,
-                       std::uint32_t controlType) {
-  if (!mixer.IsOpen()) return false;
-  std::uint32_t lineId = 0;
-  if (!mixer.driver().FindLine(componentType, lineId)) return false;
-  MixerControl buffer{};  // zero-filled transfer buffer, released with this frame
-  control.cbStruct = sizeof(MixerControl);
-  if (!mixer.driver().FindControl(lineId, controlType, buffer)) return false;
-  std::memcpy(&control, &buffer, sizeof control);
+bool MasterMixer::FindVolume() {
+  if (!mixerHandle.IsOpen()) return false;
+  const std::optional<VolumeRange> range = mixerHandle.driver().FindVolume();
+  if (!range) return false;
+  currentControl = {MasterControl::Volume, *range};
   return true;
 }
 
-}  // namespace
-
-bool FindMasterVolume(MixerHandle& mixer, MixerControl& control, std::uint32_t componentType) {
-  return FindMasterControl(mixer, control, componentType, kControlTypeVolume);
-}
-
-bool FindMasterMute(MixerHandle& mixer, MixerControl& control, std::uint32_t componentType) {
-  return FindMasterControl(mixer, control, componentType, kControlTypeMute);
-}
-
-bool ReadControlValue(MixerHandle& mixer, const MixerControl& control, std::int32_t& value) {
-  if (!mixer.IsOpen()) return false;
-  std::int32_t read = 0;
-  if (!mixer.driver().ReadValue(control.dwControlID, read)) return false;
-  value = read;
+bool MasterMixer::FindMute() {
+  if (!mixerHandle.IsOpen() || !mixerHandle.driver().FindMute()) return false;
+  currentControl = {MasterControl::Mute, kMuteRange};
   return true;
 }
 
-bool WriteControlValue(MixerHandle& mixer, const MixerControl& control, std::int32_t value) {
-  if (!mixer.IsOpen()) return false;
-  return mixer.driver().WriteValue(control.dwControlID, value);
+bool MasterMixer::Read(std::int32_t& value) {
+  if (!mixerHandle.IsOpen()) return false;
+  MixerDriver& driver = mixerHandle.driver();
+  switch (currentControl.control) {
+    case MasterControl::Volume:
+      return driver.ReadVolume(value);
+    case MasterControl::Mute: {
+      bool muted = false;
+      if (!driver.ReadMute(muted)) return false;
+      value = muted ? 1 : 0;
+      return true;
+    }
+    case MasterControl::Nothing:
+      break;
+  }
+  return false;
+}
+
+bool MasterMixer::Write(std::int32_t value) {
+  if (!mixerHandle.IsOpen()) return false;
+  MixerDriver& driver = mixerHandle.driver();
+  switch (currentControl.control) {
+    case MasterControl::Volume:
+      return driver.WriteVolume(value);
+    case MasterControl::Mute:
+      return driver.WriteMute(value != 0);
+    case MasterControl::Nothing:
+      break;
+  }
+  return false;
 }
 
 }  // namespace sorami

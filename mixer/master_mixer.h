@@ -1,10 +1,9 @@
-// The mixer handle, the control slot and the four master-control routines.
+// The mixer handle, the control slot and the master-control routines.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "mixer/mixer_control.h"
 #include "mixer/mixer_driver.h"
 
 namespace sorami {
@@ -27,25 +26,34 @@ class MixerHandle {
   bool open_ = false;
 };
 
-bool FindMasterVolume(MixerHandle& mixer, MixerControl& control, std::uint32_t componentType);
-bool FindMasterMute(MixerHandle& mixer, MixerControl& control, std::uint32_t componentType);
-// On failure `value` is left untouched.
-bool ReadControlValue(MixerHandle& mixer, const MixerControl& control, std::int32_t& value);
-bool WriteControlValue(MixerHandle& mixer, const MixerControl& control, std::int32_t value);
+// Nothing until the first lookup succeeds.
+enum class MasterControl { Nothing, Volume, Mute };
+
+// The one control slot: the control last found and its bounds (0 to 1 for
+// the mute). A failed lookup leaves it as it was.
+struct ControlSlot {
+  MasterControl control = MasterControl::Nothing;
+  VolumeRange range;
+  bool operator==(const ControlSlot&) const = default;
+};
+
+inline constexpr VolumeRange kMuteRange{0, 1};
 
 // mixerHandle and currentControl: every read and write acts on the control last found.
-struct MasterMixer {
+class MasterMixer {
+ public:
   explicit MasterMixer(std::unique_ptr<MixerDriver> driver) : mixerHandle(std::move(driver)) {}
-  MixerHandle mixerHandle;
-  MixerControl currentControl{};
 
-  bool FindVolume() {
-    return FindMasterVolume(mixerHandle, currentControl, kComponentTypeDstSpeakers);
-  }
-  bool FindMute() { return FindMasterMute(mixerHandle, currentControl, kComponentTypeDstSpeakers); }
-  bool Read(std::int32_t& value) { return ReadControlValue(mixerHandle, currentControl, value); }
-  bool Write(std::int32_t value) { return WriteControlValue(mixerHandle, currentControl, value); }
+  bool FindVolume();
+  bool FindMute();
+  // On failure `value` is left untouched. The mute reads 0 (sound on) or 1.
+  bool Read(std::int32_t& value);
+  // Any non-zero value mutes.
+  bool Write(std::int32_t value);
   bool DeviceLost() { return mixerHandle.IsOpen() && mixerHandle.driver().DeviceLost(); }
+
+  MixerHandle mixerHandle;
+  ControlSlot currentControl;
 };
 
 }  // namespace sorami

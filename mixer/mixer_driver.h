@@ -1,32 +1,93 @@
-// The driver seam: the handful of mixer calls that the master-control routines use.
+// The driver seam: what the master-control routines need from a sound system.
+// A driver speaks of one output device with a master volume and a master mute;
+// how the system names or finds them stays inside the driver.
 #pragma once
 
 #include <cstdint>
-
-#include "mixer/mixer_control.h"
+#include <optional>
+#include <span>
 
 namespace sorami {
+
+// The bounds of the master volume, in the units its reads and writes use.
+struct VolumeRange {
+  std::int32_t min = 0;
+  std::int32_t max = 0;
+  bool operator==(const VolumeRange&) const = default;
+};
+
+// One descriptor the shell's loop waits on for a driver: poll(2)'s descriptor
+// and event bits (POLLIN, POLLOUT).
+struct AnnouncementDescriptor {
+  int fd = -1;
+  short events = 0;
+  bool operator==(const AnnouncementDescriptor&) const = default;
+};
+
+// Outside changes (another program, the system's own slider, a new default
+// device) on systems whose loop waits on descriptors. The shell adds the
+// descriptors to its wait and, when any is ready, calls TakeIn.
+class DescriptorAnnouncements {
+ public:
+  virtual ~DescriptorAnnouncements() = default;
+  // The descriptors to wait on now; empty while there is nothing to watch
+  // (no connection). Valid until the generation changes.
+  virtual std::span<const AnnouncementDescriptor> Descriptors() const = 0;
+  // Changes whenever the descriptors do, so a loop rebuilds its list only then.
+  virtual unsigned Generation() const = 0;
+  // How long the loop may wait before calling TakeIn even with nothing ready
+  // (a driver's own timer, such as its next reconnect); nullopt: no limit.
+  virtual std::optional<std::int64_t> MillisecondsToWait() const { return std::nullopt; }
+  // Something is ready or the wait ran out: the driver checks its descriptors
+  // itself, without blocking, and takes in what arrived. True when the volume,
+  // the mute or the device may have changed, so the widget should poll.
+  virtual bool TakeIn() = 0;
+  // While the shell watches the descriptors, lookups leave checking them to it.
+  virtual void SetWatched(bool watched) = 0;
+};
+
+// Outside changes on systems that post messages to a window (Windows): the
+// driver posts its own message to the window, from any thread, and the
+// window polls on its own thread.
+class PostedAnnouncements {
+ public:
+  virtual ~PostedAnnouncements() = default;
+  // From now on changes are announced to `window` (the system's window handle;
+  // nullptr: to nobody).
+  virtual void AnnounceTo(void* window) = 0;
+};
 
 class MixerDriver {
  public:
   virtual ~MixerDriver() = default;
-  // Open mixer device 0 with no callback; false when there is no such device.
-  virtual bool OpenDevice0() = 0;
-  // Close the device; safe to call when it is not open.
+
+  // Opens the output device; false when there is none.
+  virtual bool Open() = 0;
+  // Closes it; safe to call when it is not open.
   virtual void Close() = 0;
-  // The destination line of the given component type; false when it is missing.
-  virtual bool FindLine(std::uint32_t componentType, std::uint32_t& lineId) = 0;
-  // One control of the line by type, filled in as the system fills MIXERCONTROLA
-  // (bounds, id, type, names); false when the line has no such control.
-  virtual bool FindControl(std::uint32_t lineId, std::uint32_t controlType,
-                           MixerControl& control) = 0;
-  // One channel's 32-bit value of a control, by id.
-  virtual bool ReadValue(std::uint32_t controlId, std::int32_t& value) = 0;
-  virtual bool WriteValue(std::uint32_t controlId, std::int32_t value) = 0;
+
+  // The master volume control's range; nullopt when the device has none now.
+  virtual std::optional<VolumeRange> FindVolume() = 0;
+  // True when the device has a master mute control now.
+  virtual bool FindMute() = 0;
+
+  // The master volume in the range FindVolume gave. On failure `value` is
+  // left as it was.
+  virtual bool ReadVolume(std::int32_t& value) = 0;
+  virtual bool WriteVolume(std::int32_t value) = 0;
+  // On failure `muted` is left as it was.
+  virtual bool ReadMute(bool& muted) = 0;
+  virtual bool WriteMute(bool muted) = 0;
+
   // True while the device or sound server behind the open handle cannot be
   // reached (it restarts, or the output device went away): a lookup that
   // fails then means "not now", not "not there".
   virtual bool DeviceLost() const { return false; }
+
+  // How the driver announces outside changes: at most one of the two forms;
+  // nullptr when only polling sees them.
+  virtual DescriptorAnnouncements* descriptorAnnouncements() { return nullptr; }
+  virtual PostedAnnouncements* postedAnnouncements() { return nullptr; }
 };
 
 }  // namespace sorami

@@ -2,16 +2,20 @@
 
 namespace sorami {
 
-bool StartMixer(MasterMixer& mixer, FatalReporter& fatal) {
-  if (!mixer.mixerHandle.Open()) {
-    fatal.Fatal(kMixerOpenFailedMessage);
-    return false;
+MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait) {
+  if (!mixer.mixerHandle.Open()) return {kMixerOpenFailedMessage};
+  if (mixer.FindVolume()) return {};
+  for (auto waited = std::chrono::milliseconds::zero(); mixer.DeviceLost() && waited < wait.limit;
+       waited += wait.interval) {
+    wait.sleep(wait.interval);
+    // A driver that connects through its descriptors gets to take in what arrived.
+    if (DescriptorAnnouncements* announcements =
+            mixer.mixerHandle.driver().descriptorAnnouncements()) {
+      announcements->TakeIn();
+    }
+    if (mixer.FindVolume()) return {};
   }
-  if (!mixer.FindVolume()) {
-    fatal.Fatal(kMasterControlFailedMessage);
-    return false;
-  }
-  return true;
+  return {kMasterControlFailedMessage};
 }
 
 }  // namespace sorami

@@ -1,18 +1,40 @@
-// The start of the process: open device 0 and make sure the master volume is there.
+// The start of the process: open the device and make sure the master volume is there.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string_view>
+#include <thread>
 
-#include "core/ports.h"
 #include "mixer/master_mixer.h"
 
 namespace sorami {
 
-inline constexpr std::string_view kMixerOpenFailedMessage = "Mixerコントロールがオープンできません。";
-inline constexpr std::string_view kMasterControlFailedMessage = "全般音量コントロールがオープンできません。";
+inline constexpr std::string_view kMixerOpenFailedMessage =
+    "Mixerコントロールがオープンできません。";
+inline constexpr std::string_view kMasterControlFailedMessage =
+    "全般音量コントロールがオープンできません。";
 
-// True when the widget may load: the device is open and the slot holds the
-// master volume control. Otherwise the matching fatal message was shown.
-bool StartMixer(MasterMixer& mixer, FatalReporter& fatal);
+// How the start waits for a device that is lost rather than missing (no
+// default output yet, a sound server still starting).
+struct StartWait {
+  std::chrono::milliseconds limit{10'000};
+  std::chrono::milliseconds interval{200};
+  // Lets the time pass; tests pass their own clock.
+  std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds span) {
+    std::this_thread::sleep_for(span);
+  };
+};
+
+struct MixerStart {
+  // The fatal message the start ends with; empty when the widget may load.
+  std::string_view fatalMessage;
+  explicit operator bool() const { return fatalMessage.empty(); }
+};
+
+// Opens the device and finds the master volume, so that the slot holds it
+// when the widget loads. A device that is lost is waited for up to the
+// wait's limit, looked up again at each interval.
+MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait = {});
 
 }  // namespace sorami

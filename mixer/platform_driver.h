@@ -1,4 +1,5 @@
-// The Windows program's mixer driver: the endpoint where it really works, else winmm.
+// The program's mixer driver on this platform: the first of its candidates,
+// best first, that works here (driver_choice.h); defined beside the drivers.
 #pragma once
 
 #include <memory>

@@ -10,11 +10,10 @@
 // clang-format on
 
 #include <atomic>
-#include <cstring>
 #include <utility>
 
 #include "mixer/endpoint_scale.h"
-#include "mixer/mixer_control.h"
+#include "mixer/win32_mixer_announcer.h"
 
 namespace sorami {
 
@@ -208,10 +207,11 @@ struct CoreAudioMixerDriver::State {
     }
     if (FAILED(hr) || !volume) {
       volume.Reset();
-      lost = EndpointGone(hr);
+      lost = answered || EndpointGone(hr);
       return false;
     }
     lost = false;
+    answered = true;
     // Without the enumerator's word on a new default, the endpoint is not kept,
     // so it need not tell of its changes either.
     if (followsDefault) {
@@ -222,7 +222,7 @@ struct CoreAudioMixerDriver::State {
   // A call on the endpoint failed: drop it, and remember why.
   void Failed(HRESULT hr) {
     DropEndpoint();
-    if (EndpointGone(hr)) lost = true;
+    if (answered || EndpointGone(hr)) lost = true;
   }
 
   // Declared first so that it is undone after every interface below is released.
@@ -233,6 +233,8 @@ struct CoreAudioMixerDriver::State {
   ComPtr<IAudioEndpointVolume> volume;
   bool volumeNotifies = false;  // the endpoint tells of volume and mute changes
   bool lost = false;
+  // An endpoint has answered since the open: any failure from now on passes.
+  bool answered = false;
 };
 
 CoreAudioMixerDriver::CoreAudioMixerDriver() : CoreAudioMixerDriver(SystemEnumerator) {}
@@ -242,12 +244,12 @@ CoreAudioMixerDriver::~CoreAudioMixerDriver() {
   Close();
 }
 
-bool CoreAudioMixerDriver::OpenDevice0() {
+bool CoreAudioMixerDriver::Open() {
   // The apartment is entered once, at the first open, and kept for the driver's life.
   if (!state_) state_ = std::make_unique<State>();
   if (!state_->apartment.usable()) return false;
   state_->DropEndpoint();
-  state_->lost = false;
+  state_->lost = state_->answered = false;
   if (!state_->enumerator && FAILED(makeEnumerator_(state_->enumerator.Put()))) {
     state_->enumerator.Reset();
     return false;
@@ -271,81 +273,72 @@ bool CoreAudioMixerDriver::DeviceLost() const {
   return state_ && state_->lost;
 }
 
-void CoreAudioMixerDriver::AnnounceTo(HWND window) {
+void CoreAudioMixerDriver::AnnounceTo(void* window) {
   if (!state_) state_ = std::make_unique<State>();
-  state_->notifications->SetWindow(window);
+  state_->notifications->SetWindow(static_cast<HWND>(window));
 }
 
-bool CoreAudioMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
-  if (!state_ || !state_->enumerator || componentType != kComponentTypeDstSpeakers) return false;
+bool CoreAudioMixerDriver::FindEndpoint() {
+  if (!state_ || !state_->enumerator) return false;
   state_->notifications->Seen();
   if (state_->notifications->TakeEndpointChanged() || !state_->followsDefault) {
     state_->DropEndpoint();
   }
-  if (!state_->volume && !state_->Resolve()) return false;
-  lineId = kSpeakersLineId;
-  return true;
+  return state_->volume || state_->Resolve();
 }
 
-bool CoreAudioMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
-                                       MixerControl& control) {
-  if (!state_ || !state_->volume || lineId != kSpeakersLineId) return false;
-  const bool isVolume = controlType == kControlTypeVolume;
-  if (!isVolume && controlType != kControlTypeMute) return false;
-  // Filled as the system fills a MIXERCONTROLA: its size, one uniform value.
-  control.cbStruct = kSystemMixerControlSize;
-  control.dwControlID = isVolume ? kVolumeId : kMuteId;
-  control.dwControlType = controlType;
-  control.fdwControl = MIXERCONTROL_CONTROLF_UNIFORM;
-  control.cMultipleItems = 0;
-  std::strcpy(control.szShortName, isVolume ? "Volume" : "Mute");
-  std::strcpy(control.szName, isVolume ? "Master Volume" : "Master Mute");
-  control.lMinimum = 0;
-  control.lMaximum = isVolume ? kEndpointVolumeMax : 1;
-  return true;
+std::optional<VolumeRange> CoreAudioMixerDriver::FindVolume() {
+  if (!FindEndpoint()) return std::nullopt;
+  return VolumeRange{0, kEndpointVolumeMax};
 }
 
-bool CoreAudioMixerDriver::ReadValue(std::uint32_t controlId, std::int32_t& value) {
+bool CoreAudioMixerDriver::FindMute() {
+  return FindEndpoint();
+}
+
+bool CoreAudioMixerDriver::ReadVolume(std::int32_t& value) {
   if (!state_ || !state_->volume) return false;
-  HRESULT hr = E_INVALIDARG;
-  std::int32_t read = 0;
-  if (controlId == kVolumeId) {
-    float scalar = 0.0f;
-    hr = state_->volume->GetMasterVolumeLevelScalar(&scalar);
-    read = EndpointScalarToValue(scalar);
-  } else if (controlId == kMuteId) {
-    BOOL muted = FALSE;
-    hr = state_->volume->GetMute(&muted);
-    read = muted ? 1 : 0;
-  } else {
-    return false;
-  }
+  float scalar = 0.0f;
+  const HRESULT hr = state_->volume->GetMasterVolumeLevelScalar(&scalar);
   if (FAILED(hr)) {
     state_->Failed(hr);
     return false;
   }
-  value = read;
+  value = EndpointScalarToValue(scalar);
   return true;
 }
 
-bool CoreAudioMixerDriver::WriteValue(std::uint32_t controlId, std::int32_t value) {
+bool CoreAudioMixerDriver::ReadMute(bool& muted) {
+  if (!state_ || !state_->volume) return false;
+  BOOL read = FALSE;
+  const HRESULT hr = state_->volume->GetMute(&read);
+  if (FAILED(hr)) {
+    state_->Failed(hr);
+    return false;
+  }
+  muted = read != FALSE;
+  return true;
+}
+
+bool CoreAudioMixerDriver::WriteVolume(std::int32_t value) {
   if (!state_ || !state_->volume) return false;
   const GUID* own = state_->notifications->OwnChanges();
-  HRESULT hr = E_INVALIDARG;
-  if (controlId == kVolumeId) {
-    hr = state_->volume->SetMasterVolumeLevelScalar(ValueToEndpointScalar(value), own);
-  } else if (controlId == kMuteId) {
-    // S_FALSE (already in that state) is a success too.
-    hr = state_->volume->SetMute(value != 0 ? TRUE : FALSE, own);
-  } else {
-    return false;
-  }
-  if (FAILED(hr)) {
-    // A refused write (Wine's endpoint) is no reason to let go of the endpoint.
-    if (EndpointGone(hr)) state_->Failed(hr);
-    return false;
-  }
-  return true;
+  return Written(state_->volume->SetMasterVolumeLevelScalar(ValueToEndpointScalar(value), own));
+}
+
+bool CoreAudioMixerDriver::WriteMute(bool muted) {
+  if (!state_ || !state_->volume) return false;
+  const GUID* own = state_->notifications->OwnChanges();
+  // S_FALSE (already in that state) is a success too.
+  return Written(state_->volume->SetMute(muted ? TRUE : FALSE, own));
+}
+
+bool CoreAudioMixerDriver::Written(HRESULT hr) {
+  if (SUCCEEDED(hr)) return true;
+  // A refused write (Wine's endpoint) is no reason to let go of the endpoint;
+  // the next lookup finds out whether the endpoint is still there.
+  if (EndpointGone(hr)) state_->Failed(hr);
+  return false;
 }
 
 }  // namespace sorami

@@ -1,6 +1,6 @@
-// The default render endpoint of Core Audio, presented as mixer device 0 with a
-// speakers line, a volume control (0 to 65535) and a mute control. On Vista and
-// later this is the volume the user hears; winmm's mixer there is per-program.
+// The default render endpoint of Core Audio: its master volume (presented as
+// 0 to 65535) and its mute. On Vista and later this is the volume the user
+// hears; winmm's mixer there is per-program.
 #pragma once
 
 // clang-format off
@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "mixer/mixer_driver.h"
-#include "mixer/win32_mixer_announcer.h"
 
 namespace sorami {
 
@@ -23,32 +22,40 @@ using DeviceEnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enum
 // The endpoint is resolved once and kept between lookups; the enumerator's
 // notifications say when the default device changed, and a call that finds
 // the endpoint gone drops it. While there is no default endpoint the device
-// counts as lost and each lookup looks for one again.
-class CoreAudioMixerDriver final : public MixerDriver, public win32::MixerAnnouncer {
+// counts as lost and each lookup looks for one again. Once an endpoint has
+// answered, every failure of a lookup or a read counts as a loss (the audio
+// service restarting can answer anything); before that, only the failures
+// that say there is no endpoint now do, so the start keeps its fatal message
+// for a real fault.
+class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncements {
  public:
-  static constexpr std::uint32_t kSpeakersLineId = 0;
-  static constexpr std::uint32_t kVolumeId = 1;
-  static constexpr std::uint32_t kMuteId = 2;
-
   CoreAudioMixerDriver();
   explicit CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator);
   ~CoreAudioMixerDriver() override;
   CoreAudioMixerDriver(const CoreAudioMixerDriver&) = delete;
   CoreAudioMixerDriver& operator=(const CoreAudioMixerDriver&) = delete;
 
-  bool OpenDevice0() override;
+  bool Open() override;
   void Close() override;
-  bool FindLine(std::uint32_t componentType, std::uint32_t& lineId) override;
-  bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
-  bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
-  bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
+  std::optional<VolumeRange> FindVolume() override;
+  bool FindMute() override;
+  bool ReadVolume(std::int32_t& value) override;
+  bool WriteVolume(std::int32_t value) override;
+  bool ReadMute(bool& muted) override;
+  bool WriteMute(bool muted) override;
   bool DeviceLost() const override;
+  PostedAnnouncements* postedAnnouncements() override { return this; }
 
   // A change of the volume, the mute state or the default device made by
-  // anyone else posts kMixerChangedMessage to the window.
-  void AnnounceTo(HWND window) override;
+  // anyone else posts kMixerChangedMessage to the window (an HWND).
+  void AnnounceTo(void* window) override;
 
  private:
+  // The default endpoint, resolved again when it changed; false without one.
+  bool FindEndpoint();
+  // After a write: true when it succeeded.
+  bool Written(HRESULT hr);
+
   struct State;  // the COM apartment, the enumerator, the endpoint and the notifications
   DeviceEnumeratorFactory makeEnumerator_;
   std::unique_ptr<State> state_;

@@ -7,11 +7,12 @@
 
 namespace sorami {
 
-// Core Audio where the endpoint takes a volume write (Vista and later); winmm
-// elsewhere: Windows XP has no endpoint API, and Wine's endpoint refuses writes.
+// Core Audio wherever it exists (Vista and later), even when it has no output
+// device yet; winmm where there is no endpoint API (Windows XP), or where the
+// endpoint refuses writes (Wine).
 std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
-  return ChooseMixerDriver(std::make_unique<CoreAudioMixerDriver>(),
-                           std::make_unique<WinmmMixerDriver>());
+  return ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
+                            [] { return std::make_unique<WinmmMixerDriver>(); }});
 }
 
 }  // namespace sorami

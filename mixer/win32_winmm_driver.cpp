@@ -5,20 +5,19 @@
 #include <utility>
 #include <vector>
 
-#include "mixer/mixer_control.h"
-
 namespace sorami {
 
 // The slot must be the system's record plus one spare word, field for field,
 // because the system's bytes are copied into it as they are.
-static_assert(sizeof(MIXERCONTROLA) == kSystemMixerControlSize);
-static_assert(sizeof(MixerControl) == kSystemMixerControlSize + sizeof(std::uint32_t));
-static_assert(offsetof(MixerControl, dwControlID) == offsetof(MIXERCONTROLA, dwControlID));
-static_assert(offsetof(MixerControl, dwControlType) == offsetof(MIXERCONTROLA, dwControlType));
-static_assert(offsetof(MixerControl, szShortName) == offsetof(MIXERCONTROLA, szShortName));
-static_assert(offsetof(MixerControl, szName) == offsetof(MIXERCONTROLA, szName));
-static_assert(offsetof(MixerControl, lMinimum) == offsetof(MIXERCONTROLA, Bounds.lMinimum));
-static_assert(offsetof(MixerControl, lMaximum) == offsetof(MIXERCONTROLA, Bounds.lMaximum));
+static_assert(sizeof(MIXERCONTROLA) == 148);
+static_assert(sizeof(WinmmControlRecord) == sizeof(MIXERCONTROLA) + sizeof(std::uint32_t));
+static_assert(offsetof(WinmmControlRecord, dwControlID) == offsetof(MIXERCONTROLA, dwControlID));
+static_assert(offsetof(WinmmControlRecord, dwControlType) ==
+              offsetof(MIXERCONTROLA, dwControlType));
+static_assert(offsetof(WinmmControlRecord, szShortName) == offsetof(MIXERCONTROLA, szShortName));
+static_assert(offsetof(WinmmControlRecord, szName) == offsetof(MIXERCONTROLA, szName));
+static_assert(offsetof(WinmmControlRecord, lMinimum) == offsetof(MIXERCONTROLA, Bounds.lMinimum));
+static_assert(offsetof(WinmmControlRecord, lMaximum) == offsetof(MIXERCONTROLA, Bounds.lMaximum));
 #ifndef _WIN64
 // The 32-bit sizes of the records; a 64-bit build passes its own through sizeof.
 static_assert(sizeof(MIXERLINEA) == 168);
@@ -59,7 +58,7 @@ std::unique_ptr<WinmmMixerDriver::Device> WinmmMixerDriver::OpenHandle() const {
   return std::make_unique<Device>(handle, api_.close);
 }
 
-bool WinmmMixerDriver::OpenDevice0() {
+bool WinmmMixerDriver::Open() {
   Close();
   device_ = OpenHandle();
   return device_ != nullptr;
@@ -69,11 +68,13 @@ void WinmmMixerDriver::Close() {
   device_.reset();
   lost_ = false;
   ForgetLookups();
+  volumeId_.reset();
+  muteId_.reset();
   echoes_.clear();
 }
 
-void WinmmMixerDriver::AnnounceTo(HWND window) {
-  window_ = window;
+void WinmmMixerDriver::AnnounceTo(void* window) {
+  window_ = static_cast<HWND>(window);
   if (!device_) return;  // a reopen after a loss takes the window
   if (std::unique_ptr<Device> announcing = OpenHandle()) {
     device_ = std::move(announcing);
@@ -125,7 +126,7 @@ bool WinmmMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& line
 }
 
 bool WinmmMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlType,
-                                   MixerControl& control) {
+                                   WinmmControlRecord& control) {
   Device* device = Usable();
   if (!device) return false;
   for (const CachedControl& cached : controls_) {
@@ -134,7 +135,7 @@ bool WinmmMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlTy
       return true;
     }
   }
-  // The system's size, not the slot's 152: a mixer answers 152 with MMSYSERR_INVALPARAM.
+  // The system's size, not the record's 152: a mixer answers 152 with MMSYSERR_INVALPARAM.
   MIXERCONTROLA buffer{};
   buffer.cbStruct = sizeof buffer;
   MIXERLINECONTROLSA controls{};
@@ -150,8 +151,47 @@ bool WinmmMixerDriver::FindControl(std::uint32_t lineId, std::uint32_t controlTy
   }
   controls_[nextControlSlot_] = {true, lineId, controlType, buffer};
   nextControlSlot_ = (nextControlSlot_ + 1) % controls_.size();
-  std::memcpy(&control, &buffer, sizeof buffer);  // the slot's spare last word stays as it was
+  std::memcpy(&control, &buffer, sizeof buffer);  // the record's spare last word stays as it was
   return true;
+}
+
+bool WinmmMixerDriver::FindSpeakersControl(std::uint32_t controlType) {
+  std::uint32_t lineId = 0;
+  if (!FindLine(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, lineId)) return false;
+  WinmmControlRecord buffer{};  // zero-filled, as the system's transfer buffer
+  lastFound_.cbStruct = sizeof(WinmmControlRecord);
+  if (!FindControl(lineId, controlType, buffer)) return false;
+  lastFound_ = buffer;
+  (controlType == MIXERCONTROL_CONTROLTYPE_VOLUME ? volumeId_ : muteId_) = buffer.dwControlID;
+  return true;
+}
+
+std::optional<VolumeRange> WinmmMixerDriver::FindVolume() {
+  if (!FindSpeakersControl(MIXERCONTROL_CONTROLTYPE_VOLUME)) return std::nullopt;
+  return VolumeRange{lastFound_.lMinimum, lastFound_.lMaximum};
+}
+
+bool WinmmMixerDriver::FindMute() {
+  return FindSpeakersControl(MIXERCONTROL_CONTROLTYPE_MUTE);
+}
+
+bool WinmmMixerDriver::ReadVolume(std::int32_t& value) {
+  return volumeId_ && ReadValue(*volumeId_, value);
+}
+
+bool WinmmMixerDriver::WriteVolume(std::int32_t value) {
+  return volumeId_ && WriteValue(*volumeId_, value);
+}
+
+bool WinmmMixerDriver::ReadMute(bool& muted) {
+  std::int32_t value = 0;
+  if (!muteId_ || !ReadValue(*muteId_, value)) return false;
+  muted = value != 0;
+  return true;
+}
+
+bool WinmmMixerDriver::WriteMute(bool muted) {
+  return muteId_ && WriteValue(*muteId_, muted ? 1 : 0);
 }
 
 bool WinmmMixerDriver::Transfer(std::uint32_t controlId, std::int32_t& value, bool write) {

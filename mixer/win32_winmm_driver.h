@@ -9,10 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
-#include "mixer/win32_mixer_announcer.h"
 
 namespace sorami {
 
@@ -29,29 +29,53 @@ struct WinmmApi {
 // The system's own functions.
 const WinmmApi& SystemWinmm();
 
+// A control as the program declares it: the system's MIXERCONTROLA plus one
+// spare word. The system fills the first 148 bytes; the spare stays zero.
+struct WinmmControlRecord {
+  std::uint32_t cbStruct;
+  std::uint32_t dwControlID;
+  std::uint32_t dwControlType;
+  std::uint32_t fdwControl;
+  std::uint32_t cMultipleItems;
+  char szShortName[16];
+  char szName[64];
+  std::int32_t lMinimum;
+  std::int32_t lMaximum;
+  std::uint32_t reserved[11];  // ten filled by the system, the last left zero
+};
+static_assert(sizeof(WinmmControlRecord) == 152);
+
+// Device 0's speakers destination line, and its volume and mute controls
+// found by type; values are one channel's 32 bits, read and written by id.
 // The speakers line and its controls are looked up once per handle: every
 // poll asks for the same two, and each lookup is a call into the mixer.
 // A handle whose driver went away (MMSYSERR_NODRIVER, MMSYSERR_INVALHANDLE)
 // counts as lost and is opened again at the next lookup.
-class WinmmMixerDriver final : public MixerDriver, public win32::MixerAnnouncer {
+class WinmmMixerDriver final : public MixerDriver, public PostedAnnouncements {
  public:
   explicit WinmmMixerDriver(const WinmmApi& api = SystemWinmm());
   ~WinmmMixerDriver() override;
   WinmmMixerDriver(const WinmmMixerDriver&) = delete;
   WinmmMixerDriver& operator=(const WinmmMixerDriver&) = delete;
 
-  bool OpenDevice0() override;
+  bool Open() override;
   void Close() override;
-  bool FindLine(std::uint32_t componentType, std::uint32_t& lineId) override;
-  bool FindControl(std::uint32_t lineId, std::uint32_t controlType, MixerControl& control) override;
-  bool ReadValue(std::uint32_t controlId, std::int32_t& value) override;
-  bool WriteValue(std::uint32_t controlId, std::int32_t value) override;
+  std::optional<VolumeRange> FindVolume() override;
+  bool FindMute() override;
+  bool ReadVolume(std::int32_t& value) override;
+  bool WriteVolume(std::int32_t value) override;
+  bool ReadMute(bool& muted) override;
+  bool WriteMute(bool muted) override;
   bool DeviceLost() const override { return lost_; }
+  PostedAnnouncements* postedAnnouncements() override { return this; }
 
   // Opens the device again with the window as its callback (CALLBACK_WINDOW),
   // so the mixer posts MM_MIXM_CONTROL_CHANGE to it; the handle without one
   // stays when that open fails.
-  void AnnounceTo(HWND window) override;
+  void AnnounceTo(void* window) override;
+
+  // The record the last successful lookup filled.
+  const WinmmControlRecord& lastFound() const { return lastFound_; }
 
  private:
   // A value written that the mixer reports one unit off (see the .cpp).
@@ -78,7 +102,13 @@ class WinmmMixerDriver final : public MixerDriver, public win32::MixerAnnouncer 
   Device* Usable();
   // True on success. Any failure forgets the lookups; a lost device also the handle.
   bool Succeeded(MMRESULT result);
+  bool FindLine(std::uint32_t componentType, std::uint32_t& lineId);
+  bool FindControl(std::uint32_t lineId, std::uint32_t controlType, WinmmControlRecord& control);
+  // The speakers line's control of the type; its record becomes lastFound().
+  bool FindSpeakersControl(std::uint32_t controlType);
   bool Transfer(std::uint32_t controlId, std::int32_t& value, bool write);
+  bool ReadValue(std::uint32_t controlId, std::int32_t& value);
+  bool WriteValue(std::uint32_t controlId, std::int32_t value);
   void ForgetLookups();
 
   const WinmmApi& api_;
@@ -88,6 +118,9 @@ class WinmmMixerDriver final : public MixerDriver, public win32::MixerAnnouncer 
   CachedLine line_;
   std::array<CachedControl, 2> controls_;  // volume and mute
   std::size_t nextControlSlot_ = 0;
+  WinmmControlRecord lastFound_{};
+  // The ids the lookups found last: reads and writes go to them.
+  std::optional<std::uint32_t> volumeId_, muteId_;
   std::vector<Echo> echoes_;
 };
 

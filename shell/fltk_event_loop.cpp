@@ -65,7 +65,8 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch
       watched.clear();
       watched.push_back({ConnectionNumber(fl_display), POLLIN, 0});
       if (closeFd >= 0) watched.push_back({closeFd, POLLIN, 0});
-      for (const int fd : mixer.watched()) watched.push_back({fd, POLLIN, 0});
+      for (const AnnouncementDescriptor& d : mixer.watched())
+        watched.push_back({d.fd, d.events, 0});
       rebuild = false;
     }
 

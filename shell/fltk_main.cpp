@@ -1,5 +1,6 @@
-// The Linux widget: the master mixer over ALSA, the settings file in the
-// user's configuration directory, and the widget window on FLTK.
+// The Linux widget: the master mixer of the platform's driver choice, the
+// settings file in the user's configuration directory, and the widget window
+// on FLTK.
 #include <FL/Fl.H>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,10 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/alsa_driver.h"
 #include "mixer/master_mixer.h"
-#include "mixer/mixer_start.h"
+#include "mixer/platform_driver.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/fltk_desktop.h"
@@ -66,9 +67,7 @@ void CloseOnSignals(WidgetApp& app) {
 int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
-  auto driver = std::make_unique<AlsaMixerDriver>();
-  AlsaMixerDriver& alsa = *driver;
-  MasterMixer mixer(std::move(driver));
+  MasterMixer mixer(MakePlatformMixerDriver());
   if (!StartMixer(mixer, fatal)) return 1;
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
@@ -83,7 +82,8 @@ int Run() {
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; Timer1 still
   // finds those that nothing announces.
-  FltkMixerWatch watch(alsa, [&app] { app.MixerAnnounced(); });
+  FltkMixerWatch watch(mixer.mixerHandle.driver().descriptorAnnouncements(),
+                       [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
   return RunEventLoop(window, timer1, watch, g_closePipe[0]);

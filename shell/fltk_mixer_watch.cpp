@@ -1,14 +1,18 @@
 #include "shell/fltk_mixer_watch.h"
 
 #include <FL/Fl.H>
+#include <poll.h>
 
 #include <utility>
 
 namespace sorami {
 
-FltkMixerWatch::FltkMixerWatch(AlsaMixerDriver& driver, std::function<void()> announced)
-    : driver_(driver), announced_(std::move(announced)), generation_(driver.generation() + 1) {
-  driver_.SetAnnouncementsWatched(true);
+FltkMixerWatch::FltkMixerWatch(DescriptorAnnouncements* announcements,
+                               std::function<void()> announced)
+    : announcements_(announcements), announced_(std::move(announced)) {
+  if (!announcements_) return;
+  generation_ = announcements_->Generation() + 1;
+  announcements_->SetWatched(true);
   FollowHandle();
   // A handle opened anew (after a server restart) brings new descriptors; the
   // check runs before FLTK's loops wait.
@@ -16,13 +20,14 @@ FltkMixerWatch::FltkMixerWatch(AlsaMixerDriver& driver, std::function<void()> an
 }
 
 FltkMixerWatch::~FltkMixerWatch() {
+  if (!announcements_) return;
   Fl::remove_check(&FltkMixerWatch::CheckHandle, this);
   Unwatch();
-  driver_.SetAnnouncementsWatched(false);
+  announcements_->SetWatched(false);
 }
 
 void FltkMixerWatch::Unwatch() {
-  for (const int fd : watched_) Fl::remove_fd(fd);
+  for (const AnnouncementDescriptor& d : watched_) Fl::remove_fd(d.fd);
   watched_.clear();
 }
 
@@ -31,23 +36,30 @@ void FltkMixerWatch::CheckHandle(void* self) {
 }
 
 bool FltkMixerWatch::FollowHandle() {
-  if (driver_.generation() == generation_) return false;
-  generation_ = driver_.generation();
+  if (!announcements_ || announcements_->Generation() == generation_) return false;
+  generation_ = announcements_->Generation();
   Unwatch();
-  for (const pollfd& fd : driver_.AnnouncementDescriptors()) {
-    if ((fd.events & POLLIN) == 0) continue;
-    Fl::add_fd(fd.fd, FL_READ, &FltkMixerWatch::Readable, this);
-    watched_.push_back(fd.fd);
+  for (const AnnouncementDescriptor& d : announcements_->Descriptors()) {
+    const int when = ((d.events & POLLIN) ? FL_READ : 0) | ((d.events & POLLOUT) ? FL_WRITE : 0);
+    if (when == 0) continue;
+    Fl::add_fd(d.fd, when, &FltkMixerWatch::Ready, this);
+    watched_.push_back(d);
   }
   return true;
 }
 
-void FltkMixerWatch::Readable(int, void* self) {
-  auto* watch = static_cast<FltkMixerWatch*>(self);
+std::optional<std::int64_t> FltkMixerWatch::MillisecondsToWait() const {
+  return announcements_ ? announcements_->MillisecondsToWait() : std::nullopt;
+}
+
+void FltkMixerWatch::TakeIn() {
   // Taken in first, so the poll that the announcement may start reads the
   // new values, and the descriptor is drained.
-  watch->driver_.TakeInAnnouncements();
-  if (watch->announced_) watch->announced_();
+  if (announcements_ && announcements_->TakeIn() && announced_) announced_();
+}
+
+void FltkMixerWatch::Ready(int, void* self) {
+  static_cast<FltkMixerWatch*>(self)->TakeIn();
 }
 
 }  // namespace sorami

@@ -3,35 +3,42 @@
 // of at the next poll.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include "mixer/alsa_driver.h"
+#include "mixer/mixer_driver.h"
 
 namespace sorami {
 
 class FltkMixerWatch {
  public:
-  FltkMixerWatch(AlsaMixerDriver& driver, std::function<void()> announced);
+  // A driver without announcements (nullptr) is only polled: nothing is watched.
+  FltkMixerWatch(DescriptorAnnouncements* announcements, std::function<void()> announced);
   ~FltkMixerWatch();
   FltkMixerWatch(const FltkMixerWatch&) = delete;
   FltkMixerWatch& operator=(const FltkMixerWatch&) = delete;
 
-  // The descriptors watched now; they follow the driver's handle.
-  const std::vector<int>& watched() const { return watched_; }
+  // The descriptors watched now, with their events; they follow the driver's handle.
+  const std::vector<AnnouncementDescriptor>& watched() const { return watched_; }
   // Watches a new handle's descriptors in place of the old ones; the loop
   // calls it before it waits, so no closed descriptor is waited on.
   // True when the descriptors changed.
   bool FollowHandle();
+  // How long the loop may sleep before the driver wants TakeIn called anyway.
+  std::optional<std::int64_t> MillisecondsToWait() const;
+  // The loop's wait ran out for the driver's own timer: let it take in.
+  void TakeIn();
 
  private:
-  static void Readable(int fd, void* self);
+  static void Ready(int fd, void* self);
   static void CheckHandle(void* self);
   void Unwatch();
 
-  AlsaMixerDriver& driver_;
+  DescriptorAnnouncements* announcements_;
   std::function<void()> announced_;
-  std::vector<int> watched_;
+  std::vector<AnnouncementDescriptor> watched_;
   unsigned generation_ = 0;
 };
 

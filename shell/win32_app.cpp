@@ -1,8 +1,7 @@
 #include "shell/win32_app.h"
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/mixer_start.h"
-#include "mixer/win32_mixer_announcer.h"
 #include "settings/platform_settings.h"
 #include "shell/win32_fatal_box.h"
 #include "shell/win32_widget_window.h"
@@ -25,8 +24,8 @@ int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver, const Dpi
   window.SyncDisplay();
   // Outside changes are announced to the window from here on; the load's own
   // writes are not, so the start goes as it always did.
-  if (auto* announcer = AnnouncerOf(mixer.mixerHandle.driver())) {
-    announcer->AnnounceTo(window.handle());
+  if (auto* announcements = mixer.mixerHandle.driver().postedAnnouncements()) {
+    announcements->AnnounceTo(window.handle());
   }
 
   MSG message;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mixer_entry.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "settings/platform_settings.h"
 #include "tests/settings/temp_dir.h"
 #include "tests/support/core_fakes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mixer_entry.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
@@ -60,7 +60,7 @@ TEST_F(WidgetTest, PollShowsLevelKnobAndMuteAndLeavesTheMuteControlInTheSlot) {
   EXPECT_EQ(widget->display.knobImage, KnobSize::Large);  // no size checked
   EXPECT_EQ(widget->display.knobLeft, 2);
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
   EXPECT_TRUE(timer.running);
 
   menu.SetChecked(MenuItem::SmallKnob, true);
@@ -145,7 +145,7 @@ TEST_F(WidgetTest, DragKeepsGrabOffsetStopsAtTheEndsAndWritesEachStep) {
   EXPECT_EQ(widget->state.level, 7);
   EXPECT_EQ(widget->display.levelText, "07");
   EXPECT_EQ(script.volume, 7 * 3276);
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Volume);
 
   widget->KnobMove(-400);  // far above the track, under pointer capture
   EXPECT_EQ(widget->state.knobTop, 4);
@@ -194,7 +194,7 @@ TEST_F(WidgetTest, WheelAtTheEndsStillWritesAndTheMiddleButtonSnaps) {
   widget->Wheel(WheelStep::Snap);
   EXPECT_EQ(widget->state.level, 9);
   EXPECT_EQ(script.volume, 9 * 3276);
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Volume);
 }
 
 TEST_F(WidgetTest, MuteBoxAndPollAgree) {
@@ -203,7 +203,7 @@ TEST_F(WidgetTest, MuteBoxAndPollAgree) {
   ASSERT_TRUE(widget->MuteBoxClick(0));
   EXPECT_EQ(script.mute, 1);
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kMuteId);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
   widget->PollTick();
   EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
   widget->MuteBoxClick(1);

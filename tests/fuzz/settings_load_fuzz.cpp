@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/mixer_entry.h"
 #include "core/twips.h"
 #include "core/widget_app.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "settings/portable_profile_store.h"
 #include "settings/profile_text.h"
 #include "tests/fuzz/fuzz_support.h"

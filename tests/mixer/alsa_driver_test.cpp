@@ -133,29 +133,28 @@ struct AlsaSpeakers : ::testing::Test {
 
 TEST_F(AlsaSpeakers, DeviceZeroPresentsVolumeAndMuteOfTheSpeakersLine) {
   ASSERT_TRUE(mixer->FindVolume());
-  const MixerControl& c = mixer->currentControl;
-  EXPECT_EQ(c.cbStruct, kSystemMixerControlSize);
-  EXPECT_EQ(c.dwControlID, AlsaMixerDriver::kVolumeId);
-  EXPECT_EQ(c.dwControlType, kControlTypeVolume);
-  EXPECT_EQ(c.lMinimum, 0);
-  EXPECT_EQ(c.lMaximum, 65535);
-  EXPECT_STREQ(c.szName, "Master Volume");
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(c.dwControlID, AlsaMixerDriver::kMuteId);
-  EXPECT_EQ(c.dwControlType, kControlTypeMute);
-  EXPECT_EQ(c.lMinimum, 0);
-  EXPECT_EQ(c.lMaximum, 1);
-
-  std::uint32_t line = 0;
-  EXPECT_FALSE(mixer->mixerHandle.driver().FindLine(kComponentTypeDstSpeakers + 1, line));
-  MixerControl other{};
-  EXPECT_FALSE(
-      mixer->mixerHandle.driver().FindControl(AlsaMixerDriver::kLineId, 0x12345678u, other));
-  std::int32_t value = 0;
-  EXPECT_FALSE(mixer->mixerHandle.driver().ReadValue(99, value));
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Mute, {0, 1}}));
+  EXPECT_FALSE(mixer->mixerHandle.driver().DeviceLost());
+  EXPECT_EQ(mixer->mixerHandle.driver().descriptorAnnouncements(),
+            &static_cast<AlsaMixerDriver&>(mixer->mixerHandle.driver()));
+  EXPECT_EQ(mixer->mixerHandle.driver().postedAnnouncements(), nullptr);
 
   mixer->mixerHandle.Close();
   EXPECT_FALSE(mixer->FindVolume());
+  MixerDriver& closed = mixer->mixerHandle.driver();
+  std::int32_t value = -1;
+  bool muted = true;
+  EXPECT_FALSE(closed.FindVolume());
+  EXPECT_FALSE(closed.FindMute());
+  EXPECT_FALSE(closed.ReadVolume(value));
+  EXPECT_FALSE(closed.ReadMute(muted));
+  EXPECT_FALSE(closed.WriteVolume(0));
+  EXPECT_FALSE(closed.WriteMute(false));
+  EXPECT_EQ(value, -1);
+  EXPECT_TRUE(muted);
+  EXPECT_FALSE(closed.DeviceLost()) << "a closed device is not waited for";
 }
 
 TEST_F(AlsaSpeakers, LevelWrittenIsWhatTheSinkReports) {
@@ -212,25 +211,29 @@ TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
 }
 
 // True once one of the descriptors is readable, waiting up to five seconds.
+std::vector<pollfd> PollFds(const AlsaMixerDriver& driver) {
+  std::vector<pollfd> fds;
+  for (const AnnouncementDescriptor& d : driver.Descriptors()) fds.push_back({d.fd, d.events, 0});
+  return fds;
+}
+
 bool BecomesReadable(const AlsaMixerDriver& driver) {
-  std::vector<pollfd> fds(driver.AnnouncementDescriptors().begin(),
-                          driver.AnnouncementDescriptors().end());
+  std::vector<pollfd> fds = PollFds(driver);
   if (fds.empty()) return false;
   return poll(fds.data(), static_cast<nfds_t>(fds.size()), 5000) > 0;
 }
 
 bool Readable(const AlsaMixerDriver& driver) {
-  std::vector<pollfd> fds(driver.AnnouncementDescriptors().begin(),
-                          driver.AnnouncementDescriptors().end());
+  std::vector<pollfd> fds = PollFds(driver);
   return !fds.empty() && poll(fds.data(), static_cast<nfds_t>(fds.size()), 0) > 0;
 }
 
 TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
   auto& alsa = static_cast<AlsaMixerDriver&>(mixer->mixerHandle.driver());
-  alsa.SetAnnouncementsWatched(true);
+  alsa.SetWatched(true);
   ASSERT_TRUE(mixer->FindVolume());
   // What opening announced is taken in first.
-  if (Readable(alsa)) alsa.TakeInAnnouncements();
+  if (Readable(alsa)) alsa.TakeIn();
   std::int32_t value = -1;
   ASSERT_TRUE(mixer->Read(value));
   EXPECT_EQ(value, 65535);
@@ -241,7 +244,7 @@ TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
   // until the announcement is taken in, and then the new one shows.
   ASSERT_TRUE(mixer->Read(value));
   EXPECT_EQ(value, 65535);
-  alsa.TakeInAnnouncements();
+  EXPECT_TRUE(alsa.TakeIn()) << "an announcement is news for the widget";
   EXPECT_FALSE(Readable(alsa)) << "the descriptor is drained";
   ASSERT_TRUE(mixer->Read(value));
   EXPECT_EQ(value, 32768 * 65535 / kPulseNorm);
@@ -364,13 +367,13 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   EXPECT_EQ(value, -1);
   EXPECT_FALSE(mixer.FindVolume());
   EXPECT_TRUE(alsa.DeviceLost());
-  EXPECT_TRUE(alsa.AnnouncementDescriptors().empty());
+  EXPECT_TRUE(alsa.Descriptors().empty());
 
   ASSERT_TRUE(pulse.Start());
   // The new server starts its sink at 100%: the value comes from it, not from
   // what the old handle remembered.
   ASSERT_TRUE(mixer.FindVolume());
-  EXPECT_EQ(mixer.currentControl.lMaximum, 65535);
+  EXPECT_EQ(mixer.currentControl.range.max, 65535);
   ASSERT_TRUE(mixer.Read(value));
   EXPECT_EQ(value, 65535);
   ASSERT_TRUE(mixer.FindMute());
@@ -382,7 +385,7 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
                                                       (13 * kStep * kPulseNorm + 65534) / 65535}));
   EXPECT_GE(alsa.reopens(), 1);
   EXPECT_FALSE(alsa.DeviceLost());
-  EXPECT_FALSE(alsa.AnnouncementDescriptors().empty());
+  EXPECT_FALSE(alsa.Descriptors().empty());
 }
 
 // Runs FLTK's loop until `done` holds, for up to ten seconds.
@@ -398,7 +401,7 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
   ASSERT_TRUE(mixer.mixerHandle.Open());
   ASSERT_TRUE(mixer.FindVolume());
   std::int32_t heard = -1;
-  const FltkMixerWatch watch(alsa, [&] { mixer.Read(heard); });
+  const FltkMixerWatch watch(&alsa, [&] { mixer.Read(heard); });
   EXPECT_FALSE(watch.watched().empty());
 
   Pactl("set-sink-volume speakers 32768");
@@ -462,8 +465,7 @@ TEST(AlsaUnreachable, NoServerMeansNoDeviceWithoutCrashing) {
       {"unknown ALSA device",
        [] {
          AlsaMixerDriver driver("sorami_no_such_device");
-         std::uint32_t line = 0;
-         return !driver.OpenDevice0() && !driver.FindLine(kComponentTypeDstSpeakers, line);
+         return !driver.Open() && !driver.FindVolume() && !driver.DeviceLost();
        }},
   };
   for (const Case& c : cases) {

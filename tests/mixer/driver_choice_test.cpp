@@ -26,7 +26,7 @@ struct Choice {
     auto f = std::make_unique<FakeMixerDriver>(fallbackScript);
     preferred = p.get();
     fallback = f.get();
-    chosen = ChooseMixerDriver(std::move(p), std::move(f));
+    chosen = ChooseMixerDriver({[&p] { return std::move(p); }, [&f] { return std::move(f); }});
   }
 };
 
@@ -76,7 +76,58 @@ TEST(DriverChoice, NoPreferredDriverGivesTheFallback) {
   FakeMixerScript script;
   auto fallback = std::make_unique<FakeMixerDriver>(script);
   MixerDriver* expected = fallback.get();
-  EXPECT_EQ(ChooseMixerDriver(nullptr, std::move(fallback)).get(), expected);
+  EXPECT_EQ(ChooseMixerDriver({[] { return std::unique_ptr<MixerDriver>(); },
+                               [&fallback] { return std::move(fallback); }})
+                .get(),
+            expected);
+}
+
+// No output device yet (a headset not plugged in, a sound server still
+// starting) is a passing failure: the driver is taken, and the start waits.
+TEST(DriverChoice, ADriverWhoseDeviceIsLostForNowIsStillChosen) {
+  for (const bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "lost" : "missing");
+    Choice c;
+    c.preferredScript.hasSpeakersLine = false;
+    c.preferredScript.deviceLost = lost;
+    c.Run();
+    ASSERT_EQ(c.chosen.get(), lost ? c.preferred : c.fallback);
+    // Closed after the probe either way (the one not chosen is gone with it).
+    if (lost) {
+      EXPECT_FALSE(c.preferred->open());
+    }
+  }
+}
+
+TEST(DriverChoice, CandidatesAreTriedInOrderAndTheLastIsTakenUnprobed) {
+  FakeMixerScript broken, working, last;
+  broken.hasDevice = false;
+  last.hasDevice = false;  // the start reports what it lacks
+  std::vector<std::string> made;
+  const auto factory = [&made](std::string name, FakeMixerScript& script) {
+    return [&made, name, &script]() -> std::unique_ptr<MixerDriver> {
+      made.push_back(name);
+      return std::make_unique<FakeMixerDriver>(script);
+    };
+  };
+  auto chosen = ChooseMixerDriver(
+      {factory("broken", broken), factory("working", working), factory("last", last)});
+  EXPECT_EQ(made, (std::vector<std::string>{"broken", "working"}));
+  ASSERT_TRUE(chosen);
+  MasterMixer mixer(std::move(chosen));
+  EXPECT_TRUE(mixer.mixerHandle.Open());
+
+  made.clear();
+  broken.hasDevice = true;
+  broken.failWrites = true;
+  working.hasDevice = false;
+  auto fallback = ChooseMixerDriver(
+      {factory("broken", broken), factory("working", working), factory("last", last)});
+  EXPECT_EQ(made, (std::vector<std::string>{"broken", "working", "last"}));
+  auto* unprobed = dynamic_cast<FakeMixerDriver*>(fallback.get());
+  ASSERT_NE(unprobed, nullptr);
+  EXPECT_EQ(unprobed->closes(), 0) << "the last candidate is not probed";
+  EXPECT_TRUE(ChooseMixerDriver({}) == nullptr);
 }
 
 }  // namespace

@@ -12,16 +12,10 @@
 namespace sorami {
 namespace {
 
-struct RecordingFatal final : FatalReporter {
-  std::vector<std::string> messages;
-  void Fatal(std::string_view message) override { messages.emplace_back(message); }
-};
-
 struct MixerFixture : ::testing::Test {
   FakeMixerScript script;
   FakeMixerDriver* driver = nullptr;
   std::unique_ptr<MasterMixer> mixer;
-  RecordingFatal fatal;
 
   void Make() {
     auto owned = std::make_unique<FakeMixerDriver>(script);
@@ -34,11 +28,10 @@ TEST_F(MixerFixture, StartFindsVolumeAndLeavesItInTheSlot) {
   script.volumeMin = 0;
   script.volumeMax = 255;
   Make();
-  ASSERT_TRUE(StartMixer(*mixer, fatal));
-  EXPECT_TRUE(fatal.messages.empty());
-  EXPECT_EQ(mixer->currentControl.dwControlID, FakeMixerDriver::kVolumeId);
-  EXPECT_EQ(mixer->currentControl.lMinimum, 0);
-  EXPECT_EQ(mixer->currentControl.lMaximum, 255);
+  const MixerStart start = StartMixer(*mixer);
+  ASSERT_TRUE(start);
+  EXPECT_TRUE(start.fatalMessage.empty());
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 255}}));
 }
 
 TEST_F(MixerFixture, StartEndsWithTheMatchingFatalMessage) {
@@ -53,42 +46,54 @@ TEST_F(MixerFixture, StartEndsWithTheMatchingFatalMessage) {
     script.hasDevice = c.hasDevice;
     script.hasSpeakersLine = c.hasLine;
     script.hasVolume = c.hasVolume;
-    fatal.messages.clear();
     Make();
-    EXPECT_FALSE(StartMixer(*mixer, fatal));
-    ASSERT_EQ(fatal.messages.size(), 1u);
-    EXPECT_EQ(fatal.messages[0], c.message);
+    const MixerStart start = StartMixer(*mixer);
+    EXPECT_FALSE(start);
+    EXPECT_EQ(start.fatalMessage, c.message);
   }
 }
 
 TEST_F(MixerFixture, NoMuteControlPassesStartButFailsTheMuteLookup) {
   script.hasMute = false;
   Make();
-  ASSERT_TRUE(StartMixer(*mixer, fatal));
-  const MixerControl before = mixer->currentControl;
+  ASSERT_TRUE(StartMixer(*mixer));
+  const ControlSlot before = mixer->currentControl;
   EXPECT_FALSE(mixer->FindMute());
-  // A failed lookup keeps the slot's earlier control.
-  EXPECT_EQ(mixer->currentControl.dwControlID, before.dwControlID);
+  // A failed lookup keeps the slot's earlier control, and a read still reads it.
+  EXPECT_EQ(mixer->currentControl, before);
+  script.volume = 4321;
+  std::int32_t value = 0;
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 4321);
 }
 
 TEST_F(MixerFixture, WritesActOnTheControlLastFound) {
   Make();
-  ASSERT_TRUE(StartMixer(*mixer, fatal));
+  ASSERT_TRUE(StartMixer(*mixer));
   ASSERT_TRUE(mixer->FindMute());
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Mute, {0, 1}}));
   mixer->Write(1);
   EXPECT_EQ(script.mute, 1);
   mixer->Write(0);
   EXPECT_EQ(script.mute, 0);
+  mixer->Write(7);  // any non-zero value mutes
+  EXPECT_EQ(script.mute, 1);
+  std::int32_t value = -1;
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 1);
+  mixer->Write(0);
   ASSERT_TRUE(mixer->FindVolume());
   mixer->Write(1);
   EXPECT_EQ(script.volume, 1);
   EXPECT_EQ(script.mute, 0);
+  ASSERT_TRUE(mixer->Read(value));
+  EXPECT_EQ(value, 1);
 }
 
 TEST_F(MixerFixture, FailedReadLeavesTheValueAndClosedMixerRefusesEverything) {
   script.volume = 1234;
   Make();
-  ASSERT_TRUE(StartMixer(*mixer, fatal));
+  ASSERT_TRUE(StartMixer(*mixer));
   std::int32_t value = -7;
   script.failReads = true;
   EXPECT_FALSE(mixer->Read(value));
@@ -102,6 +107,51 @@ TEST_F(MixerFixture, FailedReadLeavesTheValueAndClosedMixerRefusesEverything) {
   EXPECT_EQ(driver->closes(), 1);
   EXPECT_FALSE(mixer->FindVolume());
   EXPECT_FALSE(mixer->Write(5));
+}
+
+TEST_F(MixerFixture, NothingIsReadOrWrittenBeforeALookup) {
+  Make();
+  ASSERT_TRUE(mixer->mixerHandle.Open());
+  std::int32_t value = -7;
+  EXPECT_FALSE(mixer->Read(value));
+  EXPECT_FALSE(mixer->Write(5));
+  EXPECT_EQ(value, -7);
+  EXPECT_TRUE(driver->writes().empty());
+}
+
+// A device that is lost at the start (no output yet, a server still coming
+// up) is looked up again at each interval for up to the limit.
+TEST_F(MixerFixture, StartWaitsForALostDeviceUpToTheLimit) {
+  struct Case {
+    const char* name;
+    int backAfterSleeps;  // -1: never
+    std::string_view message;
+    int sleeps;
+  };
+  for (const Case& c : {Case{"back after 3", 3, "", 3}, Case{"back after 50", 50, "", 50},
+                        Case{"never back", -1, kMasterControlFailedMessage, 50}}) {
+    SCOPED_TRACE(c.name);
+    script = {};
+    script.deviceLost = true;
+    Make();
+    int sleeps = 0;
+    StartWait wait;
+    wait.sleep = [&](std::chrono::milliseconds span) {
+      EXPECT_EQ(span, std::chrono::milliseconds(200));
+      if (++sleeps == c.backAfterSleeps) script.deviceLost = false;
+    };
+    const MixerStart start = StartMixer(*mixer, wait);
+    EXPECT_EQ(start.fatalMessage, c.message);
+    EXPECT_EQ(sleeps, c.sleeps) << "every 200 ms for 10 s";
+  }
+}
+
+TEST_F(MixerFixture, StartDoesNotWaitForAMissingControl) {
+  script.hasVolume = false;
+  Make();
+  StartWait wait;
+  wait.sleep = [](std::chrono::milliseconds) { ADD_FAILURE() << "waited"; };
+  EXPECT_EQ(StartMixer(*mixer, wait).fatalMessage, kMasterControlFailedMessage);
 }
 
 }  // namespace

@@ -11,16 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
+#include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
-#include "mixer/mixer_start.h"
 #include "mixer/win32_coreaudio_driver.h"
 #include "mixer/win32_mixer_announcer.h"
+#include "mixer/win32_winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
 
@@ -82,6 +87,7 @@ class FakeEndpoint final : public IAudioEndpointVolume {
   }
   HRESULT STDMETHODCALLTYPE SetMasterVolumeLevelScalar(FLOAT level, LPCGUID context) override {
     if (FAILED(failure)) return failure;
+    if (FAILED(writeFailure)) return writeFailure;
     scalar = level;
     Notify(context);
     return S_OK;
@@ -93,6 +99,7 @@ class FakeEndpoint final : public IAudioEndpointVolume {
   }
   HRESULT STDMETHODCALLTYPE SetMute(WINBOOL muted, LPCGUID context) override {
     if (FAILED(failure)) return failure;
+    if (FAILED(writeFailure)) return writeFailure;
     mute = muted;
     Notify(context);
     return S_OK;
@@ -130,7 +137,8 @@ class FakeEndpoint final : public IAudioEndpointVolume {
   Counted count;
   float scalar;
   WINBOOL mute = FALSE;
-  HRESULT failure = S_OK;  // every call answers this while it is a failure
+  HRESULT failure = S_OK;       // every call answers this while it is a failure
+  HRESULT writeFailure = S_OK;  // the writes answer this: an endpoint that will not be set
   IAudioEndpointVolumeCallback* callback = nullptr;
 };
 
@@ -295,9 +303,9 @@ TEST_F(CoreAudioFaultTest, TheEndpointIsResolvedOnceAndKeptAcrossPolls) {
   EXPECT_EQ(speakers.activations, 1);
   // The slot still receives the control each lookup finds.
   ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeVolume);
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeMute);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
 }
 
 struct LossCase {
@@ -351,11 +359,173 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
-TEST_F(CoreAudioFaultTest, AnyOtherFailureIsNoLoss) {
+// Before any endpoint has answered, only "no endpoint now" is a loss: the
+// start keeps its fatal message for a real fault.
+TEST_F(CoreAudioFaultTest, AtTheStartAnyOtherFailureIsNoLoss) {
   enumerator.failure = E_OUTOFMEMORY;
   Open();
   EXPECT_FALSE(mixer->FindVolume());
   EXPECT_FALSE(driver->DeviceLost()) << "the start's fatal message stays for a real fault";
+}
+
+// The failures a restarting audio service or driver can answer with, beside
+// the three the documentation lists.
+const HRESULT kPassingFailures[] = {E_OUTOFMEMORY,
+                                    E_FAIL,
+                                    RPC_E_DISCONNECTED,
+                                    HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE),
+                                    HRESULT_FROM_WIN32(RPC_S_CALL_FAILED),
+                                    E_NOTFOUND,
+                                    AUDCLNT_E_DEVICE_INVALIDATED,
+                                    AUDCLNT_E_SERVICE_NOT_RUNNING};
+
+struct FailurePlace {
+  const char* name;
+  std::function<void(CoreAudioFaultTest&, HRESULT)> fail;
+};
+
+const FailurePlace kFailurePlaces[] = {
+    // The endpoint's own calls fail, then resolving a new one fails too.
+    {"endpoint calls",
+     [](CoreAudioFaultTest& f, HRESULT hr) {
+       f.speakers.endpoint.failure = hr;
+       f.speakers.activation = hr;
+     }},
+    // A new default device is announced, and looking it up fails.
+    {"default device lookup",
+     [](CoreAudioFaultTest& f, HRESULT hr) {
+       f.enumerator.failure = hr;
+       f.enumerator.MakeDefault(&f.headphones);
+     }},
+    {"activation",
+     [](CoreAudioFaultTest& f, HRESULT hr) {
+       f.headphones.activation = hr;
+       f.enumerator.MakeDefault(&f.headphones);
+     }},
+};
+
+// While running, every failure of a lookup or a read is a loss that the
+// widget waits out: no fatal message, the display kept, and the endpoint
+// shown again once it answers.
+TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
+  for (const FailurePlace& place : kFailurePlaces) {
+    for (const HRESULT hr : kPassingFailures) {
+      SCOPED_TRACE(::testing::Message()
+                   << place.name << " 0x" << std::hex << static_cast<unsigned long>(hr));
+      enumerator.failure = S_OK;
+      enumerator.defaultDevice = &speakers;
+      for (FakeDevice* device : {&speakers, &headphones}) {
+        device->endpoint.failure = S_OK;
+        device->activation = S_OK;
+      }
+      speakers.endpoint.scalar = ScalarOfLevel(7);
+
+      auto owned = MakeDriver();
+      driver = owned.get();
+      MasterMixer master(std::move(owned));
+      ::sorami::testing::RecordingFatal fatal;
+      ::sorami::testing::FakeTimer timer;
+      ::sorami::testing::FakeDesktop desktop;
+      ::sorami::testing::MemoryProfileStore store;
+      SettingsFile settings(store);
+      ASSERT_TRUE(StartMixer(master, fatal));
+      WidgetApp app(master, settings, desktop, timer, fatal);
+      ASSERT_TRUE(app.Load());
+      ASSERT_TRUE(app.widget().display.glyphVisible[7]);
+
+      place.fail(*this, hr);
+      for (int tick = 0; tick < 3; ++tick) app.widget().PollTick();
+      app.MixerAnnounced();
+      EXPECT_TRUE(driver->DeviceLost());
+      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_TRUE(app.widget().display.glyphVisible[7]) << "the widget keeps what it shows";
+
+      // The service is back: whichever endpoint is the default shows.
+      enumerator.failure = S_OK;
+      speakers.endpoint.failure = S_OK;
+      speakers.activation = S_OK;
+      headphones.activation = S_OK;
+      enumerator.MakeDefault(&headphones);
+      app.widget().PollTick();
+      EXPECT_FALSE(driver->DeviceLost());
+      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_TRUE(app.widget().display.glyphVisible[12]);
+      window.TakeAnnouncements();
+    }
+  }
+}
+
+// The choice at the start: Core Audio wherever it exists, even while it has
+// no endpoint yet; winmm only without the endpoint API or where the endpoint
+// refuses to be set.
+TEST_F(CoreAudioFaultTest, CoreAudioIsChosenWhereverItExists) {
+  struct Case {
+    const char* name;
+    std::function<void(CoreAudioFaultTest&)> arrange;
+    bool coreAudio;
+  };
+  const Case cases[] = {
+      {"working endpoint", [](auto&) {}, true},
+      {"no default endpoint yet", [](auto& f) { f.enumerator.defaultDevice = nullptr; }, true},
+      {"audio service not running",
+       [](auto& f) { f.enumerator.failure = AUDCLNT_E_SERVICE_NOT_RUNNING; }, true},
+      {"endpoint invalidated at activation",
+       [](auto& f) { f.speakers.activation = AUDCLNT_E_DEVICE_INVALIDATED; }, true},
+      {"read fails once it answered", [](auto& f) { f.speakers.endpoint.failure = E_FAIL; }, true},
+      {"endpoint refuses writes", [](auto& f) { f.speakers.endpoint.writeFailure = E_NOTIMPL; },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enumerator.failure = S_OK;
+    enumerator.defaultDevice = &speakers;
+    speakers.activation = S_OK;
+    speakers.endpoint.failure = speakers.endpoint.writeFailure = S_OK;
+    c.arrange(*this);
+    std::unique_ptr<MixerDriver> chosen = ChooseMixerDriver(
+        {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }});
+    EXPECT_EQ(dynamic_cast<CoreAudioMixerDriver*>(chosen.get()) != nullptr, c.coreAudio);
+  }
+
+  // Without the endpoint API (Windows XP) the enumerator cannot be made.
+  std::unique_ptr<MixerDriver> chosen = ChooseMixerDriver(
+      {[] {
+         return std::make_unique<CoreAudioMixerDriver>([](IMMDeviceEnumerator** out) {
+           *out = nullptr;
+           return REGDB_E_CLASSNOTREG;
+         });
+       },
+       [] { return std::make_unique<WinmmMixerDriver>(); }});
+  EXPECT_NE(dynamic_cast<WinmmMixerDriver*>(chosen.get()), nullptr);
+}
+
+// An endpoint missing at the start is waited for up to ten seconds.
+TEST_F(CoreAudioFaultTest, AnEndpointMissingAtTheStartIsWaitedForTenSeconds) {
+  for (const int pluggedAfter : {1, 20, -1}) {
+    SCOPED_TRACE(pluggedAfter);
+    enumerator.defaultDevice = nullptr;
+    auto owned = MakeDriver();
+    driver = owned.get();
+    MasterMixer master(std::move(owned));
+    ::sorami::testing::RecordingFatal fatal;
+    std::chrono::milliseconds waited{};
+    StartWait wait;
+    wait.sleep = [&](std::chrono::milliseconds span) {
+      waited += span;
+      if (waited == pluggedAfter * wait.interval) enumerator.MakeDefault(&headphones);
+    };
+    const bool started = StartMixer(master, fatal, wait);
+    if (pluggedAfter < 0) {
+      EXPECT_FALSE(started);
+      EXPECT_EQ(waited, std::chrono::seconds(10));
+      EXPECT_EQ(fatal.messages, std::vector<std::string>{std::string(kMasterControlFailedMessage)});
+    } else {
+      EXPECT_TRUE(started);
+      EXPECT_EQ(waited, pluggedAfter * wait.interval);
+      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_EQ(master.currentControl.control, MasterControl::Volume);
+    }
+  }
 }
 
 TEST_F(CoreAudioFaultTest, ANewDefaultDeviceIsAnnouncedAndFollowed) {

@@ -12,9 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
-#include "mixer/mixer_control.h"
+#include "mixer/platform_driver.h"
 #include "mixer/win32_coreaudio_driver.h"
 #include "mixer/win32_winmm_driver.h"
 
@@ -69,17 +68,21 @@ class WinmmMixerTest : public RealMixerTest {
 };
 
 TEST_F(WinmmMixerTest, SpeakersLineHasAFullRangeVolumeAndAMuteControl) {
+  auto& winmm = dynamic_cast<WinmmMixerDriver&>(mixer().mixerHandle.driver());
   ASSERT_TRUE(mixer().FindVolume());
-  const MixerControl& slot = mixer().currentControl;
-  EXPECT_EQ(slot.dwControlType, kControlTypeVolume);
-  EXPECT_EQ(slot.lMinimum, 0);
-  EXPECT_EQ(slot.lMaximum, 65535);
-  EXPECT_EQ(slot.reserved[10], 0u) << "the spare word beyond the system's record";
-  const std::uint32_t volumeId = slot.dwControlID;
+  EXPECT_EQ(mixer().currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  const WinmmControlRecord& record = winmm.lastFound();
+  EXPECT_EQ(record.dwControlType, static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
+  EXPECT_EQ(record.lMinimum, 0);
+  EXPECT_EQ(record.lMaximum, 65535);
+  EXPECT_EQ(record.reserved[10], 0u) << "the spare word beyond the system's record";
+  const std::uint32_t volumeId = record.dwControlID;
 
   ASSERT_TRUE(mixer().FindMute());
-  EXPECT_EQ(slot.dwControlType, kControlTypeMute);
-  EXPECT_NE(slot.dwControlID, volumeId);
+  EXPECT_EQ(mixer().currentControl, (ControlSlot{MasterControl::Mute, {0, 1}}));
+  EXPECT_EQ(record.dwControlType, static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
+  EXPECT_NE(record.dwControlID, volumeId);
+  EXPECT_NE(winmm.postedAnnouncements(), nullptr);
 }
 
 TEST_F(WinmmMixerTest, VolumeWrittenReadsBack) {
@@ -123,62 +126,54 @@ TEST_F(WinmmMixerTest, MuteOnThenOffReadsBack) {
 
 TEST(WinmmMixerDriverTest, CallsOnAClosedDeviceFail) {
   WinmmMixerDriver driver;
-  std::uint32_t lineId = 0;
   std::int32_t value = 7;
-  EXPECT_FALSE(driver.FindLine(kComponentTypeDstSpeakers, lineId));
-  EXPECT_FALSE(driver.ReadValue(0, value));
-  EXPECT_FALSE(driver.WriteValue(0, 0));
+  bool muted = true;
+  EXPECT_FALSE(driver.FindVolume());
+  EXPECT_FALSE(driver.FindMute());
+  EXPECT_FALSE(driver.ReadVolume(value));
+  EXPECT_FALSE(driver.ReadMute(muted));
+  EXPECT_FALSE(driver.WriteVolume(0));
+  EXPECT_FALSE(driver.WriteMute(false));
   EXPECT_EQ(value, 7);
+  EXPECT_TRUE(muted);
   if (!HaveAudioOutput()) GTEST_SKIP() << kNoServer;
-  ASSERT_TRUE(driver.OpenDevice0());
+  ASSERT_TRUE(driver.Open());
+  ASSERT_TRUE(driver.FindVolume());
   driver.Close();
-  EXPECT_FALSE(driver.FindLine(kComponentTypeDstSpeakers, lineId));
+  EXPECT_FALSE(driver.FindVolume());
+  EXPECT_FALSE(driver.ReadVolume(value));
+  EXPECT_EQ(value, 7);
 }
 
-TEST(CoreAudioMixerDriverTest, PresentsTheDefaultEndpointAsASpeakersLine) {
+TEST(CoreAudioMixerDriverTest, PresentsTheDefaultEndpointsVolumeAndMute) {
   if (!HaveAudioOutput()) GTEST_SKIP() << kNoServer;
   CoreAudioMixerDriver driver;
-  ASSERT_TRUE(driver.OpenDevice0());
-  std::uint32_t lineId = 0xDEAD;
-  // Only the speakers destination exists.
-  for (const std::uint32_t other : {0u, 1u, 5u, 0x1003u}) {
-    EXPECT_FALSE(driver.FindLine(other, lineId)) << other;
-  }
-  ASSERT_TRUE(driver.FindLine(kComponentTypeDstSpeakers, lineId));
-
-  MixerControl volume{};
-  ASSERT_TRUE(driver.FindControl(lineId, kControlTypeVolume, volume));
-  EXPECT_EQ(volume.lMinimum, 0);
-  EXPECT_EQ(volume.lMaximum, 65535);
-  MixerControl mute{};
-  ASSERT_TRUE(driver.FindControl(lineId, kControlTypeMute, mute));
-  EXPECT_NE(mute.dwControlID, volume.dwControlID);
-  MixerControl none{};
-  EXPECT_FALSE(driver.FindControl(lineId, 0x50030002u /* bass */, none));
-
+  ASSERT_TRUE(driver.Open());
+  EXPECT_EQ(driver.FindVolume(), (VolumeRange{0, 65535}));
   std::int32_t value = -1;
-  ASSERT_TRUE(driver.ReadValue(volume.dwControlID, value));
+  ASSERT_TRUE(driver.ReadVolume(value));
   EXPECT_GE(value, 0);
   EXPECT_LE(value, 65535);
-  value = -1;
-  ASSERT_TRUE(driver.ReadValue(mute.dwControlID, value));
-  EXPECT_TRUE(value == 0 || value == 1) << value;
+  ASSERT_TRUE(driver.FindMute());
+  bool muted = false;
+  EXPECT_TRUE(driver.ReadMute(muted));
 
-  // A lookup resolves the endpoint again; the controls keep their ids.
-  ASSERT_TRUE(driver.FindLine(kComponentTypeDstSpeakers, lineId));
-  EXPECT_TRUE(driver.ReadValue(volume.dwControlID, value));
+  // A lookup resolves the endpoint again; the reads go on.
+  ASSERT_TRUE(driver.FindVolume());
+  EXPECT_TRUE(driver.ReadVolume(value));
+  EXPECT_FALSE(driver.DeviceLost());
+  EXPECT_NE(driver.postedAnnouncements(), nullptr);
 
   driver.Close();
-  EXPECT_FALSE(driver.FindLine(kComponentTypeDstSpeakers, lineId));
-  EXPECT_FALSE(driver.ReadValue(volume.dwControlID, value));
+  EXPECT_FALSE(driver.FindVolume());
+  EXPECT_FALSE(driver.ReadVolume(value));
 }
 
 class ChosenDriverTest : public RealMixerTest {};
 
 // Whatever the endpoint does here, the driver chosen must be one whose writes land.
 TEST_F(ChosenDriverTest, TheChosenDriverTakesVolumeAndMuteWrites) {
-  auto chosen = ChooseMixerDriver(std::make_unique<CoreAudioMixerDriver>(),
-                                  std::make_unique<WinmmMixerDriver>());
+  auto chosen = MakePlatformMixerDriver();
   ASSERT_TRUE(chosen);
   const char* name = dynamic_cast<CoreAudioMixerDriver*>(chosen.get()) ? "coreaudio" : "winmm";
   RecordProperty("driver", name);

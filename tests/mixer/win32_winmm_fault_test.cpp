@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
 #include "mixer/master_mixer.h"
-#include "mixer/mixer_start.h"
 #include "mixer/win32_winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
@@ -98,10 +98,13 @@ TEST_F(WinmmFaultTest, AnIdlePollOnlyReadsTheTwoValues) {
 
   // The slot still receives the control each lookup finds.
   ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeVolume);
-  EXPECT_EQ(mixer->currentControl.lMaximum, 65535);
+  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  EXPECT_EQ(driver->lastFound().dwControlType,
+            static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl.dwControlType, kControlTypeMute);
+  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
+  EXPECT_EQ(driver->lastFound().dwControlType,
+            static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
 }
 
 class LostDriverTest : public WinmmFaultTest, public ::testing::WithParamInterface<MMRESULT> {};

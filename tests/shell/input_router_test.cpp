@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/mixer_entry.h"
 #include "core/widget_app.h"
 #include "mixer/fake_driver.h"
-#include "mixer/mixer_start.h"
 #include "tests/support/core_fakes.h"
 
 namespace sorami {
