@@ -10,9 +10,10 @@ class FltkMixerWatch;
 class FltkPollTimer;
 class FltkWidgetWindow;
 
-// Runs until no window is shown. Whatever arrives (X events, the mixer's
-// announcements, CLOSE_FD's byte) goes through FLTK's wait, which reads it and
-// runs its callbacks; nested loops (menus, the about box) keep FLTK's own.
+// Runs until no window is shown. X events and CLOSE_FD's byte go through
+// FLTK's wait, which reads them and runs its callbacks; the mixer's
+// announcements and timers go straight to MIXER; nested loops (menus, the
+// about box) keep FLTK's own.
 // WINDOW is brought up to date with the widget before each sleep.
 int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch& mixer,
                  int closeFd);

@@ -23,11 +23,12 @@ python3                     build windows
 g++                         build
 pkg-config                  build
 libasound2-dev              build
+libpulse-dev                build
 libfltk1.3-dev              build
 fluid                       build
 libx11-dev                  build
 fonts-ipafont-gothic        run windows
-libasound2-plugins          run
+libasound2-plugins          test
 g++-mingw-w64-i686          windows
 gcc-mingw-w64-i686          windows
 binutils-mingw-w64-i686     windows
