@@ -3,13 +3,15 @@
 #include "mixer/alsa_driver.h"
 #include "mixer/driver_choice.h"
 #include "mixer/platform_driver.h"
+#include "mixer/pulse_driver.h"
 
 namespace sorami {
 
-// ALSA's simple mixer over its default device, which reaches the sound server
-// through its plugin.
+// The sound server's default sink where the session has a server (waited for
+// up to 10 s), else ALSA's simple mixer over its default device.
 std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
-  return ChooseMixerDriver({[] { return std::make_unique<AlsaMixerDriver>(); }});
+  return ChooseMixerDriver(
+      {MakePulseMixerDriver, [] { return std::make_unique<AlsaMixerDriver>(); }});
 }
 
 }  // namespace sorami

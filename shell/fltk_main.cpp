@@ -1,12 +1,14 @@
-// The Linux widget: the master mixer of the platform's driver choice, the
-// settings file in the user's configuration directory, and the widget window
-// on FLTK.
+// The Linux widget: the master mixer on the sound server's default sink (or
+// ALSA's where no server answers), the settings file in the user's
+// configuration directory, and the widget window on FLTK.
 #include <FL/Fl.H>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,13 +27,18 @@
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
+#include "shell/linux_start_failure.h"
 
 namespace sorami {
 namespace {
 
 class FltkFatal final : public FatalReporter {
  public:
+  // While the start runs: the line for stderr that says why it failed.
+  std::function<std::string(std::string_view message)> startLine;
+
   void Fatal(std::string_view message) override {
+    if (startLine) std::fprintf(stderr, "%s\n", startLine(message).c_str());
     ShowFatalBox(message, ReadDesktopMetrics().scale);
     std::exit(1);
   }
@@ -67,26 +74,31 @@ void CloseOnSignals(WidgetApp& app) {
 int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
+  SilenceAlsa();
   MasterMixer mixer(MakePlatformMixerDriver());
+  fatal.startLine = [](std::string_view message) {
+    return StartFailureLine(message != kMixerOpenFailedMessage);
+  };
   if (!StartMixer(mixer, fatal)) return 1;
+  fatal.startLine = nullptr;
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
   SettingsFile settings(*store);
   const DesktopMetrics metrics = ReadDesktopMetrics();
   FltkWidgetWindow window(metrics);
   FltkDesktop desktop(window, metrics);
-  FltkPollTimer timer1;
-  WidgetApp app(mixer, settings, desktop, timer1, fatal);
+  FltkPollTimer pollTimer;
+  WidgetApp app(mixer, settings, desktop, pollTimer, fatal);
   window.Attach(app);
-  timer1.OnTick([&app] { app.widget().PollTick(); });
+  pollTimer.OnTick([&app] { app.widget().PollTick(); });
   CloseOnSignals(app);
-  // Outside changes the sound server announces show at once; Timer1 still
+  // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
   FltkMixerWatch watch(mixer.mixerHandle.driver().descriptorAnnouncements(),
                        [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
-  return RunEventLoop(window, timer1, watch, g_closePipe[0]);
+  return RunEventLoop(window, pollTimer, watch, g_closePipe[0]);
 }
 
 }  // namespace

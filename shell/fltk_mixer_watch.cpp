@@ -22,6 +22,7 @@ FltkMixerWatch::FltkMixerWatch(DescriptorAnnouncements* announcements,
 FltkMixerWatch::~FltkMixerWatch() {
   if (!announcements_) return;
   Fl::remove_check(&FltkMixerWatch::CheckHandle, this);
+  Fl::remove_timeout(&FltkMixerWatch::Due, this);
   Unwatch();
   announcements_->SetWatched(false);
 }
@@ -31,8 +32,19 @@ void FltkMixerWatch::Unwatch() {
   watched_.clear();
 }
 
+// Before each of FLTK's waits (menus, the about box, the fatal box): the
+// driver's descriptors, and its own timer as a timeout.
 void FltkMixerWatch::CheckHandle(void* self) {
-  static_cast<FltkMixerWatch*>(self)->FollowHandle();
+  auto& watch = *static_cast<FltkMixerWatch*>(self);
+  watch.FollowHandle();
+  Fl::remove_timeout(&FltkMixerWatch::Due, self);
+  if (const std::optional<std::int64_t> wait = watch.MillisecondsToWait()) {
+    Fl::add_timeout(static_cast<double>(*wait) / 1000.0, &FltkMixerWatch::Due, self);
+  }
+}
+
+void FltkMixerWatch::Due(void* self) {
+  static_cast<FltkMixerWatch*>(self)->TakeIn();
 }
 
 bool FltkMixerWatch::FollowHandle() {

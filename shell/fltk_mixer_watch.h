@@ -34,6 +34,7 @@ class FltkMixerWatch {
  private:
   static void Ready(int fd, void* self);
   static void CheckHandle(void* self);
+  static void Due(void* self);
   void Unwatch();
 
   DescriptorAnnouncements* announcements_;

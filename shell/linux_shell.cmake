@@ -33,7 +33,8 @@ add_library(sorami_fltk STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fltk_fatal_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_poll_timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fltk_event_loop.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fltk_mixer_watch.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/fltk_mixer_watch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux_start_failure.cpp)
 # The toolkit's headers are not held to the project's warnings.
 target_include_directories(sorami_fltk SYSTEM PUBLIC ${FLTK_INCLUDE_DIR} ${X11_INCLUDE_DIR})
 target_include_directories(sorami_fltk PUBLIC ${PROJECT_SOURCE_DIR})

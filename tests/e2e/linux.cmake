@@ -27,3 +27,7 @@ sorami_e2e_test(linux_soak_e2e ENV display wm pulse TIMEOUT 300 COST 65
 # privately inside the test.
 sorami_e2e_test(linux_sound_server_e2e ENV display wm TIMEOUT 240 COST 45
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_sound_server_test.py ${widget})
+# The widget following the sound server's default sink: new defaults, sinks
+# unloaded and loaded, a start before the server, and neither server nor card.
+sorami_e2e_test(linux_default_sink_e2e ENV display wm TIMEOUT 240 COST 60
+                COMMAND ${Python3_EXECUTABLE} ${here}/linux_default_sink_test.py ${widget})

@@ -81,7 +81,7 @@ class Widget:
             said = self.output()
             self.kill()
             raise Failure(f"{failure}; windows of class sorami (viewable 1, else 0): {seen}; "
-                          f"its output: {said!r}")
+                          f"sorami still ran and said: {said!r}")
 
     def _find_window(self):
         if self.proc.poll() is not None:

@@ -6,15 +6,16 @@ Usage: linux_sound_server_test.py PATH_TO_SORAMI
 For PulseAudio and for PipeWire (pipewire, wireplumber, pipewire-pulse on a
 private session bus), each with a gap of 1 s and of 10 s: the widget shows
 the sink, the server is killed, the widget waits without a fatal message, the
-server starts again, and the widget then shows what pactl sets and writes what
-its wheel turns; and an announced change waits while the pointer moves over the
+server starts again (PipeWire with a stand-in sink first, which the widget
+shows, then the sink, which it follows to), and the widget then shows what
+pactl sets and writes what its wheel turns; and an announced change waits while the pointer moves over the
 knob. Each server runs privately in its own XDG_RUNTIME_DIR (sound_servers.py)
 and is reached through ALSA's default device (the pulse plugin). Checked by the
 widget's pixels, by pactl and by the process staying alive. A failure keeps the
 servers' logs, their state at that moment and the widget's output, and names
 the directory.
 
-Needs DISPLAY (tests/env/start.sh's Xvfb); exits 77 (skipped) when it or a
+Needs DISPLAY (a private one from private_env.py); exits 77 (skipped) when it or a
 tool is missing.
 """
 
@@ -35,6 +36,7 @@ from linux_widget_test import SIZE, SINK, Failure, level_knob_top, wait_for  # n
 
 FATAL_TITLE = "エラー"
 STAND_IN = "stand_in"
+STAND_IN_PERCENT = 60  # unlike any level the sink itself has in the test
 
 
 class Widget(linux_widget_test.Widget):
@@ -78,17 +80,21 @@ class PipeWireCase(sound_servers.PipeWire):
 
     def __init__(self):
         super().__init__(prefix="sorami-server-")
+        self.widget = None  # once there, it finds the stand-in before the sink comes
 
     volume_percent = PulseCase.volume_percent
 
     def start(self):
         super().start()
         # A desktop's session manager brings the sound card back a moment
-        # after a stand-in output; here both are null sinks, and the widget
-        # has time to find the stand-in first.
+        # after a stand-in output; here both are null sinks, and a running
+        # widget finds the stand-in first.
         self.add_null_sink(STAND_IN)
+        self.pactl("set-sink-volume", STAND_IN, f"{STAND_IN_PERCENT}%")
         self.set_default_sink(STAND_IN)
-        time.sleep(1.2)
+        if self.widget is not None:
+            wait_for("the widget to show the stand-in",
+                     lambda: self.widget.knob_top() == level_knob_top(STAND_IN_PERCENT))
         self.add_null_sink(SINK)
         self.set_default_sink(SINK)
 
@@ -133,7 +139,7 @@ def restart_case(exe, kind, gap):
             config = os.path.join(server.root, "config")
             os.makedirs(config)
             os.environ.update(server.reach)
-            widget = Widget(exe, config)
+            widget = server.widget = Widget(exe, config)
             wait_for(f"{what}: the knob at level 10",
                      lambda: widget.knob_top() == level_knob_top(50))
 

@@ -70,7 +70,10 @@ class Widget:
         self.log = open(os.path.join(config, "sorami.log"), "w+")
         env = dict(os.environ, XDG_CONFIG_HOME=config)
         self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = wait_for("the widget window", self._find_window)
+        try:
+            self.window = wait_for("the widget window", self._find_window)
+        except Failure as failure:
+            raise Failure(f"{failure}; sorami still runs and said: {self.output()!r}")
 
     def _find_window(self):
         if self.proc.poll() is not None:
@@ -172,7 +175,7 @@ def level_knob_top(percent):
 
 
 def first_start(exe, config):
-    """Centring, live level, wheel, mute, move and the double-click exit."""
+    """Centring, live level, wheel, middle button, mute, move and the double-click exit."""
     subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)
     widget = Widget(exe, config)
     try:
@@ -202,6 +205,13 @@ def first_start(exe, config):
         subprocess.run(["xdotool", "click", "4"], check=True)
         wait_for("the wheel to raise the sink to 30%", lambda: volume_percent() == 30)
         wait_for("the knob at level 6", lambda: widget.knob_top() == level_knob_top(30))
+
+        # The middle button writes the shown level back: 32%, set elsewhere, is
+        # still level 6 and snaps to its 30%.
+        out("pactl", "set-sink-volume", SINK, "32%")
+        wait_for("the sink at 32%", lambda: volume_percent() == 32)
+        subprocess.run(["xdotool", "click", "2"], check=True)
+        wait_for("the middle button to snap the sink to 30%", lambda: volume_percent() == 30)
 
         # The empty box mutes, and the ticked box shows.
         box = lambda f: [row[20:30] for row in f[11:21]]

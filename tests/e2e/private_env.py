@@ -26,7 +26,7 @@ interrupted) and exits with COMMAND's code.
   own wineserver, so a test may restart it.
 - --dir: where the logs and the prefix copy go (default: a new directory under
   the system's temporary directory). It is emptied at the start and removed at
-  the end when the test passed; after a failure the logs stay there.
+  the end when the test passed or was skipped; after a failure the logs stay there.
 
 SORAMI_ENV_DIR names that directory for the test. A missing tool ends the run
 with e2e_env's rule: skipped (77) outside ./test, failed inside it.
@@ -57,6 +57,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
+import sound_servers  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 SINK = "speakers"
@@ -185,33 +186,24 @@ class Display(_Processes):
             env=self.env).stdout, 20, log)
 
 
-class Pulse(_Processes):
-    """A private PulseAudio with the null sink "speakers"; runtime is its XDG_RUNTIME_DIR."""
+class Pulse:
+    """A private PulseAudio (sound_servers.py) with the null sink "speakers" as the default."""
 
-    def __init__(self, workdir, runtime, base=None):
-        super().__init__(workdir)
-        self.runtime = Path(runtime)
-        self.socket = self.runtime / "pulse" / "native"
-        home = self.workdir / "pulse-home"
-        home.mkdir(parents=True, exist_ok=True)
-        self.env = dict(os.environ if base is None else base, XDG_RUNTIME_DIR=str(self.runtime),
-                        PULSE_SERVER=f"unix:{self.socket}")
-        server_env = dict(self.env, HOME=str(home))
-        server_env.pop("PULSE_SERVER")
-        server_env.pop("DISPLAY", None)  # no X11 modules, no bus on the display
-        # In the foreground as a child of this process, so it ends with it.
-        _, log = self.start("pulse", ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                      "--log-target=stderr", "-L",
-                                      f"module-null-sink sink_name={SINK}", "-L",
-                                      "module-native-protocol-unix", "-L", "module-always-sink"],
-                            server_env)
+    def __init__(self, workdir, base=None):
+        root = Path(workdir) / "pulse"
+        root.mkdir(parents=True, exist_ok=True)
+        self.server = sound_servers.PulseAudio(sinks=[SINK], root=str(root))
         try:
-            _wait("PulseAudio's sink", lambda: self.socket.exists() and SINK in subprocess.run(
-                ["pactl", "list", "short", "sinks"], capture_output=True, text=True,
-                env=self.env).stdout.split(), 20, log)
-        except BaseException:
-            self.stop()
+            self.server.start()
+        except BaseException as error:
+            self.server.close()
+            if isinstance(error, sound_servers.ServerFailure):
+                raise StartFailure(str(error))
             raise
+        self.env = dict(os.environ if base is None else base, **self.server.reach)
+
+    def stop(self):
+        self.server.close()
 
 
 def _wine_key():
@@ -357,7 +349,7 @@ class Environment:
                 self.parts.append(self.display)
                 env = self.display.env
             if pulse:
-                part = Pulse(self.workdir, self.runtime, base=env)
+                part = Pulse(self.workdir, base=env)
                 self.parts.append(part)
                 env = part.env
             if wine:
@@ -429,9 +421,9 @@ def main():
     finally:
         if environment:
             environment.stop()
-    if code == 0:
+    if code in (0, e2e_env.SKIP):
         shutil.rmtree(workdir, ignore_errors=True)
-    elif code != e2e_env.SKIP:
+    else:
         print(f"the environment's logs: {workdir}", flush=True)
     return code
 

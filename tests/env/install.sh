@@ -23,11 +23,12 @@ python3                     build windows
 g++                         build
 pkg-config                  build
 libasound2-dev              build
+libpulse-dev                build
 libfltk1.3-dev              build
 fluid                       build
 libx11-dev                  build
 fonts-ipafont-gothic        run windows
-libasound2-plugins          run
+libasound2-plugins          test
 g++-mingw-w64-i686          windows
 gcc-mingw-w64-i686          windows
 binutils-mingw-w64-i686     windows
@@ -93,7 +94,8 @@ fi
 missing=()
 for package in "${packages[@]}"; do
   # A package of two architectures prints a status line for each.
-  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx "install ok installed" ||
+  # Not grep -q: a match before the end would break the pipe, which pipefail counts.
+  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -x "install ok installed" >/dev/null ||
     missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
@@ -143,7 +145,7 @@ restore_user_units() {
 trap restore_user_units EXIT
 
 echo "Installing: ${missing[*]}"
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -q

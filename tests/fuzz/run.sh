@@ -24,14 +24,14 @@ fi
 python3 "$root/tests/fuzz/large_inputs.py" "$build/large"
 mkdir -p "$build/artifacts"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-failed=()
-for target in "${targets[@]}"; do
+# Each target in its own job, side by side; its report goes to $build/TARGET.report.
+fuzz_target() {
+  local target=$1
   echo "--- $target: the large inputs"
   if ! "$build/tests/fuzz/$target" -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/$target-" \
     "$build"/large/*.ini >"$build/$target-large.log" 2>&1; then
     tail -n 30 "$build/$target-large.log"
-    failed+=("$target")
-    continue
+    return 1
   fi
   echo "--- $target: ${seconds}s from the seeds"
   # The first directory gathers what the run finds; the seeds stay as committed.
@@ -42,8 +42,18 @@ for target in "${targets[@]}"; do
     grep -E "^(stat::number_of_executed_units|Done)" "$build/$target.log" || true
   else
     tail -n 40 "$build/$target.log"
-    failed+=("$target")
+    return 1
   fi
+}
+declare -A job
+for target in "${targets[@]}"; do
+  fuzz_target "$target" >"$build/$target.report" 2>&1 &
+  job[$target]=$!
+done
+failed=()
+for target in "${targets[@]}"; do
+  wait "${job[$target]}" || failed+=("$target")
+  cat "$build/$target.report"
 done
 
 if [[ ${#failed[@]} -gt 0 ]]; then

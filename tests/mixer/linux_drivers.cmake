@@ -3,3 +3,6 @@
 # with its announcements heard through the FLTK loop.
 sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer sorami_fltk
             ENV display pulse)
+# The sound-server driver's own loop interface, volume mapping and reconnect
+# waits, which need no server.
+sorami_test(pulse_loop_test SOURCES pulse_loop_test.cpp LIBS sorami_mixer)

@@ -16,9 +16,13 @@ make_deb "$build"
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer field"
 [[ -n "$(dpkg-deb -f "$deb" Description)" ]] || fail "no Description field"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in "libasound2 " "libfltk1.3 " "libx11-6" "fonts-ipafont-gothic | fonts-japanese-gothic"; do
+for dependency in "libasound2 " "libpulse0 " "libfltk1.3 " "libx11-6" "fonts-ipafont-gothic | fonts-japanese-gothic"; do
   [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks '$dependency': $depends"
 done
+# The sound server is reached through its own library, not ALSA's plugin.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ "$recommends" != *libasound2-plugins* && "$recommends" != *pipewire-alsa* ]] ||
+  fail "the package still recommends ALSA's route to the server: $recommends"
 # No maintainer scripts: the menu and icon caches update through dpkg triggers.
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '(pre|post)(inst|rm)$' &&
   fail "the package has maintainer scripts"
