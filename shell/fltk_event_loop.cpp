@@ -35,21 +35,21 @@ void ShowChanges(FltkWidgetWindow& window) {
 }
 
 // FLTK reads what arrived and runs its callbacks; any loop nested in them
-// ticks Timer1 through FLTK.
-void WaitInFltk(FltkWidgetWindow& window, FltkPollTimer& timer1, double seconds) {
-  timer1.LendToFltk();
+// ticks the poll timer through FLTK.
+void WaitInFltk(FltkWidgetWindow& window, FltkPollTimer& pollTimer, double seconds) {
+  pollTimer.LendToFltk();
   Fl::wait(seconds);
-  timer1.TakeBack();
+  pollTimer.TakeBack();
   ShowChanges(window);
 }
 
 }  // namespace
 
-int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch& mixer,
+int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& pollTimer, FltkMixerWatch& mixer,
                  int closeFd) {
   using Clock = FltkPollTimer::Clock;
   if (fl_display == nullptr || Fl::first_window() == nullptr) return Fl::run();
-  timer1.TakeBack();
+  pollTimer.TakeBack();
   // Built again only when something may have changed the descriptors, so an
   // idle pass builds nothing.
   std::vector<pollfd> watched;
@@ -59,7 +59,7 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch
   for (;;) {
     // Events Xlib has queued already and pending repaints never wake a poll.
     if (QLength(fl_display) > 0 || Fl::damage() != 0) {
-      WaitInFltk(window, timer1, 0.0);
+      WaitInFltk(window, pollTimer, 0.0);
       periodBegun = false;
       rebuild = true;  // FLTK's check may have followed a new handle meanwhile
       // Windows close only in FLTK's hands.
@@ -78,30 +78,30 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch
     }
 
     timespec left{};
-    const bool ticking = timer1.running();
+    const bool ticking = pollTimer.running();
     // The driver's own timer (a reconnection, the client library's timeouts).
     const std::optional<std::int64_t> mixerWait = mixer.MillisecondsToWait();
     std::optional<Clock::time_point> mixerDue;
     if (mixerWait) {
       const Clock::time_point now = Clock::now();
       mixerDue = now + std::chrono::milliseconds(*mixerWait);
-      left = ToTimespec((ticking ? std::min(*mixerDue, timer1.due()) : *mixerDue) - now);
+      left = ToTimespec((ticking ? std::min(*mixerDue, pollTimer.due()) : *mixerDue) - now);
     } else if (ticking) {
       left = ToTimespec(periodBegun ? FltkPollTimer::kPeriod
-                                    : timer1.due() - FltkPollTimer::Clock::now());
+                                    : pollTimer.due() - FltkPollTimer::Clock::now());
     }
     const bool timed = ticking || mixerDue.has_value();
     const int ready = ppoll(watched.data(), watched.size(), timed ? &left : nullptr, nullptr);
     periodBegun = false;
     if (ready == 0) {
       if (mixerDue) {
-        // Either may be due; the mixer's turn may restart Timer1.
+        // Either may be due; the mixer's turn may restart the poll timer.
         const Clock::time_point now = Clock::now();
         if (*mixerDue <= now) mixer.TakeIn();
-        if (timer1.running() && timer1.due() <= now) timer1.Fire();
+        if (pollTimer.running() && pollTimer.due() <= now) pollTimer.Fire();
       } else {
-        timer1.Fire();
-        periodBegun = timer1.running();
+        pollTimer.Fire();
+        periodBegun = pollTimer.running();
       }
       ShowChanges(window);  // an idle tick changes nothing and draws nothing
       continue;
@@ -119,7 +119,7 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch
       continue;
     }
     // Something arrived, or the poll failed: FLTK's wait takes it from here.
-    WaitInFltk(window, timer1, ready < 0 ? 0.5 : 0.0);
+    WaitInFltk(window, pollTimer, ready < 0 ? 0.5 : 0.0);
     rebuild = true;
     if (Fl::first_window() == nullptr) return 0;
   }

@@ -1,7 +1,7 @@
 // The main loop between events. FLTK's own wait flushes the display and reads
 // the X connection at every wake-up, which costs an idle widget about as much
 // again as waking at all; this loop sleeps in one poll on every descriptor the
-// program watches and, when only Timer1 is due, runs the tick by itself.
+// program watches and, when only the poll timer is due, runs the tick by itself.
 #pragma once
 
 namespace sorami {
@@ -15,7 +15,7 @@ class FltkWidgetWindow;
 // announcements and timers go straight to MIXER; nested loops (menus, the
 // about box) keep FLTK's own.
 // WINDOW is brought up to date with the widget before each sleep.
-int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& timer1, FltkMixerWatch& mixer,
+int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& pollTimer, FltkMixerWatch& mixer,
                  int closeFd);
 
 }  // namespace sorami

@@ -87,18 +87,18 @@ int Run() {
   const DesktopMetrics metrics = ReadDesktopMetrics();
   FltkWidgetWindow window(metrics);
   FltkDesktop desktop(window, metrics);
-  FltkPollTimer timer1;
-  WidgetApp app(mixer, settings, desktop, timer1, fatal);
+  FltkPollTimer pollTimer;
+  WidgetApp app(mixer, settings, desktop, pollTimer, fatal);
   window.Attach(app);
-  timer1.OnTick([&app] { app.widget().PollTick(); });
+  pollTimer.OnTick([&app] { app.widget().PollTick(); });
   CloseOnSignals(app);
-  // Outside changes the sound server announces show at once; Timer1 still
+  // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
   FltkMixerWatch watch(mixer.mixerHandle.driver().descriptorAnnouncements(),
                        [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
-  return RunEventLoop(window, timer1, watch, g_closePipe[0]);
+  return RunEventLoop(window, pollTimer, watch, g_closePipe[0]);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ void FatalBox::Fatal(std::string_view message) {
   shown_ = true;
   HWND owner = nullptr;
   if (window_ && window_->handle()) {
-    // Timer1 ends before the box's loop could run another tick.
+    // The poll timer ends before the box's loop could run another tick.
     window_->StopPollingNow();
     owner = window_->handle();
   }

@@ -72,7 +72,10 @@ class Widget:
         self.log = open(os.path.join(log_dir or config, "sorami.log"), "w+")
         env = dict(desktop.env, XDG_CONFIG_HOME=config)
         self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = wait_for("the widget window", self._find_window)
+        try:
+            self.window = wait_for("the widget window", self._find_window)
+        except Failure as failure:
+            raise Failure(f"{failure}; sorami still runs and said: {self.output()!r}")
 
     def _find_window(self):
         if self.proc.poll() is not None:

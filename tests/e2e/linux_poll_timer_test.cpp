@@ -1,4 +1,4 @@
-// Timer1 on the Linux shell: ticked by the main loop itself, or lent to
+// The poll timer on the Linux shell: ticked by the main loop itself, or lent to
 // FLTK's own loops (menus, the about box, a move) with what is left of its
 // period. Real FLTK timeouts; no display is needed for them.
 #include <FL/Fl.H>

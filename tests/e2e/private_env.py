@@ -26,7 +26,7 @@ interrupted) and exits with COMMAND's code.
   own wineserver, so a test may restart it.
 - --dir: where the logs and the prefix copy go (default: a new directory under
   the system's temporary directory). It is emptied at the start and removed at
-  the end when the test passed; after a failure the logs stay there.
+  the end when the test passed or was skipped; after a failure the logs stay there.
 
 SORAMI_ENV_DIR names that directory for the test. A missing tool ends the run
 with e2e_env's rule: skipped (77) outside ./test, failed inside it.
@@ -421,9 +421,9 @@ def main():
     finally:
         if environment:
             environment.stop()
-    if code == 0:
+    if code in (0, e2e_env.SKIP):
         shutil.rmtree(workdir, ignore_errors=True)
-    elif code != e2e_env.SKIP:
+    else:
         print(f"the environment's logs: {workdir}", flush=True)
     return code
 
