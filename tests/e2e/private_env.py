@@ -46,6 +46,7 @@ import hashlib
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -171,19 +172,28 @@ class Display(_Processes):
         home = self.workdir / f"{wm}-home"
         home.mkdir(parents=True, exist_ok=True)
         env = dict(self.env, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"))
+        ready = None
         if wm == "openbox":
-            args = ["openbox", "--sm-disable"]
+            # Its start-up command (i3's exec) runs once it manages the screen;
+            # the check window alone shows earlier, and a window mapped between
+            # the two can stay unmapped for good.
+            ready = self.workdir / f"{wm}-{self.number}.ready"
+            ready.unlink(missing_ok=True)
+            args = ["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(str(ready))}"]
         elif wm == "i3":
             config = home / "i3.conf"
+            ready = self.workdir / f"{wm}-{self.number}.ready"
+            ready.unlink(missing_ok=True)
             # A tiling manager as a widget's user has it: the widget floats.
-            config.write_text('for_window [class="sorami"] floating enable\n')
+            config.write_text('for_window [class="sorami"] floating enable\n'
+                              f'exec touch {shlex.quote(str(ready))}\n')
             args = ["i3", "-c", str(config)]
         else:
             raise ValueError(f"unknown window manager {wm!r}")
         _, log = self.start(wm, args, env)
         _wait(f"{wm} to manage the screen", lambda: "window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
-            env=self.env).stdout, 20, log)
+            env=self.env).stdout and (ready is None or ready.exists()), 20, log)
 
 
 class Pulse:
