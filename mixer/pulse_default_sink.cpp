@@ -39,6 +39,10 @@ PulseDefaultSink::~PulseDefaultSink() {
 
 void PulseDefaultSink::Connect() {
   if (context_ != nullptr) return;
+  if (!wanted_) {
+    wanted_ = true;
+    policy_.NotYetConnected(ReconnectPolicy::Clock::now());
+  }
   ready_ = serverKnown_ = sinkKnown_ = false;
   context_ = pa_context_new(loop_.api(), kClientName);
   if (context_ == nullptr) {
@@ -79,7 +83,7 @@ void PulseDefaultSink::OnState(pa_context* context, void* self) {
 void PulseDefaultSink::Ready() {
   ready_ = true;
   failure_.clear();
-  delays_.Reset();
+  policy_.Reconnected(ReconnectPolicy::Clock::now());
   UnwatchServerDirectory();
   pa_context_set_subscribe_callback(context_, &OnEvent, this);
   const auto mask =
@@ -95,6 +99,14 @@ void PulseDefaultSink::Lost() {
     const int error = pa_context_errno(context_);
     failure_ = error != 0 ? pa_strerror(error) : "the connection ended";
   }
+  if (retry_ != nullptr) return;  // this failure is taken in already
+  // A connection that worked is tried again at once; a failed attempt waits longer.
+  const auto now = ReconnectPolicy::Clock::now();
+  if (ready_) {
+    policy_.Lost(now);
+  } else {
+    policy_.AttemptFailed(now);
+  }
   ready_ = false;
   sink_.reset();
   ScheduleRetry();
@@ -104,10 +116,10 @@ void PulseDefaultSink::Lost() {
 void PulseDefaultSink::ScheduleRetry() {
   if (retry_ != nullptr) return;
   timeval when{};
+  const auto wait = policy_.UntilAttempt(ReconnectPolicy::Clock::now());
   pa_timeval_add(
       pa_gettimeofday(&when),
-      static_cast<pa_usec_t>(
-          std::chrono::duration_cast<std::chrono::microseconds>(delays_.Next()).count()));
+      static_cast<pa_usec_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
   retry_ = loop_.api()->time_new(loop_.api(), &when, &OnRetry, this);
 }
 
@@ -155,7 +167,7 @@ void PulseDefaultSink::OnServerDirectory(pa_mainloop_api* api, pa_io_event*, int
   while (read(fd, drained.data(), drained.size()) > 0) {
   }
   if (sink.ready_) return;
-  sink.delays_.Reset();
+  sink.policy_.Lost(ReconnectPolicy::Clock::now());
   // An attempt under way is left to finish.
   if (sink.context_ != nullptr && PA_CONTEXT_IS_GOOD(pa_context_get_state(sink.context_))) return;
   if (sink.retry_ != nullptr) {

@@ -17,9 +17,14 @@
 #include <utility>
 
 #include "mixer/pulse_mainloop.h"
-#include "mixer/pulse_reconnect.h"
+#include "mixer/reconnect_policy.h"
 
 namespace sorami {
+
+// A lost server is tried again at once, then after 0.2, 0.4, 0.8, 1.6 and
+// every 2 s: soon, and never busy.
+inline constexpr ReconnectPolicy::Timing kPulseReconnectTiming{
+    .firstDelay = std::chrono::milliseconds(200), .longestDelay = std::chrono::seconds(2)};
 
 class PulseDefaultSink {
  public:
@@ -94,7 +99,8 @@ class PulseDefaultSink {
   std::int32_t volume_ = 0;
   bool muted_ = false;
   std::string failure_;
-  ReconnectDelays delays_;
+  bool wanted_ = false;  // Connect was called: from then on, always reconnect
+  ReconnectPolicy policy_{kPulseReconnectTiming};
   pa_time_event* retry_ = nullptr;
   // While the server is away, the directory of its socket is watched, so
   // that its return is noticed at once rather than at the next attempt.

@@ -14,7 +14,8 @@ never for a time; a daemon that ends early fails the wait at once with its
 exit code.
 
 kill() ends the daemons abruptly, as a crash would (a test's "the server goes
-away"), and start() brings them back; close() also stops the bus. Only the
+away"), stop() as a user's stop would, and start() brings them back; close()
+also stops the bus. Only the
 processes started here are ever signalled, each in a process group of its
 own, and each ends with the process that started it.
 
@@ -100,24 +101,27 @@ class _Daemon:
             self.proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT,
                                          preexec_fn=_own_group_and_die_with_parent)
-        self.killed = False
+        self.killed = None  # the signal it was sent from here
 
     def ended(self):
         return self.proc.poll() is not None
 
-    def kill(self):
+    def kill(self, how=signal.SIGKILL):
         if not self.ended():
-            self.killed = True
+            self.killed = how
             try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
+                os.killpg(self.proc.pid, how)
             except ProcessLookupError:
                 pass
-        self.proc.wait()
+        try:
+            self.proc.wait(timeout=None if how == signal.SIGKILL else WAIT)
+        except subprocess.TimeoutExpired:
+            self.kill()  # it would not stop: the record says so
 
     def state(self):
         if not self.ended():
             return f"{self.name} (pid {self.proc.pid}) runs"
-        how = "killed here" if self.killed else "ended by itself"
+        how = f"ended by {self.killed.name} from here" if self.killed else "ended by itself"
         return f"{self.name} (pid {self.proc.pid}) {how} with {self.proc.returncode}"
 
 
@@ -190,6 +194,13 @@ class SoundServer:
         """Ends the server's daemons at once, as a crash would."""
         for daemon in self.daemons:
             daemon.kill()
+        self.earlier += self.daemons
+        self.daemons = []
+
+    def stop(self):
+        """Ends the server's daemons as a user's stop would (SIGTERM), last started first."""
+        for daemon in reversed(self.daemons):
+            daemon.kill(signal.SIGTERM)
         self.earlier += self.daemons
         self.daemons = []
 

@@ -12,62 +12,23 @@ win32_widget_test.py needs, and pulseaudio; exits 77 (skipped) without them.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import e2e_env
+import sound_servers
 import win32_driver as d
 import win32_widget_test as w
 from win32_driver import Failure
 
 
 
-class PrivatePulse:
+class PrivatePulse(sound_servers.PulseAudio):
     """A PulseAudio server with one null sink, under a runtime directory of its own."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="sorami-pulse-")
-        self.runtime = os.path.join(self.root, "xdg")
-        os.makedirs(self.runtime, mode=0o700)
-        os.makedirs(os.path.join(self.root, "home"))
-        self.socket = os.path.join(self.runtime, "pulse", "native")
-
-    def start(self):
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=os.path.join(self.root, "home"))
-        env.pop("PULSE_SERVER", None)
-        with open(os.path.join(self.root, "pulse.log"), "ab") as log:
-            subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "-n",
-                            "--use-pid-file=yes", "-L", "module-null-sink sink_name=speakers",
-                            "-L", "module-native-protocol-unix", "-L", "module-always-sink"],
-                           env=env, stderr=log, check=True)
-        d.wait_for("the private sound server's socket", lambda: os.path.exists(self.socket))
-
-    def pid(self):
-        try:
-            with open(os.path.join(self.runtime, "pulse", "pid")) as f:
-                return int(f.read().split()[0])
-        except (OSError, ValueError, IndexError):
-            return None
-
-    def stop(self):
-        pid = self.pid()
-        if pid is None:
-            return
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        d.wait_for("the private sound server to end", lambda: not os.path.exists(f"/proc/{pid}"))
-
-    def environment(self):
-        return {"XDG_RUNTIME_DIR": self.runtime, "PULSE_SERVER": f"unix:{self.socket}"}
-
-    def remove(self):
-        self.stop()
-        shutil.rmtree(self.root, ignore_errors=True)
+        super().__init__(sinks=["speakers"], prefix="sorami-pulse-")
 
 
 def expect_alive(widget, what):
@@ -125,25 +86,25 @@ def main():
         return e2e_env.not_here(problem)
     pulse = PrivatePulse()
     saved = {key: os.environ.get(key) for key in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
-    os.environ.update(pulse.environment())  # what the widget's Wine process inherits
+    os.environ.update(pulse.reach)  # what the widget's Wine process inherits
     directory = d.new_directory("sound-server")
     widget = d.Widget(exe, directory)
     try:
         restart_of_the_sound_server(widget, pulse)
-    except (Failure, subprocess.CalledProcessError) as failure:
+    except (Failure, subprocess.CalledProcessError, sound_servers.ServerFailure) as failure:
         shot = d.save_screen(os.path.join(directory, "screen.ppm"))
+        kept = pulse.keep("the test failed") if not pulse.kept else "see above"
         print(f"FAIL restart_of_the_sound_server: {failure}\n"
-              f"     screenshot {shot}, files in {directory}, server log in {pulse.root}")
+              f"     screenshot {shot}, files in {directory}; {kept}")
         return 1
     finally:
         widget.stop()
-        pulse.stop()
+        pulse.close()
         for key, value in saved.items():
             if value is None:
                 os.environ.pop(key, None)
             else:
                 os.environ[key] = value
-    pulse.remove()
     shutil.rmtree(directory, ignore_errors=True)
     print("ok   restart_of_the_sound_server\nPASSED")
     return 0

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "mixer/pulse_default_sink.h"
 #include "mixer/pulse_mainloop.h"
-#include "mixer/pulse_reconnect.h"
 #include "mixer/pulse_volume.h"
 
 namespace sorami {
@@ -74,13 +74,23 @@ TEST(PulseVolume, EveryLevelWrittenReadsBackAsTheSameLevel) {
   }
 }
 
-TEST(ReconnectDelays, GrowFromAFifthOfASecondToTwoSecondsAndStartAgainAfterAConnection) {
-  ReconnectDelays delays;
+TEST(PulseReconnect, ALostServerIsTriedAtOnceThenAfterWaitsGrowingFromAFifthOfASecondToTwo) {
+  ReconnectPolicy policy(kPulseReconnectTiming);
+  auto now = ReconnectPolicy::Clock::now();
+  policy.Connected(now);
+  policy.Lost(now);
+  EXPECT_EQ(policy.UntilAttempt(now), 0ms);
   const std::chrono::milliseconds expected[] = {200ms, 400ms, 800ms, 1600ms, 2000ms, 2000ms};
-  for (const auto wait : expected) EXPECT_EQ(delays.Next(), wait);
-  delays.Reset();
-  EXPECT_EQ(delays.Next(), 200ms);
-  EXPECT_EQ(delays.Next(), 400ms);
+  for (const auto wait : expected) {
+    policy.AttemptFailed(now);
+    EXPECT_EQ(policy.UntilAttempt(now), wait);
+    now += wait;
+  }
+  // Back, and lost again: the waits start short again.
+  policy.Reconnected(now);
+  policy.Lost(now);
+  policy.AttemptFailed(now);
+  EXPECT_EQ(policy.UntilAttempt(now), 200ms);
 }
 
 // A pipe whose reading end the loop watches.
