@@ -33,7 +33,8 @@ from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_perc
 FACE = 32
 PANEL = (198, 199, 198)
 TOOLS = ("Xvfb", "openbox", "i3", "i3-msg", "xrdb", "xsettingsd", "xdotool", "xwininfo", "import",
-         "pactl")
+         "pactl", "xlogo")
+MARKER = "sorami-test-marker"
 
 
 class Desktop(private_env.Display):
@@ -75,14 +76,23 @@ class Widget:
         try:
             self.window = wait_for("the widget window", self._find_window)
         except Failure as failure:
-            raise Failure(f"{failure}; sorami still runs and said: {self.output()!r}")
+            seen = {w: self.desktop.run("xwininfo", "-id", w).count("IsViewable")
+                    for w in search(desktop, "--class", "sorami")}
+            said = self.output()
+            self.kill()
+            raise Failure(f"{failure}; windows of class sorami (viewable 1, else 0): {seen}; "
+                          f"sorami still ran and said: {said!r}")
 
     def _find_window(self):
         if self.proc.poll() is not None:
             raise Failure(f"sorami ended at once with {self.proc.returncode}: {self.output()}")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "sorami"],
-                               capture_output=True, text=True, env=self.desktop.env).stdout.split()
+        found = self.windows()
         return found[0] if found else None
+
+    def windows(self):
+        """Its shown windows: by its process, so no other widget on the display counts."""
+        return search(self.desktop, "--all", "--onlyvisible", "--pid", self.proc.pid, "--class",
+                      "sorami")
 
     def output(self):
         self.log.seek(0)
@@ -348,31 +358,60 @@ def case_workspace(exe, workdir):
                 desktop.xdotool("set_num_desktops", "2")
             reset_sink()
             write_ini(config, 1500, 1500)
-            widget = Widget(exe, desktop, config)
+            # An ordinary window on the first workspace, away from the widget: the manager
+            # hides it as it switches away and shows it as it switches back, so once it has,
+            # the manager is done with the switch and the widget's state is its last word.
+            marker = subprocess.Popen(["xlogo", "-geometry", "60x60+600+500", "-name",
+                                       MARKER], env=desktop.env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            widget = None
             try:
+                def shown_marker():
+                    if marker.poll() is not None:
+                        raise Failure(f"the marker window's xlogo ended with {marker.returncode}")
+                    return next(iter(search(desktop, "--onlyvisible", "--classname", MARKER)),
+                                None)
+                mark = wait_for("the marker window", shown_marker)
+                widget = Widget(exe, desktop, config)
                 widget.settled(FACE)
                 shown = wait_for("the panel to show", lambda: (f := widget.pixels(FACE)) and sum(
                     row.count(PANEL) for row in f) > 200 and f)
-                for command, where in ((away, "on the other workspace"), (back, "back again")):
+                for command, where, marked in ((away, "on the other workspace", False),
+                                               (back, "back again", True)):
                     desktop.run(*command)
-                    if wm == "openbox":
-                        wait_for(f"openbox to switch {where}", lambda: desktop.run(
-                            "xdotool", "get_desktop").strip() == command[-1])
-                    # A manager that hides it unmaps it as it switches; give it that time.
-                    time.sleep(0.5)
+                    wait_for(f"{wm} to switch {where}",
+                             lambda: (map_state(desktop, mark) == "IsViewable") == marked)
                     if map_state(desktop, widget.window) != "IsViewable":
                         raise Failure(f"{wm}: the widget is not mapped {where}")
                     if widget.pixels(FACE) != shown:
                         raise Failure(f"{wm}: the widget does not show {where}")
                 widget.close()
             finally:
-                widget.kill()
+                if widget:
+                    widget.kill()
+                marker.kill()
+                marker.wait()
         finally:
             desktop.stop()
 
 
+def search(desktop, *criteria):
+    """The windows xdotool finds, none when nothing matches (its exit 1 with nothing said);
+    anything else it says (no display, a bad option) is a failure."""
+    def walk():
+        found = subprocess.run(["xdotool", "search", *map(str, criteria)], capture_output=True,
+                               text=True, env=desktop.env)
+        # A window that went away while xdotool walked the tree ends its walk: walk again.
+        return None if "BadWindow" in found.stderr else found
+    found = wait_for("a window search that no closing window cuts short", walk)
+    if found.returncode not in (0, 1) or found.stderr.strip():
+        raise Failure(f"xdotool search {' '.join(map(str, criteria))}: exit {found.returncode}: "
+                      f"{found.stderr.strip()}")
+    return found.stdout.split()
+
+
 def shown_windows(desktop):
-    return set(desktop.run("xdotool", "search", "--onlyvisible", "--name", "").split())
+    return set(search(desktop, "--onlyvisible", "--name", ""))
 
 
 def window_box(desktop, window):
@@ -450,9 +489,8 @@ def case_fatal(exe, workdir):
                 if proc.poll() is not None:
                     raise Failure(f"{dpi} dpi: sorami ended with {proc.returncode} before its box")
                 # The box by its class: xdotool does not match its Japanese title.
-                found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                        str(proc.pid), "--class", "sorami"], capture_output=True,
-                                       text=True, env=desktop.env).stdout.split()
+                found = search(desktop, "--all", "--onlyvisible", "--pid", proc.pid, "--class",
+                               "sorami")
                 return found[0] if found else None
             window = wait_for(f"{dpi} dpi: the fatal box", box)
             (_, _, width, height), _ = window_box(desktop, window)
@@ -541,10 +579,7 @@ def case_about(exe, workdir):
                     desktop.xdotool("key", key)
 
                 def about():
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class",
-                                            "sorami"], capture_output=True, text=True,
-                                           env=desktop.env).stdout.split()
-                    return next((w for w in found if w != widget.window), None)
+                    return next((w for w in widget.windows() if w != widget.window), None)
                 window = wait_for(f"{dpi} dpi: the about box", about)
                 (left, top, width, height), _ = wait_for(
                     f"{dpi} dpi: the about box on the screen",

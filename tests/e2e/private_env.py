@@ -61,6 +61,8 @@ import sound_servers  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 SINK = "speakers"
+# The title of the window that shows a window manager takes windows on.
+PROBE = "sorami-test-wm-probe"
 # No .NET or HTML engine to install, no menu entries written into the user's home.
 WINE_DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 # Large files that Wine only reads: a prefix copy links them instead of copying.
@@ -91,6 +93,14 @@ def _wait(what, probe, timeout, log=None):
             where = f"; see {log}" if log else ""
             raise StartFailure(f"gave up waiting for {what}{where}")
         time.sleep(0.05)
+
+
+def _wait_quietly(probe, timeout):
+    """Like _wait, but gives False when the time is up."""
+    try:
+        return _wait("", probe, timeout)
+    except StartFailure:
+        return False
 
 
 class _Processes:
@@ -180,10 +190,36 @@ class Display(_Processes):
             args = ["i3", "-c", str(config)]
         else:
             raise ValueError(f"unknown window manager {wm!r}")
-        _, log = self.start(wm, args, env)
+        manager, log = self.start(wm, args, env)
         _wait(f"{wm} to manage the screen", lambda: "window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
             env=self.env).stdout, 20, log)
+        self._wait_mapping(wm, manager, log)
+
+    def _wait_mapping(self, wm, manager, log):
+        """Until the manager maps what a client maps. Its check window comes first, and a
+        window mapped while the manager still starts can be left unmapped for good: a probe
+        window it has shown proves it is past that."""
+        deadline = time.monotonic() + 60
+        while True:
+            probe = subprocess.Popen(["xlogo", "-geometry", "8x8+0+0", "-title", PROBE],
+                                     env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                shown = _wait_quietly(lambda: probe.poll() is None and "IsViewable" in (
+                    subprocess.run(["xwininfo", "-name", PROBE], capture_output=True, text=True,
+                                   env=self.env).stdout), 5)
+            finally:
+                probe.terminate()
+                probe.wait()
+            if shown:
+                # Gone from the screen too, so no test finds it.
+                _wait(f"{wm} to let the probe window go", lambda: subprocess.run(
+                    ["xwininfo", "-name", PROBE], capture_output=True,
+                    env=self.env).returncode != 0, 20, log)
+                return
+            if manager.poll() is not None or time.monotonic() > deadline:
+                raise StartFailure(f"{wm} did not map a window; see {log}")
 
 
 class Pulse:
@@ -327,7 +363,8 @@ class Wine(_Processes):
         super().stop()
 
 
-TOOLS = {"display": ("Xvfb", "xprop"), "wm": ("openbox",), "pulse": ("pulseaudio", "pactl"),
+TOOLS = {"display": ("Xvfb", "xprop"), "wm": ("openbox", "xlogo", "xwininfo"),
+         "pulse": ("pulseaudio", "pactl"),
          "wine": ("wine", "wineserver", "wineboot")}
 
 
