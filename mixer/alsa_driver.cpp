@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "mixer/volume_scale.h"

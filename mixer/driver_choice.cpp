@@ -1,7 +1,6 @@
 #include "mixer/driver_choice.h"
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 namespace sorami {

@@ -5,22 +5,9 @@
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "settings/win32_profile_store.h"
+#include "settings/win32_text.h"
 
 namespace sorami {
-
-namespace {
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
-                      nullptr, nullptr);
-  return utf8;
-}
-
-}  // namespace
 
 // In UTF-8, whatever the folder's name: the ANSI form of a name the code page
 // cannot spell names another file, or none.
@@ -32,7 +19,7 @@ std::string PlatformSettingsPath() {
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return SettingsPathBeside(Utf8(path));
+      return SettingsPathBeside(win32::Narrow(path));
     }
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);

@@ -6,45 +6,27 @@
 #include <cstring>
 #include <limits>
 
+#include "settings/win32_text.h"
+
 namespace sorami {
 namespace {
-
-// The file's path may hold any character (a folder the ANSI code page cannot
-// spell): it travels as UTF-8 and reaches the system in UTF-16.
-std::wstring WidePath(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
 
 // Names and values are the file's own bytes in the ANSI code page, as the
 // profile functions' A forms take them: through the W forms the file keeps
 // exactly the bytes it would have had.
 std::wstring FromAnsi(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-  return wide;
+  return win32::Wide(bytes, CP_ACP);
 }
 
 std::string ToAnsi(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n,
-                      nullptr, nullptr);
-  return bytes;
+  return win32::Narrow(wide, CP_ACP);
 }
 
 }  // namespace
 
-Win32ProfileStore::Win32ProfileStore(const std::string& path) : path_(WidePath(path)) {}
+// The file's path may hold any character (a folder the ANSI code page cannot
+// spell): it travels as UTF-8 and reaches the system in UTF-16.
+Win32ProfileStore::Win32ProfileStore(const std::string& path) : path_(win32::Wide(path)) {}
 
 std::size_t Win32ProfileStore::GetString(std::string_view section, std::string_view key,
                                          std::span<char> buffer) {

@@ -6,7 +6,7 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 
-#include <string>
+#include <string_view>
 
 #include "shell/about_layout.h"
 #include "shell/art/art.h"

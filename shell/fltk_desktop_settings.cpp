@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "shell/desktop_settings_text.h"
 #include "shell/display_scale.h"

@@ -4,8 +4,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include <functional>
-
 #include "shell/fltk_fonts.h"
 
 namespace sorami {

@@ -6,7 +6,6 @@
 #include <FL/x.H>
 
 #include <optional>
-#include <vector>
 
 #include "core/ports.h"
 #include "shell/widget_layout.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/win32_text.h"
 #include "shell/about_layout.h"
 #include "shell/art/art_ids.h"
 #include "shell/win32_handles.h"

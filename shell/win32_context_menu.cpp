@@ -1,5 +1,6 @@
 #include "shell/win32_context_menu.h"
 
+#include "settings/win32_text.h"
 #include "shell/win32_handles.h"
 
 namespace sorami::win32 {

@@ -1,5 +1,6 @@
 #include "shell/win32_fatal_box.h"
 
+#include "settings/win32_text.h"
 #include "shell/win32_handles.h"
 #include "shell/win32_widget_window.h"
 

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <string>
-#include <string_view>
 #include <utility>
 
 namespace sorami::win32 {
@@ -89,15 +87,5 @@ class Selection {
   HDC dc_;
   HGDIOBJ previous_;
 };
-
-// Texts live in UTF-8; the window calls take UTF-16.
-inline std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
 
 }  // namespace sorami::win32

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "mixer/fake_driver.h"
 #include "mixer/mixer_start.h"
