@@ -45,7 +45,6 @@ class WidgetApp {
 
   Widget& widget() { return widget_; }
   const OptionMenu& menu() const { return menu_; }
-  bool exiting() const { return exiting_; }
 
  private:
   void RestoreFromSettings();
