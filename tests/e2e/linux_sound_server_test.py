@@ -34,7 +34,6 @@ import sound_servers  # noqa: E402
 import linux_widget_test  # noqa: E402
 from linux_widget_test import SIZE, SINK, Failure, level_knob_top, wait_for  # noqa: E402
 
-FATAL_TITLE = "エラー"
 STAND_IN = "stand_in"
 STAND_IN_PERCENT = 60  # unlike any level the sink itself has in the test
 
@@ -100,10 +99,16 @@ class PipeWireCase(sound_servers.PipeWire):
 
 
 def fatal_box_shown(widget):
-    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                            str(widget.proc.pid), "--name", FATAL_TITLE],
-                           capture_output=True, text=True).stdout.split()
-    return bool(found)
+    """Any shown window of the widget's process but the widget ("Form1") itself.
+
+    Not by the box's title: FLTK writes the UTF-8 title into WM_NAME as Latin-1
+    bytes, which xdotool's search by name never matches.
+    """
+    def shown(*criteria):
+        return set(subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                   str(widget.proc.pid), *criteria],
+                                  capture_output=True, text=True).stdout.split())
+    return bool(shown("--class", "sorami") - shown("--name", "^Form1$") - {widget.window})
 
 
 def alive(widget, context):
