@@ -19,7 +19,6 @@ class WidgetApp {
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
-        fatal_(fatal),
         widget_(mixer, menu_, pollTimer, fatal) {}
 
   // Runs once the mixer is open and the slot holds the master volume control.
@@ -58,7 +57,6 @@ class WidgetApp {
   MasterMixer& mixer_;
   SettingsFile& settings_;
   DesktopPort& desktop_;
-  FatalReporter& fatal_;
   OptionMenu menu_;
   Widget widget_;
   bool loaded_ = false;
