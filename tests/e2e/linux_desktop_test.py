@@ -319,8 +319,11 @@ def case_scale(exe, workdir):
                     desktop.xdotool("mousemove_relative", "--", "0", "1")
                     time.sleep(0.03)
                 desktop.xdotool("mouseup", "1")
-                wait_for(f"{dpi} dpi: a drag of {3 * scale} device pixels to set level 8",
-                         lambda: volume_percent() == level_percent(8))
+                try:
+                    wait_for(f"{dpi} dpi: a drag of {3 * scale} device pixels to set level 8",
+                             lambda: volume_percent() == level_percent(8))
+                except Failure as failure:
+                    raise Failure(f"{failure}; the sink is at {volume_percent()}%")
                 # The mute box, by its middle at this scale.
                 widget.at(25 * scale, 16 * scale)
                 desktop.xdotool("click", "1")

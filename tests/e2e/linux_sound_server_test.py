@@ -10,7 +10,7 @@ server starts again (PipeWire with a stand-in sink first, which the widget
 shows, then the sink, which it follows to), and the widget then shows what
 pactl sets and writes what its wheel turns; and an announced change waits while the pointer moves over the
 knob. Each server runs privately in its own XDG_RUNTIME_DIR (sound_servers.py)
-and is reached through ALSA's default device (the pulse plugin). Checked by the
+and is reached through the server's own client library. Checked by the
 widget's pixels, by pactl and by the process staying alive. A failure keeps the
 servers' logs, their state at that moment and the widget's output, and names
 the directory.

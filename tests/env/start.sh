@@ -48,12 +48,14 @@ fi
 if [[ " $want " == *" wm "* ]]; then
   source "$envfile"
   mkdir -p "$state/wm-home"
+  rm -f "$state/openbox.ready"
+  # Its start-up command runs once it manages the screen: a window mapped
+  # before that (the check window shows earlier) can stay unmapped for good.
   HOME="$state/wm-home" XDG_CONFIG_HOME="$state/wm-home/.config" openbox --sm-disable \
-    >"$state/openbox.log" 2>&1 &
+    --startup "touch $state/openbox.ready" >"$state/openbox.log" 2>&1 &
   echo $! >"$state/openbox.pid"
-  # Managed from here on: the manager has claimed the screen.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  for _ in $(seq 200); do
+    [[ -e "$state/openbox.ready" ]] && break
     sleep 0.1
   done
 fi
