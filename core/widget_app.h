@@ -19,14 +19,13 @@ class WidgetApp {
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
-        fatal_(fatal),
         widget_(mixer, menu_, pollTimer, fatal) {}
 
   // Runs once the mixer is open and the slot holds the master volume control.
   // False when it ended in the fatal message.
   bool Load();
 
-  // Input routed here by the window.
+  // Input per element, as the shell's input router sends it.
   void BackgroundPress(MouseButton button);
   void BackgroundMove();
   void GlyphPress(MouseButton button);
@@ -58,7 +57,6 @@ class WidgetApp {
   MasterMixer& mixer_;
   SettingsFile& settings_;
   DesktopPort& desktop_;
-  FatalReporter& fatal_;
   OptionMenu menu_;
   Widget widget_;
   bool loaded_ = false;

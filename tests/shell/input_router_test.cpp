@@ -59,12 +59,6 @@ class InputRouterTest : public ::testing::Test {
     ASSERT_TRUE(app->Load());
     desktop.events.clear();
   }
-  // A press and release where nothing takes the release on the way.
-  void Click(MouseButton button, Spot at, bool secondClick = false) {
-    router->Press(button, at.x, at.y, secondClick);
-    router->Release(button, at.x, at.y);
-    router->ButtonsUp();
-  }
   float level() const { return app->widget().state.level; }
 
   FakeMixerScript script;
