@@ -25,7 +25,7 @@ class WidgetApp {
   // False when it ended in the fatal message.
   bool Load();
 
-  // Input routed here by the window.
+  // Input per element, as the shell's input router sends it.
   void BackgroundPress(MouseButton button);
   void BackgroundMove();
   void GlyphPress(MouseButton button);

@@ -1,5 +1,5 @@
 // The 32x32 widget window: draws the core's display model and hands every
-// press, move, release and wheel turn to the element under it. On a
+// press, move, release and wheel turn to the input router. On a
 // high-resolution desktop the face is drawn at a whole-number scale and every
 // input position is taken back to the face's own pixels.
 #pragma once

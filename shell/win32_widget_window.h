@@ -1,4 +1,4 @@
-// The widget window: draws the core's display model and routes its input.
+// The widget window: draws the core's display model and hands its input to the input router.
 #pragma once
 
 #include <windows.h>
