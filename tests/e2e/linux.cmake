@@ -10,7 +10,7 @@ set(here ${CMAKE_CURRENT_LIST_DIR})
 sorami_e2e_test(linux_widget_e2e ENV display wm pulse TIMEOUT 180 COST 10
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_widget_test.py ${widget})
 # On desktops of its own: window managers, resolutions, desktop settings.
-sorami_e2e_test(linux_desktop_e2e ENV pulse TIMEOUT 300 COST 20
+sorami_e2e_test(linux_desktop_e2e ENV pulse TIMEOUT 300 COST 90 SHARDS 3
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_desktop_test.py ${widget})
 # Malformed settings files, one table for both builds; and a soak of random
 # input against outside changes of the sink.

@@ -637,7 +637,9 @@ def main():
 
     workdir = tempfile.mkdtemp(prefix="sorami-desktop-")
     try:
-        for name in names:
+        for index, name in enumerate(names):
+            if not e2e_env.in_shard(index):
+                continue
             print(f"case {name}", flush=True)
             CASES[name](exe, workdir)
     except Failure as failure:
