@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,6 +28,38 @@ struct XFreeDeleter {
   void operator()(unsigned char* data) const { XFree(data); }
 };
 using XBytes = std::unique_ptr<unsigned char, XFreeDeleter>;
+
+// One environment variable set while it lives, then as it was.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The widget takes keys (Enter, Escape, Alt+F4) but never text, so the input
+// method FLTK sets up is Xlib's own with an empty compose table and no input
+// server: parsing the locale's table was a third of the start.
+void OpenDisplayForKeysOnly() {
+  if (fl_display != nullptr) return;
+  const ScopedEnvironment noServer("XMODIFIERS", "@im=none");
+  const ScopedEnvironment noCompose("XCOMPOSEFILE", "/dev/null");
+  fl_open_display();
+}
 
 // The whole property as bytes (8-bit format only); none when it is missing.
 std::optional<std::string> ByteProperty(Window window, Atom property) {
@@ -69,7 +102,7 @@ int DesktopDoubleClickMs() {
 }  // namespace
 
 DesktopMetrics ReadDesktopMetrics() {
-  fl_open_display();
+  OpenDisplayForKeysOnly();
   DesktopMetrics metrics;
   metrics.dpi = DesktopDpi();
   metrics.scale = DrawScaleForDpi(metrics.dpi);
