@@ -46,8 +46,6 @@ class PulseDefaultSink {
   // The last announced values; kept while there is no sink or no server.
   std::int32_t volume() const { return volume_; }
   bool muted() const { return muted_; }
-  // The name of the sink followed now; empty while there is none.
-  std::string_view sinkName() const { return sink_ ? std::string_view(sink_->name) : ""; }
 
   // Writes to the default sink; false (the write dropped) while there is none.
   bool SetVolume(std::int32_t volume);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "mixer/linux_timespec.h"
+
 // The library declares its event types opaque: the main loop defines them.
 struct pa_io_event {
   sorami::PulseMainloop* loop;
@@ -73,12 +75,6 @@ pa_io_event_flags_t IoFlags(short revents) {
   if (revents & (POLLHUP | POLLNVAL)) flags |= PA_IO_EVENT_HANGUP;
   if (revents & POLLERR) flags |= PA_IO_EVENT_ERROR;
   return static_cast<pa_io_event_flags_t>(flags);
-}
-
-timespec ToTimespec(Clock::duration span) {
-  if (span <= span.zero()) return {};
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
-  return {static_cast<std::time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
 }  // namespace

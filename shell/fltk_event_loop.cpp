@@ -12,19 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "mixer/linux_timespec.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
 
 namespace sorami {
 namespace {
-
-timespec ToTimespec(FltkPollTimer::Clock::duration span) {
-  if (span <= span.zero()) return {};
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
-  return {static_cast<std::time_t>(nanoseconds / 1'000'000'000),
-          static_cast<long>(nanoseconds % 1'000'000'000)};
-}
 
 // FLTK's checks, which keep the window up to date, run before its wait and
 // not after; so the loop brings the window up to date itself after a tick or

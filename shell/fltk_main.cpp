@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"

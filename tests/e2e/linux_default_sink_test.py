@@ -12,8 +12,8 @@ before the server. Then, with no server and no ALSA card: the fatal box, one
 plain English line on stderr and exit 1. Checked by the widget's pixels, by
 pactl and by the process.
 
-Needs DISPLAY (tests/env/start.sh's Xvfb with a window manager); exits 77
-(skipped) when it or a tool is missing.
+Needs DISPLAY (a private one with its window manager from private_env.py); exits
+77 (skipped) when it or a tool is missing.
 """
 
 import os

@@ -7,7 +7,7 @@ Runs the widget with its settings in a fresh XDG_CONFIG_HOME, drives it with
 xdotool and checks it by the pixels on the screen (ImageMagick's import), by
 the sink's volume and mute (pactl) and by the settings file it leaves. Needs
 DISPLAY (Xvfb without a window manager is fine) and a PulseAudio server with
-the sink "speakers", as tests/env/start.sh provides; exits 77 (skipped) when
+the sink "speakers", as private_env.py provides; exits 77 (skipped) when
 either, or one of the tools, is missing.
 """
 

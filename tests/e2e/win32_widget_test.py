@@ -8,7 +8,7 @@ sorami.ini beside it is the case's own, and checks the widget by its pixels
 (against the pixel maps in shell/art/) and by that file. Wine's winmm mixer is
 the program's own share of the sound, not the sink's volume, so the level is
 read from the face: the glyph shows it and the knob's top is 24 minus it.
-Needs DISPLAY, WINEPREFIX (tests/env/start.sh gives both), xdotool and
+Needs DISPLAY, WINEPREFIX (private_env.py gives both), xdotool and
 ImageMagick; exits 77 (skipped) without them. A failing case leaves its
 directory and a screenshot behind and prints their paths.
 """

@@ -102,10 +102,6 @@ struct Pipe {
     close(fds[1]);
   }
   void Put() { ASSERT_EQ(write(fds[1], "x", 1), 1); }
-  void Take() {
-    char c;
-    ASSERT_EQ(read(fds[0], &c, 1), 1);
-  }
 };
 
 struct Seen {
