@@ -7,8 +7,8 @@ Usage: linux_desktop_test.py PATH_TO_SORAMI [CASE...]
 Each case starts a private Xvfb display (at the resolution it needs), a window
 manager on it (openbox or i3), and where it needs them the desktop's settings
 (xrdb's Xft.dpi, xsettingsd's Net/DoubleClickTime); the widget runs there
-against the PulseAudio server of the environment (sink "speakers", as
-tests/env/start.sh provides) with its settings in a fresh XDG_CONFIG_HOME.
+against the test's own PulseAudio (sink "speakers", from private_env) with its
+settings in a fresh XDG_CONFIG_HOME.
 Checks are by the window's place and pixels on the screen, the sink and the
 settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal,
 drag, about (all by default).

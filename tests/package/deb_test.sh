@@ -24,7 +24,8 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ "$recommends" != *libasound2-plugins* && "$recommends" != *pipewire-alsa* ]] ||
   fail "the package still recommends ALSA's route to the server: $recommends"
 # No maintainer scripts: the menu and icon caches update through dpkg triggers.
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '(pre|post)(inst|rm)$' &&
+# grep reads to the end: with -q, tar's SIGPIPE under pipefail would hide a match.
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' >/dev/null &&
   fail "the package has maintainer scripts"
 
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
