@@ -10,5 +10,6 @@ target_sources(sorami_mixer PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pulse_server_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pulse_default_sink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pulse_driver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/linux_platform_driver.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/linux_platform_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux_pause.cpp)
 target_link_libraries(sorami_mixer PUBLIC ALSA::ALSA PkgConfig::LIBPULSE)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <functional>
 #include <string_view>
-#include <thread>
 
 #include "mixer/master_mixer.h"
 
@@ -15,15 +14,17 @@ inline constexpr std::string_view kMixerOpenFailedMessage =
 inline constexpr std::string_view kMasterControlFailedMessage =
     "全般音量コントロールがオープンできません。";
 
+// Lets the calling thread sleep. The Windows build sleeps through the system
+// directly: the C++ library's sleep would link a thread runtime into it.
+void PauseFor(std::chrono::milliseconds span);
+
 // How the start waits for a device that is lost rather than missing (no
 // default output yet, a sound server still starting).
 struct StartWait {
   std::chrono::milliseconds limit{10'000};
   std::chrono::milliseconds interval{200};
   // Lets the time pass; tests pass their own clock.
-  std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds span) {
-    std::this_thread::sleep_for(span);
-  };
+  std::function<void(std::chrono::milliseconds)> sleep = PauseFor;
 };
 
 struct MixerStart {

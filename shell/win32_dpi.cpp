@@ -14,10 +14,13 @@ GetDpiForWindowFunction FindGetDpiForWindow() {
   return reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(found));
 }
 
+// At namespace scope, not function-local: a guarded local static would link the
+// runtime's exception machinery into a program built without exceptions.
+const GetDpiForWindowFunction getDpiForWindow = FindGetDpiForWindow();
+
 class SystemDpi final : public DpiSource {
  public:
   int WindowDpi(HWND window) const override {
-    static const GetDpiForWindowFunction getDpiForWindow = FindGetDpiForWindow();
     if (window && getDpiForWindow) {
       if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
     }
@@ -25,11 +28,12 @@ class SystemDpi final : public DpiSource {
   }
 };
 
+const SystemDpi systemDpi;
+
 }  // namespace
 
 const DpiSource& SystemDpiSource() {
-  static const SystemDpi source;
-  return source;
+  return systemDpi;
 }
 
 int LogicalDpi(int axis) {
