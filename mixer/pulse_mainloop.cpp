@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "mixer/linux_timespec.h"
+#include "mixer/linux_poll_wait.h"
 
 // The library declares its event types opaque: the main loop defines them.
 struct pa_io_event {
@@ -264,7 +264,7 @@ void PulseMainloop::Dispatch(std::span<const pollfd> polled) {
 void PulseMainloop::Iterate(Clock::duration timeout) {
   const std::optional<Clock::time_point> due = deadline();
   if (due) timeout = std::min(timeout, *due - Clock::now());
-  const timespec wait = ToTimespec(timeout);
+  const timespec wait = PollWait(timeout);
   std::span<const pollfd> watched = descriptors();
   // The poll fills in results, so it works on the loop's own copy.
   int ready = ppoll(polled_.data(), watched.size(), &wait, nullptr);

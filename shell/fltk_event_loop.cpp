@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "mixer/linux_timespec.h"
+#include "mixer/linux_poll_wait.h"
 #include "shell/fltk_mixer_watch.h"
 #include "shell/fltk_poll_timer.h"
 #include "shell/fltk_widget_window.h"
@@ -79,10 +79,10 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& pollTimer, FltkMixerWa
     if (mixerWait) {
       const Clock::time_point now = Clock::now();
       mixerDue = now + std::chrono::milliseconds(*mixerWait);
-      left = ToTimespec((ticking ? std::min(*mixerDue, pollTimer.due()) : *mixerDue) - now);
+      left = PollWait((ticking ? std::min(*mixerDue, pollTimer.due()) : *mixerDue) - now);
     } else if (ticking) {
-      left = ToTimespec(periodBegun ? FltkPollTimer::kPeriod
-                                    : pollTimer.due() - FltkPollTimer::Clock::now());
+      left = PollWait(periodBegun ? FltkPollTimer::kPeriod
+                                  : pollTimer.due() - FltkPollTimer::Clock::now());
     }
     const bool timed = ticking || mixerDue.has_value();
     const int ready = ppoll(watched.data(), watched.size(), timed ? &left : nullptr, nullptr);

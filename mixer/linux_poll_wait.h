@@ -7,7 +7,7 @@
 
 namespace sorami {
 
-inline timespec ToTimespec(std::chrono::nanoseconds span) {
+inline timespec PollWait(std::chrono::nanoseconds span) {
   if (span <= span.zero()) return {};
   const auto nanoseconds = span.count();
   return {static_cast<std::time_t>(nanoseconds / 1'000'000'000),
