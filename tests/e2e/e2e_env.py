@@ -8,6 +8,7 @@ there the environment is started for the tests: a missing piece is a failure.
 import os
 import shutil
 import subprocess
+import time
 
 SKIP = 77
 
@@ -43,3 +44,17 @@ def in_shard(index):
         return True
     part, parts = (int(number) for number in shard.split("/"))
     return index % parts == part - 1
+
+
+def poll_until(probe, timeout, interval=0.1):
+    """probe()'s first true value within timeout seconds, else None.
+
+    Deadlines only stop a hang: no test asserts how long something took."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(interval)

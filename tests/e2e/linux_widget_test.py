@@ -39,14 +39,10 @@ def out(*args, env=None):
 
 def wait_for(what, probe, timeout=30.0):
     """Polls until probe() gives something true; generous, never a timing check."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"gave up waiting for {what}")
-        time.sleep(0.1)
+    value = e2e_env.poll_until(probe, timeout)
+    if not value:
+        raise Failure(f"gave up waiting for {what}")
+    return value
 
 
 def volume_percent():

@@ -84,23 +84,16 @@ def _die_with_parent():
 
 
 def _wait(what, probe, timeout, log=None):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            where = f"; see {log}" if log else ""
-            raise StartFailure(f"gave up waiting for {what}{where}")
-        time.sleep(0.05)
+    value = e2e_env.poll_until(probe, timeout, interval=0.05)
+    if not value:
+        where = f"; see {log}" if log else ""
+        raise StartFailure(f"gave up waiting for {what}{where}")
+    return value
 
 
 def _wait_quietly(probe, timeout):
     """Like _wait, but gives False when the time is up."""
-    try:
-        return _wait("", probe, timeout)
-    except StartFailure:
-        return False
+    return e2e_env.poll_until(probe, timeout, interval=0.05) or False
 
 
 class _Processes:

@@ -11,9 +11,12 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
+
+import e2e_env
 
 SIZE = 32
 ART_DIR = Path(__file__).resolve().parents[2] / "shell" / "art"
@@ -36,15 +39,11 @@ def wait_for(what, probe, timeout=15.0, seen=None):
     """Polls until probe() gives something true; generous, never a timing check.
 
     seen() describes the last state for the failure message."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            detail = f"; seen {seen()}" if seen else ""
-            raise Failure(f"gave up waiting for {what}{detail}")
-        time.sleep(0.1)
+    value = e2e_env.poll_until(probe, timeout)
+    if not value:
+        detail = f"; seen {seen()}" if seen else ""
+        raise Failure(f"gave up waiting for {what}{detail}")
+    return value
 
 
 # --- The artwork, read from the same pixel maps the executable is built from.
@@ -514,3 +513,19 @@ def run_case(name, case, widget, directory):
         outcome = "ok"
     shutil.rmtree(directory, ignore_errors=True)
     return outcome
+
+
+def main_of_one_case(usage, name, case, directory_name, **widget_options):
+    """The whole main() of a test file with one case against sorami.exe (argv[1]):
+    case(widget) runs on a widget of its own; the exit code for ctest."""
+    if len(sys.argv) != 2:
+        print(usage, file=sys.stderr)
+        return 2
+    problem = environment_problem()
+    if problem:
+        return e2e_env.not_here(problem)
+    directory = new_directory(directory_name)
+    widget = Widget(os.path.abspath(sys.argv[1]), directory, **widget_options)
+    outcome = run_case(name, lambda: case(widget), widget, directory)
+    print("FAILED" if outcome == "fail" else "PASSED")
+    return 1 if outcome == "fail" else 0

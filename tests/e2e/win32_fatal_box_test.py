@@ -11,11 +11,9 @@ Needs what win32_widget_test.py needs
 and exits 77 without it.
 """
 
-import os
 import sys
 import time
 
-import e2e_env
 import win32_driver as d
 from win32_driver import Failure
 
@@ -48,17 +46,7 @@ def one_box_in_front(widget):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
-    directory = d.new_directory("fatal-box")
-    widget = d.Widget(os.path.abspath(sys.argv[1]), directory)
-    outcome = d.run_case("one_box_in_front", lambda: one_box_in_front(widget), widget, directory)
-    print("FAILED" if outcome == "fail" else "PASSED")
-    return 1 if outcome == "fail" else 0
+    return d.main_of_one_case(__doc__, "one_box_in_front", one_box_in_front, "fatal-box")
 
 
 if __name__ == "__main__":

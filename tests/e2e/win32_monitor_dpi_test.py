@@ -15,7 +15,6 @@ Needs what win32_widget_test.py needs and exits 77 without it.
 import os
 import sys
 
-import e2e_env
 import win32_driver as d
 import win32_widget_test as w
 from win32_driver import Failure
@@ -49,18 +48,8 @@ def follows_its_monitors_dpi(widget):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
-    directory = d.new_directory("monitor-dpi")
-    widget = d.Widget(os.path.abspath(sys.argv[1]), directory, scale=2)
-    outcome = d.run_case("follows_its_monitors_dpi", lambda: follows_its_monitors_dpi(widget),
-                         widget, directory)
-    print("FAILED" if outcome == "fail" else "PASSED")
-    return 1 if outcome == "fail" else 0
+    return d.main_of_one_case(__doc__, "follows_its_monitors_dpi", follows_its_monitors_dpi,
+                              "monitor-dpi", scale=2)
 
 
 if __name__ == "__main__":
