@@ -35,6 +35,12 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
     case MenuItem::MuteOnExit:
       menu_.Toggle(item);
       break;
+    case MenuItem::StartAtLogin:
+      // What the user saw checked is what they turn off; a failure leaves the
+      // system's list as it was, and the next menu shows that.
+      if (loginStart_ != nullptr) loginStart_->SetEnabled(!menu_.Checked(MenuItem::StartAtLogin));
+      menu_.SetChecked(MenuItem::StartAtLogin, loginStart_ != nullptr && loginStart_->Enabled());
+      break;
     case MenuItem::About:
       desktop_.ShowAboutBoxModal();
       break;

@@ -21,6 +21,7 @@ constexpr MenuEntry kTree[] = {
     {MenuItem::LargeKnob, "大", MenuKind::CheckItem, 1},
     {MenuItem::HoverFocus, "ｶｰｿﾙが来たら調節可能にする", MenuKind::CheckItem, 0},
     {MenuItem::MuteOnExit, "終了時にﾐｭｰﾄにする", MenuKind::CheckItem, 0},
+    {MenuItem::StartAtLogin, "ログオン時に起動", MenuKind::CheckItem, 0},
     {MenuItem::SeparatorAboveAbout, "-", MenuKind::Separator, 0},
     {MenuItem::About, "バージョン情報", MenuKind::Command, 0},
     {MenuItem::SeparatorAboveExit, "-", MenuKind::Separator, 0},

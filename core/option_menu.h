@@ -19,12 +19,13 @@ enum class MenuItem {
   LargeKnob,
   HoverFocus,  // the pointer resting on the widget gives it the focus, so the wheel reaches it
   MuteOnExit,
+  StartAtLogin,  // the system starts this executable when the user logs in
   SeparatorAboveAbout,
   About,
   SeparatorAboveExit,
   Exit,
 };
-inline constexpr int kMenuItemCount = 12;
+inline constexpr int kMenuItemCount = 13;
 
 enum class MenuKind { Submenu, CheckItem, Command, Separator };
 

@@ -57,6 +57,10 @@ class DesktopPort {
   virtual void ForceForeground() = 0;
   // Pops the menu up at the pointer and returns the item picked, if any.
   virtual std::optional<MenuItem> PopupMenu(const OptionMenu& menu) = 0;
+  // The same menu opened from the keyboard: at the widget, wherever the pointer is.
+  virtual std::optional<MenuItem> PopupMenuAtWidget(const OptionMenu& menu) {
+    return PopupMenu(menu);
+  }
   virtual void ShowAboutBoxModal() = 0;
   virtual void CloseAboutBox() = 0;
   // Ends the process at once; a real platform does not return.

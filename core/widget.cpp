@@ -131,7 +131,7 @@ bool Widget::MuteBoxClick(int index) {
   }
   const bool mute = index == 0;  // the empty box is shown while the sound is on
   ShowMuted(mute);
-  if (found) mixer_.Write(mute ? 1 : 0);
+  if (found && mixer_.Write(mute ? 1 : 0)) state.muteRaw = mute ? 1 : 0;
   return true;
 }
 
@@ -165,7 +165,9 @@ bool Widget::SetKnobTop(float knobTop) {
 
 bool Widget::WriteLevel() {
   if (!mixer_.FindVolume()) return EndUnlessDeviceLost();
-  mixer_.Write(RawFromLevel(state.level, state.volStep));
+  // What the mixer holds now, as a poll would read it.
+  const std::int32_t raw = RawFromLevel(state.level, state.volStep);
+  if (mixer_.Write(raw)) state.volRaw = raw;
   return true;
 }
 

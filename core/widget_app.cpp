@@ -135,8 +135,17 @@ void WidgetApp::Wheel(WheelStep step) {
   if (loaded_ && !exiting_) widget_.Wheel(step);
 }
 
-void WidgetApp::PopupMenu() {
-  if (const std::optional<MenuItem> picked = desktop_.PopupMenu(menu_)) RunMenuCommand(*picked);
+void WidgetApp::PopupMenu(bool atWidget) {
+  // Set elsewhere too (the desktop's own settings, a file removed by hand):
+  // the check mark is what the system says now.
+  menu_.SetChecked(MenuItem::StartAtLogin, loginStart_ != nullptr && loginStart_->Enabled());
+  const std::optional<MenuItem> picked =
+      atWidget ? desktop_.PopupMenuAtWidget(menu_) : desktop_.PopupMenu(menu_);
+  if (picked) RunMenuCommand(*picked);
+}
+
+void WidgetApp::KeyboardMenu() {
+  if (loaded_ && !exiting_) PopupMenu(/*atWidget=*/true);
 }
 
 void WidgetApp::WritePosition() {

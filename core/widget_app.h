@@ -2,8 +2,10 @@
 // the control loop's own, and the context menu's commands.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "core/login_start.h"
 #include "core/option_menu.h"
 #include "core/ports.h"
 #include "core/widget.h"
@@ -36,7 +38,16 @@ class WidgetApp {
   // The mixer announced an outside change (the platform's notification).
   void MixerAnnounced() { widget_.MixerAnnounced(); }
 
+  // The menu key or Shift+F10: the context menu, at the widget.
+  void KeyboardMenu();
   void RunMenuCommand(MenuItem item);
+
+  // The system's start at login behind the menu's item; without one the item
+  // stays unchecked and does nothing.
+  void UseLoginStart(LoginStart& loginStart) { loginStart_ = &loginStart; }
+
+  // The hover tip's text: the output's name, its volume in percent, its mute.
+  std::string HoverText() const;
 
   // The widget closes, for any reason (a double-click, the menu, the window
   // closed, the session's end): the exit sequence, once; it ends the process.
@@ -49,7 +60,7 @@ class WidgetApp {
   void RestoreFromSettings();
   bool RestoreVolume();
   void CentreOnScreen();
-  void PopupMenu();
+  void PopupMenu(bool atWidget = false);
   void WritePosition();
   void Write(std::string_view key, std::string_view value);
   std::string Read(std::string_view key);
@@ -59,6 +70,7 @@ class WidgetApp {
   DesktopPort& desktop_;
   OptionMenu menu_;
   Widget widget_;
+  LoginStart* loginStart_ = nullptr;
   bool loaded_ = false;
   bool exiting_ = false;
 };

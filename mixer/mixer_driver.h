@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace sorami {
 
@@ -83,6 +84,10 @@ class MixerDriver {
   // reached (it restarts, or the output device went away): a lookup that
   // fails then means "not now", not "not there".
   virtual bool DeviceLost() const { return false; }
+
+  // The output's name as the desktop's sound settings show it (UTF-8), for
+  // the hover tip; empty when the system gives none. No blocking call.
+  virtual std::string OutputName() const { return {}; }
 
   // How the driver announces outside changes: at most one of the two forms;
   // nullptr when only polling sees them.

@@ -19,6 +19,8 @@ Element InputRouter::Target(int x, int y) const {
 }
 
 void InputRouter::Press(MouseButton button, int x, int y, bool secondClick) {
+  // Before the menu or the move loop takes over.
+  if (tip_) tip_->Interrupt();
   const bool firstButton = !held_;
   if (firstButton) held_ = HitTest(Display(), x, y);
   // Only the left button, pressed alone, ends a double-click.
@@ -51,6 +53,7 @@ void InputRouter::Press(MouseButton button, int x, int y, bool secondClick) {
 }
 
 void InputRouter::Move(int x, int y) {
+  if (tip_ && !held_) tip_->PointerMoved();
   switch (Target(x, y)) {
     case Element::Knob:
       // Over the knob, with or without a button: a drag, or a postponed poll.
@@ -91,6 +94,49 @@ void InputRouter::Wheel(WheelStep step) {
   wheelBusy_ = true;
   app_.Wheel(step);
   wheelBusy_ = false;
+  RefreshHoverTip();
+}
+
+bool InputRouter::Key(const KeyInput& press) {
+  const std::optional<KeyCommand> command = CommandForKey(press);
+  // A key while a button holds an element would fight the pointer.
+  if (!command || held_) return false;
+  switch (*command) {
+    case KeyCommand::LevelUp:
+      Wheel(WheelStep::Up);
+      break;
+    case KeyCommand::LevelDown:
+      Wheel(WheelStep::Down);
+      break;
+    case KeyCommand::ToggleMute:
+      // As a click on the box that shows.
+      if (const std::optional<int> box = ShownMuteBox(Display())) {
+        app_.widget().MuteBoxClick(*box);
+      }
+      RefreshHoverTip();
+      break;
+    case KeyCommand::OpenMenu:
+      if (tip_) tip_->Interrupt();
+      app_.KeyboardMenu();
+      break;
+  }
+  return true;
+}
+
+void InputRouter::ShowHoverTipIn(TipWindow& window) {
+  tip_.emplace(window, [this] { return app_.HoverText(); });
+}
+
+void InputRouter::PointerLeft() {
+  if (tip_) tip_->PointerLeft();
+}
+
+void InputRouter::HoverDelayElapsed() {
+  if (tip_) tip_->DelayElapsed();
+}
+
+void InputRouter::RefreshHoverTip() {
+  if (tip_) tip_->Refresh();
 }
 
 }  // namespace sorami

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "core/widget.h"
+#include "shell/hover_tip.h"
+#include "shell/key_commands.h"
 #include "shell/widget_layout.h"
 
 namespace sorami {
@@ -28,6 +30,18 @@ class InputRouter {
   void CaptureLost();
   // A wheel notch, or the middle button's release.
   void Wheel(WheelStep step);
+  // A key while the widget has the keyboard focus; false when it is not the
+  // widget's, so the system handles it as it would.
+  bool Key(const KeyInput& press);
+
+  // The tip that names the output, in the window layer's tip window.
+  void ShowHoverTipIn(TipWindow& window);
+  // The pointer left the widget's window.
+  void PointerLeft();
+  void HoverDelayElapsed();
+  // After anything that may change what the widget shows.
+  void RefreshHoverTip();
+  const HoverTip* hoverTip() const { return tip_ ? &*tip_ : nullptr; }
 
   // The element that gets the input at a point: while a button is held, the
   // one the first press landed on, wherever the pointer is now.
@@ -45,6 +59,7 @@ class InputRouter {
   // The box a left press armed; a left release on the box clicks it.
   std::optional<int> armedMuteBox_;
   bool wheelBusy_ = false;
+  std::optional<HoverTip> tip_;
 };
 
 }  // namespace sorami

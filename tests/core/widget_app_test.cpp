@@ -18,6 +18,7 @@ namespace sorami {
 namespace {
 
 using testing::FakeDesktop;
+using testing::FakeLoginStart;
 using testing::FakeTimer;
 using testing::MemoryProfileStore;
 using testing::RecordingFatal;
@@ -92,6 +93,7 @@ TEST(OptionMenu, CaptionsInPopupOrder) {
       "大",
       "ｶｰｿﾙが来たら調節可能にする",
       "終了時にﾐｭｰﾄにする",
+      "ログオン時に起動",
       "-",
       "バージョン情報",
       "-",
@@ -375,6 +377,65 @@ TEST_F(WidgetAppTest, ExitWithMuteOnExitSavesEverythingWhenTheSoundServerIsGone)
   EXPECT_EQ(Get("VOLMUTE_E"), "ON");
   EXPECT_EQ(Get("BARSIZE"), "Small");
   EXPECT_EQ(desktop.ends, 1);
+}
+
+TEST_F(WidgetAppTest, StartAtLoginShowsTheSystemsStateAndTurnsItOnAndOff) {
+  ASSERT_TRUE(Launch());
+  FakeLoginStart login;
+  app->UseLoginStart(login);
+  std::vector<bool> shown;  // the check mark as each menu popped up
+  desktop.onPopup = [&](const OptionMenu& menu) {
+    shown.push_back(menu.Checked(MenuItem::StartAtLogin));
+  };
+
+  desktop.nextPick = MenuItem::StartAtLogin;
+  app->BackgroundPress(MouseButton::Right);
+  EXPECT_EQ(login.changes, std::vector<bool>{true});
+  EXPECT_TRUE(login.enabled);
+  login.enabled = false;  // the entry deleted by hand
+  app->BackgroundPress(MouseButton::Right);
+  login.enabled = true;  // set elsewhere
+  desktop.nextPick = MenuItem::StartAtLogin;
+  app->BackgroundPress(MouseButton::Right);
+  EXPECT_EQ(login.changes, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(login.enabled);
+
+  // A list that cannot be written stays as it was, and so does the mark.
+  login.refuse = true;
+  desktop.nextPick = MenuItem::StartAtLogin;
+  app->BackgroundPress(MouseButton::Right);
+  app->BackgroundPress(MouseButton::Right);
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_FALSE(login.enabled);
+  EXPECT_TRUE(store.writes.empty()) << "the settings file holds nothing of it";
+}
+
+TEST_F(WidgetAppTest, TheKeyboardMenuOpensAtTheWidgetOnceLoaded) {
+  auto owned = std::make_unique<FakeMixerDriver>(script);
+  mixer = std::make_unique<MasterMixer>(std::move(owned));
+  ASSERT_TRUE(StartMixer(*mixer, fatal));
+  app = std::make_unique<WidgetApp>(*mixer, settings, desktop, timer, fatal);
+  app->KeyboardMenu();
+  EXPECT_TRUE(desktop.events.empty()) << "no menu before the load is done";
+  ASSERT_TRUE(app->Load());
+  desktop.events.clear();
+  desktop.nextPick = MenuItem::About;
+  app->KeyboardMenu();
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"popup-at-widget", "about"}));
+}
+
+TEST_F(WidgetAppTest, TheHoverTextFollowsTheMixerAndTheWidgetsOwnWrites) {
+  script.volume = 30801;  // 47 % of 0..65535
+  script.outputName = "スピーカー";
+  ASSERT_TRUE(Launch());
+  EXPECT_EQ(app->HoverText(), "スピーカー — 47 %");
+  app->Wheel(WheelStep::Up);  // level 9 up to 10: what it wrote, before any poll
+  EXPECT_EQ(app->HoverText(), "スピーカー — 50 %");
+  app->widget().MuteBoxClick(0);
+  EXPECT_EQ(app->HoverText(), "スピーカー — 50 % (ミュート中)");
+  script.failWrites = true;  // a refused write: the text keeps what the mixer holds
+  app->Wheel(WheelStep::Up);
+  EXPECT_EQ(app->HoverText(), "スピーカー — 50 % (ミュート中)");
 }
 
 TEST_F(WidgetAppTest, FirstStartCentresTheWindowAtTheSizeItIsDrawn) {

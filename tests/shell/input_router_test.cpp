@@ -214,5 +214,67 @@ TEST_F(InputRouterTest, AWheelStepThatLetsTheLoopRunTakesNoSecondStep) {
   EXPECT_EQ(fatal.messages.size(), 1u);
 }
 
+TEST_F(InputRouterTest, KeysStepAsTheWheelDoesMuteAndOpenTheMenuAtTheWidget) {
+  Load();
+  EXPECT_TRUE(router->Key({Key::Up}));
+  EXPECT_TRUE(router->Key({Key::Right}));
+  EXPECT_EQ(level(), 12);
+  EXPECT_EQ(script.volume, 12 * kStep);
+  EXPECT_TRUE(router->Key({Key::Down}));
+  EXPECT_TRUE(router->Key({Key::Left}));
+  EXPECT_TRUE(router->Key({Key::Left}));
+  EXPECT_EQ(level(), 9);
+  EXPECT_EQ(script.volume, 9 * kStep);
+
+  EXPECT_TRUE(router->Key({Key::M}));
+  EXPECT_EQ(script.mute, 1);
+  EXPECT_TRUE(app->widget().display.muteBoxVisible[1]);
+  EXPECT_TRUE(router->Key({Key::M}));
+  EXPECT_EQ(script.mute, 0);
+
+  EXPECT_TRUE(router->Key({Key::F10, /*shift=*/true}));
+  EXPECT_TRUE(router->Key({Key::Menu}));
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"popup-at-widget", "popup-at-widget"}));
+
+  // The system's keys stay the system's, and a held knob keeps the level.
+  EXPECT_FALSE(router->Key({Key::Other, false, false, /*alt=*/true}));
+  EXPECT_FALSE(router->Key({Key::M, false, /*control=*/true}));
+  router->Press(MouseButton::Left, kKnob.x, kKnob.y + 1, false);
+  EXPECT_FALSE(router->Key({Key::Up}));
+  EXPECT_EQ(level(), 9);
+}
+
+// Records what the router asks of the tip's window.
+class RecordingTipWindow final : public TipWindow {
+ public:
+  void StartHoverDelay() override { calls.push_back("delay"); }
+  void StopHoverDelay() override { calls.push_back("stop-delay"); }
+  void ShowTip(std::string_view text) override { calls.push_back("show " + std::string(text)); }
+  void HideTip() override { calls.push_back("hide"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(InputRouterTest, TheTipFollowsAWheelNotchAndGoesAtAPressOrTheKeyboardMenu) {
+  script.outputName = "Speakers";
+  Load();
+  RecordingTipWindow tipWindow;
+  router->ShowHoverTipIn(tipWindow);
+  router->Move(kBackground.x, kBackground.y);
+  router->HoverDelayElapsed();
+  router->Wheel(WheelStep::Up);
+  router->Key({Key::M});
+  router->Press(MouseButton::Right, kBackground.x, kBackground.y, false);
+  router->ButtonsUp();
+  router->Move(kBackground.x, kBackground.y);  // still over it after the menu: stays away
+  router->PointerLeft();
+  router->Move(kBackground.x, kBackground.y);
+  router->HoverDelayElapsed();
+  router->Key({Key::Menu});
+  EXPECT_EQ(tipWindow.calls,
+            (std::vector<std::string>{"delay", "show Speakers — 50 %", "show Speakers — 55 %",
+                                      "show Speakers — 55 % (ミュート中)", "hide", "delay",
+                                      "show Speakers — 55 % (ミュート中)", "hide"}));
+}
+
 }  // namespace
 }  // namespace sorami

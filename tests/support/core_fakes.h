@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/login_start.h"
 #include "core/ports.h"
 #include "settings/profile_store.h"
 
@@ -79,10 +80,18 @@ class FakeDesktop final : public DesktopPort {
     if (onDrag) onDrag();
   }
   void ForceForeground() override { events.push_back("foreground"); }
-  std::optional<MenuItem> PopupMenu(const OptionMenu&) override {
+  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override {
     events.push_back("popup");
     std::optional<MenuItem> picked = nextPick;
     nextPick.reset();
+    if (onPopup) onPopup(menu);
+    return picked;
+  }
+  std::optional<MenuItem> PopupMenuAtWidget(const OptionMenu& menu) override {
+    events.push_back("popup-at-widget");
+    std::optional<MenuItem> picked = nextPick;
+    nextPick.reset();
+    if (onPopup) onPopup(menu);
     return picked;
   }
   void ShowAboutBoxModal() override { events.push_back("about"); }
@@ -99,8 +108,25 @@ class FakeDesktop final : public DesktopPort {
   PixelPoint position;
   std::optional<MenuItem> nextPick;
   std::function<void()> onDrag;
+  // Sees the menu as it pops up: its check marks.
+  std::function<void(const OptionMenu&)> onPopup;
   std::vector<std::string> events;
   int ends = 0;
+};
+
+// The system's list of programs started at login, as a test sets it.
+class FakeLoginStart final : public LoginStart {
+ public:
+  bool Enabled() override { return enabled; }
+  bool SetEnabled(bool on) override {
+    changes.push_back(on);
+    if (refuse) return false;
+    enabled = on;
+    return true;
+  }
+  bool enabled = false;
+  bool refuse = false;  // the list cannot be written
+  std::vector<bool> changes;
 };
 
 }  // namespace sorami::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
@@ -22,6 +23,8 @@ struct FakeMixerScript {
   bool failWrites = false;
   // The sound server is gone: lookups, reads and writes fail until it is back.
   bool deviceLost = false;
+  // What the system calls the output.
+  std::string outputName;
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -48,6 +51,7 @@ class FakeMixerDriver final : public MixerDriver {
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
   bool DeviceLost() const override { return script_.deviceLost; }
+  std::string OutputName() const override { return script_.outputName; }
 
   bool open() const { return open_; }
   int closes() const { return closes_; }

@@ -1,0 +1,57 @@
+// When the tip that names the output shows and goes. It shows once the pointer
+// has rested on the widget for the desktop's hover delay, follows what the
+// widget shows while it is up, and goes when the pointer leaves or a press,
+// the menu or a drag starts; after those it waits for the pointer to leave
+// and come back. Nothing of it runs while the pointer is away.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sorami {
+
+// The window layer's part: the delay's timer and the tip's window, which
+// lies beside the widget, never over it, and on the screen.
+class TipWindow {
+ public:
+  virtual ~TipWindow() = default;
+  // Starts the hover delay again from now; HoverTip::DelayElapsed follows.
+  virtual void StartHoverDelay() = 0;
+  virtual void StopHoverDelay() = 0;
+  // Shows the tip with this text, or gives the tip that shows a new text.
+  virtual void ShowTip(std::string_view text) = 0;
+  virtual void HideTip() = 0;
+};
+
+class HoverTip {
+ public:
+  HoverTip(TipWindow& window, std::function<std::string()> text)
+      : window_(window), text_(std::move(text)) {}
+  ~HoverTip() = default;
+  HoverTip(const HoverTip&) = delete;
+  HoverTip& operator=(const HoverTip&) = delete;
+
+  // The pointer moved over the widget with no button held.
+  void PointerMoved();
+  void PointerLeft();
+  // A press, the menu or a drag starts.
+  void Interrupt();
+  void DelayElapsed();
+  // Something the text tells may have changed; cheap while the tip is away.
+  void Refresh();
+
+  bool shown() const { return phase_ == Phase::Shown; }
+  bool waiting() const { return phase_ == Phase::Waiting; }
+
+ private:
+  enum class Phase { Away, Waiting, Shown, Quiet };
+  void Hide();
+
+  TipWindow& window_;
+  std::function<std::string()> text_;
+  Phase phase_ = Phase::Away;
+  std::string shownText_;
+};
+
+}  // namespace sorami
