@@ -1,0 +1,24 @@
+// The desktop entry that starts the widget at login (the XDG autostart
+// folder's sorami.desktop): its text, and whether a text starts a program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorami {
+
+// An entry that runs `program` (an absolute path) with no arguments, quoted
+// as the entry format's Exec key needs. None when the path is not UTF-8,
+// which an entry cannot hold.
+std::optional<std::string> AutostartEntryText(std::string_view program);
+
+// The program an entry's Exec key runs: its first argument, unquoted and
+// unescaped. None without a usable Exec key in the [Desktop Entry] group.
+std::optional<std::string> EntryProgram(std::string_view entry);
+
+// True when the entry runs `program` and is not marked hidden or turned off,
+// so the session starts it.
+bool EntryStarts(std::string_view entry, std::string_view program);
+
+}  // namespace sorami
