@@ -258,10 +258,12 @@ void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info
 
 void PulseDefaultSink::Adopt(const pa_sink_info& info) {
   if (!sink_ || sink_->index != info.index) {
-    sink_.emplace(Sink{info.index, info.name, info.volume});
+    sink_.emplace(Sink{info.index, info.name, {}, info.volume});
   } else {
     sink_->channels = info.volume;
   }
+  // A sink's description may change (the desktop renames it) as it stays.
+  sink_->description = info.description != nullptr ? info.description : "";
   sinkKnown_ = true;
   Show(MasterVolume(info.volume), info.mute != 0);
 }

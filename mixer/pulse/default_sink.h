@@ -46,6 +46,11 @@ class PulseDefaultSink {
   // The last announced values; kept while there is no sink or no server.
   std::int32_t volume() const { return volume_; }
   bool muted() const { return muted_; }
+  // The default sink's description, as the desktop's sound settings name it;
+  // empty while there is none.
+  std::string_view description() const {
+    return hasSink() ? std::string_view(sink_->description) : std::string_view();
+  }
 
   // Writes to the default sink; false (the write dropped) while there is none.
   bool SetVolume(std::int32_t volume);
@@ -58,6 +63,7 @@ class PulseDefaultSink {
   struct Sink {
     std::uint32_t index;
     std::string name;
+    std::string description;
     pa_cvolume channels;
   };
 

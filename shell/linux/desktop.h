@@ -29,6 +29,7 @@ class FltkDesktop final : public DesktopPort {
   void DragWindow() override;
   void ForceForeground() override;
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  std::optional<MenuItem> PopupMenuAtWidget(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
   void EndProcess() override;

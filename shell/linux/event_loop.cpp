@@ -60,6 +60,14 @@ int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& pollTimer, FltkMixerWa
       if (Fl::first_window() == nullptr) return 0;
       continue;
     }
+    // The hover tip's delay is FLTK's timeout; it runs only while the pointer
+    // rests on the widget, so the idle loop never comes here.
+    if (window.hoverDelayRunning()) {
+      WaitInFltk(window, pollTimer, FltkTipWindow::kHoverDelaySeconds);
+      rebuild = true;
+      if (Fl::first_window() == nullptr) return 0;
+      continue;
+    }
     if (mixer.FollowHandle() || rebuild) {
       watched.clear();
       watched.push_back({ConnectionNumber(fl_display), POLLIN, 0});

@@ -23,6 +23,7 @@
 #include "shell/linux/event_loop.h"
 #include "shell/linux/fatal_box.h"
 #include "shell/linux/fonts.h"
+#include "shell/linux/login_start.h"
 #include "shell/linux/mixer_watch.h"
 #include "shell/linux/poll_timer.h"
 #include "shell/linux/start_failure.h"
@@ -89,6 +90,8 @@ int Run() {
   FltkPollTimer pollTimer;
   WidgetApp app(mixer, settings, desktop, pollTimer, fatal);
   window.Attach(app);
+  XdgLoginStart loginStart;
+  app.UseLoginStart(loginStart);
   pollTimer.OnTick([&app] { app.widget().PollTick(); });
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; the poll timer still

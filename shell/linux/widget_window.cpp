@@ -85,12 +85,20 @@ FltkWidgetWindow::~FltkWidgetWindow() {
   Fl::remove_check(SyncCheck, this);
 }
 
+void FltkWidgetWindow::Attach(WidgetApp& app) {
+  app_ = &app;
+  router_.emplace(app);
+  tip_.emplace(*this, scale_, [this] { router_->HoverDelayElapsed(); });
+  router_->ShowHoverTipIn(*tip_);
+}
+
 const DisplayModel& FltkWidgetWindow::Display() const {
   return app_ != nullptr ? app_->widget().display : kNothingYet;
 }
 
 void FltkWidgetWindow::Sync() {
   if (!shown()) return;
+  if (router_) router_->RefreshHoverTip();  // nothing while the tip is away
   const DisplayModel& now = Display();
   if (everDrawn_ && now == drawn_) return;  // the idle loop's usual case
   if (!everDrawn_) {
@@ -139,7 +147,13 @@ int FltkWidgetWindow::handle(int event) {
       return 1;
     case FL_LEAVE:
       if (!router_->holding()) UpdateCursor(false);
+      router_->PointerLeft();
       return 1;
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 1;  // the window takes the keyboard
+    case FL_KEYBOARD:
+      return HandleKey();
     case FL_MOUSEWHEEL:
       // One event per notch, positive toward the user.
       if (Fl::event_dy() != 0) router_->Wheel(Fl::event_dy() < 0 ? WheelStep::Up : WheelStep::Down);
@@ -161,6 +175,39 @@ int FltkWidgetWindow::HandlePush() {
   router_->Press(*button, px, py, paired);
   FollowButtons(px, py);
   return 1;
+}
+
+int FltkWidgetWindow::HandleKey() {
+  KeyInput input;
+  switch (Fl::event_key()) {
+    case FL_Up:
+      input.key = Key::Up;
+      break;
+    case FL_Down:
+      input.key = Key::Down;
+      break;
+    case FL_Left:
+      input.key = Key::Left;
+      break;
+    case FL_Right:
+      input.key = Key::Right;
+      break;
+    case 'm':
+      input.key = Key::M;
+      break;
+    case FL_Menu:
+      input.key = Key::Menu;
+      break;
+    case FL_F + 10:
+      input.key = Key::F10;
+      break;
+    default:
+      return 0;  // the toolkit's and the window manager's own (Escape, Alt+F4)
+  }
+  input.shift = Fl::event_state(FL_SHIFT) != 0;
+  input.control = Fl::event_state(FL_CTRL) != 0;
+  input.alt = Fl::event_state(FL_ALT | FL_META) != 0;
+  return router_->Key(input) ? 1 : 0;
 }
 
 int FltkWidgetWindow::HandleRelease() {

@@ -15,6 +15,7 @@
 #include "shell/linux/desktop_settings.h"
 #include "shell/linux/frame.h"
 #include "shell/linux/picture.h"
+#include "shell/linux/tip_window.h"
 #include "shell/widget_layout.h"
 
 namespace sorami {
@@ -29,10 +30,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   FltkWidgetWindow& operator=(const FltkWidgetWindow&) = delete;
 
   // The app exists only after the window (it needs the desktop around it).
-  void Attach(WidgetApp& app) {
-    app_ = &app;
-    router_.emplace(app);
-  }
+  void Attach(WidgetApp& app);
   WidgetApp* app() const { return app_; }
 
   // Repaints when the model differs from what was drawn last.
@@ -40,6 +38,8 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   int scale() const { return scale_; }
   // The window's side in device pixels.
   int side() const { return kFrameSize * scale_; }
+  // The hover tip's delay runs: the main loop leaves the wait to FLTK.
+  bool hoverDelayRunning() const { return tip_ && tip_->delayRunning(); }
 
   int handle(int event) override;
   void draw() override;
@@ -48,6 +48,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   const DisplayModel& Display() const;
   int HandlePush();
   int HandleRelease();
+  int HandleKey();
   void HandleMove();
   void FollowButtons(int faceX, int faceY);
   void UpdateCursor(bool overKnob);
@@ -57,6 +58,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
 
   WidgetApp* app_ = nullptr;
   std::optional<InputRouter> router_;
+  std::optional<FltkTipWindow> tip_;
   int scale_ = 1;
   DoubleClickDetector doubleClicks_;
   DisplayModel drawn_;
