@@ -111,10 +111,18 @@ class Widget:
         subprocess.run(["xdotool", "mousemove", str(left + x), str(top + y)], check=True)
 
     def popups(self):
-        """Its shown windows other than the widget itself: an open menu, the about box."""
+        """Its shown windows other than the widget itself and its hover tip: an open
+        menu, the about box."""
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
                                capture_output=True, text=True).stdout.split()
-        return [window for window in found if window != self.window]
+        tips = self.tips()
+        return [window for window in found if window != self.window and window not in tips]
+
+    def tips(self):
+        """Its shown hover tips (override-redirect windows of the class Tooltip)."""
+        return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                               str(self.proc.pid), "--class", "^Tooltip$"],
+                              capture_output=True, text=True).stdout.split()
 
     def menu(self, x, y, keys):
         """Opens the context menu at (x, y) and types keys into it once it shows:
@@ -299,6 +307,233 @@ def about_box(exe, config):
         widget.kill()
 
 
+def tip_text(window):
+    """A tip's text: its _NET_WM_NAME, which the widget keeps equal to what it draws."""
+    shown = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_NAME"],
+                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    match = re.fullmatch(r'_NET_WM_NAME = "(.*)"', shown.stdout.strip())
+    return re.sub(r'\\(.)', r"\1", match.group(1)) if match else None
+
+
+def window_rect(window):
+    shell = out("xdotool", "getwindowgeometry", "--shell", window)
+    values = dict(line.split("=", 1) for line in shell.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def wait_for_tip(widget, text):
+    """The one tip, showing text, beside the widget and on the screen; its rectangle."""
+    last = {}
+
+    def shows():
+        tips = widget.tips()
+        last["seen"] = [tip_text(tip) for tip in tips]
+        return tips[0] if len(tips) == 1 and last["seen"] == [text] else None
+
+    try:
+        tip = wait_for(f"the hover tip {text!r}", shows, timeout=15)
+    except Failure as failure:
+        raise Failure(f"{failure}; tips seen: {last.get('seen')}")
+    rect = window_rect(tip)
+    widget_rect = widget.geometry()
+    screen_w, screen_h = map(int, out("xdotool", "getdisplaygeometry").split())
+    if overlaps(rect, widget_rect):
+        raise Failure(f"the tip at {rect} lies over the widget at {widget_rect}")
+    if rect[0] < 0 or rect[1] < 0 or rect[0] + rect[2] > screen_w or rect[1] + rect[3] > screen_h:
+        raise Failure(f"the tip at {rect} is not on the {screen_w}x{screen_h} screen")
+    return rect
+
+
+def expect_no_tip(widget, why):
+    wait_for(f"the tip to go {why}", lambda: not widget.tips())
+
+
+def grab(rect):
+    x, y, w, h = rect
+    raw = subprocess.run(["import", "-silent", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                          "+repage", "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+    return {tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)}
+
+
+# A sink whose description has Japanese, quotes and an emoji, as the desktop may name one.
+PHONES = "tip_phones"
+PHONES_NAME = 'ヘッドホン "L" 🎧'
+
+
+def hover_tip(exe, config):
+    """The tip names the default sink with its volume; it follows a wheel notch and a
+    mute set elsewhere, and goes when the pointer leaves or a press starts; at the
+    screen's right edge it lies left of the widget."""
+    module = out("pactl", "load-module", "module-null-sink", f"sink_name={PHONES}",
+                 "sink_properties=\"device.description='ヘッドホン \\\"L\\\" 🎧'\"").strip()
+    widget = None
+    try:
+        out("pactl", "set-default-sink", PHONES)
+        out("pactl", "set-sink-volume", PHONES, "50%")
+        with open(os.path.join(config, "sorami.ini"), "w") as f:
+            f.write("[Data]\nX=3000\nY=3000\nBARSIZE=Large\nVOLSTART=OFF\n")
+        subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)
+        widget = Widget(exe, config)
+        wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
+        time.sleep(1)
+        if widget.tips():
+            raise Failure("a tip shows with the pointer away from the widget")
+        widget.at(15, 2)
+        rect = wait_for_tip(widget, f"{PHONES_NAME} — 50 %")
+        x, y, _, _ = widget.geometry()
+        if rect[0] != x + SIZE + 4 or rect[1] != y:
+            raise Failure(f"the tip at {rect}, not right of the widget at {x},{y}")
+        colours = grab(rect)
+        if (255, 255, 225) not in colours or len(colours) < 3:
+            raise Failure(f"the tip's pixels show no text on its face: {sorted(colours)[:5]}")
+
+        subprocess.run(["xdotool", "click", "4"], check=True)
+        wait_for_tip(widget, f"{PHONES_NAME} — 55 %")
+        out("pactl", "set-sink-mute", PHONES, "1")
+        wait_for_tip(widget, f"{PHONES_NAME} — 55 % (ミュート中)")
+
+        subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)
+        expect_no_tip(widget, "when the pointer leaves")
+        widget.at(15, 2)
+        wait_for_tip(widget, f"{PHONES_NAME} — 55 % (ミュート中)")
+        subprocess.run(["xdotool", "click", "1"], check=True)  # a press: the move loop starts
+        expect_no_tip(widget, "at a press")
+        time.sleep(1)
+        if widget.tips():
+            raise Failure("the tip came back while the pointer stayed after the press")
+        widget.terminate("after the tip")
+
+        with open(os.path.join(config, "sorami.ini"), "w") as f:
+            f.write("[Data]\nX=14880\nY=3000\nBARSIZE=Large\nVOLSTART=OFF\n")  # 992 px
+        widget = Widget(exe, config)
+        widget.at(15, 2)
+        rect = wait_for_tip(widget, f"{PHONES_NAME} — 55 % (ミュート中)")
+        x, _, _, _ = widget.geometry()
+        if rect[0] + rect[2] != x - 4:
+            raise Failure(f"at the right edge the tip at {rect} is not left of the widget at {x}")
+        widget.terminate("after the tip at the edge")
+    finally:
+        if widget:
+            widget.kill()
+        out("pactl", "unload-module", module)
+        reset_sink()
+
+
+def keyboard(exe, config):
+    """With the focus from a click: the arrows step as wheel notches do, M mutes and
+    unmutes, Shift+F10 and the menu key open the menu, Escape closes it, Alt+F4 closes
+    the widget (the window manager's key) as closing it does."""
+    reset_sink()
+    with open(os.path.join(config, "sorami.ini"), "w") as f:
+        f.write("[Data]\nX=3000\nY=3000\nBARSIZE=Large\nVOLSTART=OFF\n")
+    widget = Widget(exe, config)
+    try:
+        wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
+        widget.at(15, 2)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        wait_for("the focus on the widget",
+                 lambda: out("xdotool", "getwindowfocus").strip() == widget.window)
+        for key, percent in (("Up", 55), ("Right", 60), ("Down", 55), ("Left", 50), ("Left", 45)):
+            subprocess.run(["xdotool", "key", key], check=True)
+            wait_for(f"{key} to set the sink to {percent}%", lambda: volume_percent() == percent)
+        wait_for("the knob at level 9", lambda: widget.knob_top() == level_knob_top(45))
+        for key in ("ctrl+m", "shift+Up"):  # not the widget's
+            subprocess.run(["xdotool", "key", key], check=True)
+        subprocess.run(["xdotool", "key", "m"], check=True)
+        wait_for("M to mute the sink", muted)
+        subprocess.run(["xdotool", "key", "m"], check=True)
+        wait_for("M to unmute the sink", lambda: not muted())
+        if volume_percent() != 45:
+            raise Failure(f"keys other than the widget's changed the volume to {volume_percent()}%")
+        for key in ("shift+F10", "Menu"):
+            subprocess.run(["xdotool", "key", key], check=True)
+            menu = wait_for(f"{key} to open the menu", widget.popups)
+            mx, my, _, _ = window_rect(menu[0])
+            x, y, _, _ = widget.geometry()
+            if abs(mx - (x + SIZE // 2)) > 2 or abs(my - (y + SIZE // 2)) > 2:
+                raise Failure(f"{key} opened the menu at {mx},{my}, not at the widget {x},{y}")
+            subprocess.run(["xdotool", "key", "Escape"], check=True)
+            wait_for(f"Escape to close the menu from {key}", lambda: not widget.popups())
+        if widget.proc.poll() is not None:
+            raise Failure("Escape closed the widget")
+        subprocess.run(["xdotool", "key", "alt+F4"], check=True)
+        code = widget.wait_exit()
+        if code != 0:
+            raise Failure(f"Alt+F4 ended it with {code}: {widget.output()}")
+    finally:
+        widget.kill()
+
+
+LOGIN = ["Down"] * 5 + ["Return"]  # ログオン時に起動
+
+
+def login_start(exe, config):
+    """The item writes a valid autostart entry that runs this executable and removes it;
+    an entry deleted by hand or one for another copy shows unchecked (a pick writes
+    ours); an autostart folder that cannot be written changes nothing."""
+    reset_sink()
+    program = os.path.realpath(exe)
+    entry = os.path.join(config, "autostart", "sorami.desktop")
+    with open(os.path.join(config, "sorami.ini"), "w") as f:
+        f.write("[Data]\nX=3000\nY=3000\nBARSIZE=Large\nVOLSTART=OFF\n")
+    widget = Widget(exe, config)
+
+    def pick():
+        time.sleep(0.6)  # past the double-click time since the last press
+        widget.menu(15, 2, LOGIN)
+        wait_for("the menu to close", lambda: not widget.popups())
+
+    def expect_ours(context):
+        wait_for(f"{context}: the autostart entry", lambda: os.path.exists(entry))
+        with open(entry, encoding="utf-8") as f:
+            text = f.read()
+        if f'\nExec="{program}"\n' not in text:
+            raise Failure(f"{context}: the entry does not run {program}: {text!r}")
+        checked = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        if checked.returncode != 0 or checked.stdout.strip():
+            raise Failure(f"{context}: desktop-file-validate: {checked.stdout}{checked.stderr}")
+
+    try:
+        wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
+        if os.path.exists(entry):
+            raise Failure("an entry before the item was picked")
+        pick()
+        expect_ours("checked")
+        pick()
+        wait_for("unchecking to remove the entry", lambda: not os.path.exists(entry))
+        pick()
+        expect_ours("checked again")
+        os.remove(entry)  # by hand: the next menu shows it unchecked, so a pick writes it
+        pick()
+        expect_ours("checked after the entry was deleted by hand")
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Sorami\nExec=/opt/old/sorami\n")
+        pick()
+        expect_ours("checked while the entry ran another copy")
+
+        os.remove(entry)
+        os.rmdir(os.path.dirname(entry))
+        with open(os.path.dirname(entry), "w") as f:  # no folder can be made there
+            f.write("not a folder")
+        pick()
+        pick()
+        with open(os.path.dirname(entry)) as f:
+            if f.read() != "not a folder":
+                raise Failure("the failed write changed what stood in the autostart folder's place")
+        if widget.proc.poll() is not None:
+            raise Failure("a failed autostart write ended the widget")
+        widget.terminate("after the autostart items")
+        ini = read_ini(os.path.join(config, "sorami.ini"))
+        if any("LOG" in key.upper() or "AUTO" in key.upper() for key in ini):
+            raise Failure(f"the settings file holds the login state: {ini}")
+    finally:
+        widget.kill()
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -320,6 +555,13 @@ def main():
         os.makedirs(config)
         about_box(exe, config)
         check_keys(read_ini(ini), "after SIGTERM under the about box")
+        for case in (hover_tip, keyboard, login_start):
+            shutil.rmtree(config)
+            os.makedirs(config)
+            try:
+                case(exe, config)
+            except Failure as failure:
+                raise Failure(f"{case.__name__}: {failure}")
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
