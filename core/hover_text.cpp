@@ -1,5 +1,7 @@
 #include "core/hover_text.h"
 
+#include <cstdio>
+
 #include "core/widget_app.h"
 
 namespace sorami {
@@ -63,24 +65,20 @@ void AppendShownName(std::string& out, std::string_view name) {
 
 int VolumePercent(std::int32_t raw, std::int32_t min, std::int32_t max) {
   if (max <= min || raw <= min) return 0;
-  const std::int64_t span = static_cast<std::int64_t>(max) - min;
-  const std::int64_t above = static_cast<std::int64_t>(raw) - min;
-  return static_cast<int>((above * 100 + span / 2) / span);
+  const double share = (static_cast<double>(raw) - min) / (static_cast<double>(max) - min);
+  return static_cast<int>(share * 100 + 0.5);
 }
 
 std::string HoverText(std::string_view outputName, int percent, bool muted) {
   std::string text;
-  text.reserve(outputName.size() + 40);
   if (outputName.empty()) {
     text = "音量";
   } else {
     AppendShownName(text, outputName);
   }
-  text += " — ";
-  text += std::to_string(percent);
-  text += " %";
-  if (muted) text += " (ミュート中)";
-  return text;
+  char tail[40];
+  std::snprintf(tail, sizeof tail, " — %d %%%s", percent, muted ? " (ミュート中)" : "");
+  return text += tail;
 }
 
 std::string WidgetApp::HoverText() const {

@@ -29,13 +29,13 @@ void HoverTip::Interrupt() {
 void HoverTip::DelayElapsed() {
   if (phase_ != Phase::Waiting) return;
   phase_ = Phase::Shown;
-  shownText_ = text_();
+  shownText_ = text_(context_);
   window_.ShowTip(shownText_);
 }
 
 void HoverTip::Refresh() {
   if (phase_ != Phase::Shown) return;
-  std::string now = text_();
+  std::string now = text_(context_);
   if (now == shownText_) return;
   shownText_ = std::move(now);
   window_.ShowTip(shownText_);

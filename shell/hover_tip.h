@@ -5,7 +5,6 @@
 // and come back. Nothing of it runs while the pointer is away.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +25,12 @@ class TipWindow {
 
 class HoverTip {
  public:
-  HoverTip(TipWindow& window, std::function<std::string()> text)
-      : window_(window), text_(std::move(text)) {}
+  // What the tip says now, asked of `context` (a plain function: the Windows
+  // build stays small).
+  using TextSource = std::string (*)(const void* context);
+
+  HoverTip(TipWindow& window, TextSource text, const void* context)
+      : window_(window), text_(text), context_(context) {}
   ~HoverTip() = default;
   HoverTip(const HoverTip&) = delete;
   HoverTip& operator=(const HoverTip&) = delete;
@@ -49,7 +52,8 @@ class HoverTip {
   void Hide();
 
   TipWindow& window_;
-  std::function<std::string()> text_;
+  TextSource text_;
+  const void* context_;
   Phase phase_ = Phase::Away;
   std::string shownText_;
 };

@@ -124,7 +124,9 @@ bool InputRouter::Key(const KeyInput& press) {
 }
 
 void InputRouter::ShowHoverTipIn(TipWindow& window) {
-  tip_.emplace(window, [this] { return app_.HoverText(); });
+  tip_.emplace(
+      window, [](const void* app) { return static_cast<const WidgetApp*>(app)->HoverText(); },
+      &app_);
 }
 
 void InputRouter::PointerLeft() {

@@ -14,6 +14,7 @@
 
 #include "mixer/endpoint_scale.h"
 #include "mixer/win32/mixer_announcer.h"
+#include "settings/win32/text.h"
 
 namespace sorami {
 
@@ -170,6 +171,25 @@ bool EndpointGone(HRESULT hr) {
          hr == AUDCLNT_E_SERVICE_NOT_RUNNING;
 }
 
+// PKEY_Device_FriendlyName: "Speakers (High Definition Audio)", as the
+// system's sound settings show it.
+constexpr PROPERTYKEY kFriendlyName{
+    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+
+std::string FriendlyName(IMMDevice& device) {
+  ComPtr<IPropertyStore> store;
+  if (FAILED(device.OpenPropertyStore(STGM_READ, store.Put())) || !store) return {};
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  std::string name;
+  if (SUCCEEDED(store->GetValue(kFriendlyName, &value)) && value.vt == VT_LPWSTR &&
+      value.pwszVal != nullptr) {
+    name = win32::Narrow(value.pwszVal);
+  }
+  PropVariantClear(&value);
+  return name;
+}
+
 HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
   // Fails on systems before Vista, which have no endpoint API.
   return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
@@ -210,6 +230,7 @@ struct CoreAudioMixerDriver::State {
       lost = answered || EndpointGone(hr);
       return false;
     }
+    friendlyName = FriendlyName(*device.get());
     lost = false;
     answered = true;
     // Without the enumerator's word on a new default, the endpoint is not kept,
@@ -232,6 +253,7 @@ struct CoreAudioMixerDriver::State {
   bool followsDefault = false;  // the enumerator tells of a new default device
   ComPtr<IAudioEndpointVolume> volume;
   bool volumeNotifies = false;  // the endpoint tells of volume and mute changes
+  std::string friendlyName;     // of the endpoint last resolved
   bool lost = false;
   // An endpoint has answered since the open: any failure from now on passes.
   bool answered = false;
@@ -276,6 +298,10 @@ bool CoreAudioMixerDriver::DeviceLost() const {
 void CoreAudioMixerDriver::AnnounceTo(void* window) {
   if (!state_) state_ = std::make_unique<State>();
   state_->notifications->SetWindow(static_cast<HWND>(window));
+}
+
+std::string CoreAudioMixerDriver::OutputName() const {
+  return state_ ? state_->friendlyName : std::string();
 }
 
 bool CoreAudioMixerDriver::FindEndpoint() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "mixer/mixer_driver.h"
 
@@ -45,6 +46,8 @@ class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncement
   bool WriteMute(bool muted) override;
   bool DeviceLost() const override;
   PostedAnnouncements* postedAnnouncements() override { return this; }
+  // The endpoint's friendly name, read when it was resolved.
+  std::string OutputName() const override;
 
   // A change of the volume, the mute state or the default device made by
   // anyone else posts kMixerChangedMessage to the window (an HWND).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/settings_file.h"
+#include "settings/win32/module_path.h"
 #include "settings/win32/profile_store.h"
 #include "settings/win32/text.h"
 
@@ -13,18 +14,8 @@ namespace sorami {
 // In UTF-8, whatever the folder's name: the ANSI form of a name the code page
 // cannot spell names another file, or none.
 std::string PlatformSettingsPath() {
-  // Grow the buffer until the whole module path fits (long paths exceed MAX_PATH).
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return SettingsPathBeside(win32::Narrow(path));
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
+  const std::wstring path = win32::ModulePath();
+  return path.empty() ? std::string() : SettingsPathBeside(win32::Narrow(path));
 }
 
 std::unique_ptr<ProfileStore> MakePlatformProfileStore(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "core/widget_app.h"
 #include "settings/platform_settings.h"
 #include "shell/win32/fatal_box.h"
+#include "shell/win32/login_start.h"
 #include "shell/win32/widget_window.h"
 
 namespace sorami::win32 {
@@ -20,6 +21,8 @@ int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver, const Dpi
   fatal.Over(window);
   WidgetApp app(mixer, settings, window, window, fatal);
   window.Attach(app);
+  RunKeyLoginStart loginStart;
+  app.UseLoginStart(loginStart);
   if (!app.Load()) return 1;
   window.SyncDisplay();
   // Outside changes are announced to the window from here on; the load's own

@@ -117,12 +117,20 @@ void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   InvalidateRect(window_, nullptr, FALSE);
 }
 
+void WidgetWindow::Attach(WidgetApp& app) {
+  app_ = &app;
+  router_.emplace(app);
+  tip_.emplace(window_);
+  router_->ShowHoverTipIn(*tip_);
+}
+
 const DisplayModel& WidgetWindow::Model() const {
   return app_->widget().display;
 }
 
 void WidgetWindow::SyncDisplay() {
   if (!app_ || !window_) return;
+  router_->RefreshHoverTip();  // nothing while the tip is away
   const DisplayModel& now = Model();
   if (now == drawn_) return;
   for (const Rect& area : ChangedAreas(drawn_, now)) {
@@ -165,6 +173,34 @@ void WidgetWindow::Paint() {
     StretchBlt(dc, 0, 0, 32 * scale_, 32 * scale_, frame.get(), 0, 0, 32, 32, SRCCOPY);
   }
   EndPaint(window_, &paint);
+}
+
+bool WidgetWindow::Key(WPARAM virtualKey) {
+  if (!router_) return false;
+  KeyInput input;
+  switch (virtualKey) {
+    case VK_UP:
+      input.key = Key::Up;
+      break;
+    case VK_DOWN:
+      input.key = Key::Down;
+      break;
+    case VK_LEFT:
+      input.key = Key::Left;
+      break;
+    case VK_RIGHT:
+      input.key = Key::Right;
+      break;
+    case 'M':
+      input.key = Key::M;
+      break;
+    default:
+      return false;
+  }
+  input.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  input.control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  input.alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  return router_->Key(input);
 }
 
 bool WidgetWindow::SetCursorForPointer() {
@@ -213,9 +249,35 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       SyncDisplay();
       return 0;
     case WM_MOUSEMOVE:
-      if (router_) router_->Move(x, y);
+      if (router_) {
+        tip_->TrackLeaving();
+        router_->Move(x, y);
+      }
       SyncDisplay();
       return 0;
+    case WM_MOUSEHOVER:
+      if (router_) router_->HoverDelayElapsed();
+      return 0;
+    case WM_MOUSELEAVE:
+      if (router_) {
+        tip_->Left();
+        router_->PointerLeft();
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (Key(wParam)) {
+        SyncDisplay();
+        return 0;
+      }
+      break;
+    case WM_CONTEXTMENU:
+      // The menu key and Shift+F10, as the system reports them (at -1, -1).
+      if (router_ && lParam == -1) {
+        router_->Key({sorami::Key::Menu});
+        SyncDisplay();
+        return 0;
+      }
+      break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -358,6 +420,12 @@ std::optional<MenuItem> WidgetWindow::PopupMenu(const OptionMenu& menu) {
   POINT point;
   GetCursorPos(&point);
   return TrackContextMenu(window_, menu, point);
+}
+
+std::optional<MenuItem> WidgetWindow::PopupMenuAtWidget(const OptionMenu& menu) {
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  return TrackContextMenu(window_, menu, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
 }
 
 void WidgetWindow::ShowAboutBoxModal() {

@@ -13,6 +13,7 @@
 #include "shell/win32/about_box.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/handles.h"
+#include "shell/win32/tip_window.h"
 
 namespace sorami::win32 {
 
@@ -25,10 +26,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // Creates the window hidden: the 32x32 face at the whole-number scale of the
   // window's own DPI, 32 x scale device pixels square.
   bool Create(HINSTANCE instance);
-  void Attach(WidgetApp& app) {
-    app_ = &app;
-    router_.emplace(app);
-  }
+  void Attach(WidgetApp& app);
   HWND handle() const { return window_; }
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
@@ -52,6 +50,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   void DragWindow() override;
   void ForceForeground() override;
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  std::optional<MenuItem> PopupMenuAtWidget(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
   void EndProcess() override;
@@ -61,6 +60,8 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void FollowButtons();
   bool SetCursorForPointer();
+  // A key the widget answers; false to leave it to the system.
+  bool Key(WPARAM virtualKey);
   void Paint();
   // Draws, takes input and sizes the window at this many device pixels per face pixel.
   void UseScale(int scale);
@@ -71,6 +72,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   HWND window_ = nullptr;
   WidgetApp* app_ = nullptr;
   std::optional<InputRouter> router_;
+  std::optional<TooltipWindow> tip_;
   DisplayModel drawn_;
   Bitmap background_, knobSmall_, knobLarge_;
   std::array<Bitmap, 2> muteBoxes_;

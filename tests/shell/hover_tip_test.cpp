@@ -23,7 +23,10 @@ class RecordingTipWindow final : public TipWindow {
 struct HoverTipTest : ::testing::Test {
   RecordingTipWindow window;
   std::string text = "スピーカー — 50 %";
-  HoverTip tip{window, [this] { return text; }};
+  static std::string Text(const void* self) {
+    return static_cast<const HoverTipTest*>(self)->text;
+  }
+  HoverTip tip{window, Text, this};
 };
 
 TEST_F(HoverTipTest, ShowsAfterTheDelayFollowsTheTextAndGoesWhenThePointerLeaves) {
@@ -53,7 +56,7 @@ TEST_F(HoverTipTest, APressTheMenuOrADragSilenceItUntilThePointerComesBack) {
   for (const Case& c : {Case{"while it shows", true, {"delay", "show スピーカー — 50 %", "hide"}},
                         Case{"while the delay runs", false, {"delay", "stop-delay"}}}) {
     RecordingTipWindow w;
-    HoverTip t(w, [this] { return text; });
+    HoverTip t(w, Text, this);
     t.PointerMoved();
     if (c.shownFirst) t.DelayElapsed();
     t.Interrupt();

@@ -24,7 +24,7 @@ struct FakeMixerScript {
   // The sound server is gone: lookups, reads and writes fail until it is back.
   bool deviceLost = false;
   // What the system calls the output.
-  std::string outputName;
+  std::string outputName{};
 };
 
 class FakeMixerDriver final : public MixerDriver {
