@@ -8,6 +8,7 @@ grabs and the X server's XFixes extension (through ctypes) for the cursor.
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -252,9 +253,27 @@ def geometry(window):
         return None
 
 
+# The hover tip's title is its text, "NAME — 47 %" (shell/win32/tip_window.cpp).
+TIP_TITLE = r" [0-9]+ %( |$)"
+
+
+def tips():
+    """The program's shown hover tips."""
+    ours = set(visible_windows("--classname", "sorami"))
+    return [window for window in visible_windows("--name", TIP_TITLE) if window in ours]
+
+
+def tip_text(window):
+    shown = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_NAME"],
+                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    match = re.fullmatch(r'_NET_WM_NAME = "(.*)"', shown.stdout.strip())
+    return re.sub(r"\\(.)", r"\1", match.group(1)) if match else None
+
+
 def popups():
-    """Geometry of the program's shown windows other than the widget: menus, boxes."""
-    widgets = set(visible_windows("--name", "^Form1$"))
+    """Geometry of the program's shown windows other than the widget and its hover
+    tip: menus, boxes."""
+    widgets = set(visible_windows("--name", "^Form1$")) | set(tips())
     shown = []
     for window in visible_windows("--classname", "sorami"):
         where = geometry(window)

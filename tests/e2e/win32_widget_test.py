@@ -228,6 +228,7 @@ def mute_box_click_mutes_and_unmutes(widget):
 SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ設定 ▶ 現在のﾎﾞﾘｭｰﾑを次回起動時にも有効
 SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
 HOVER = ("Down", "Down", "Down", "Return")  # ｶｰｿﾙが来たら調節可能にする
+LOGIN = ("Down",) * 5 + ("Return",)  # ログオン時に起動
 ABOUT = ("Down",) * 6 + ("Return",)  # バージョン情報, past the separator
 
 
@@ -635,6 +636,131 @@ def hover_activation_takes_the_foreground_and_comes_back(widget):
         expect_settings(widget, {"ACTIVE_W": "ON"}, "after the second run")
     finally:
         notepad.stop()
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def expect_tip(widget, ending):
+    """The one hover tip, its text ending so, beside the widget and on the screen."""
+    last = {}
+
+    def shows():
+        found = d.tips()
+        last["seen"] = [d.tip_text(tip) for tip in found]
+        return (found[0], last["seen"][0]) if len(found) == 1 and last["seen"][0] and \
+            last["seen"][0].endswith(ending) else None
+
+    tip, text = d.wait_for(f"the hover tip ending {ending!r}", shows, seen=lambda: last.get("seen"))
+    where = d.geometry(tip)
+    left, top, right, bottom = d.work_area()
+    if overlaps(where, widget.geometry()):
+        raise Failure(f"the tip at {where} lies over the widget at {widget.geometry()}")
+    if where[0] < left or where[1] < top or where[0] + where[2] > right or \
+            where[1] + where[3] > bottom:
+        raise Failure(f"the tip at {where} is not on the screen's work area")
+    return text, where
+
+
+def rest_on(widget, x, y):
+    """Moves the pointer onto the face and lets it rest there."""
+    widget.at(x + 2, y + 1)
+    time.sleep(0.1)
+    widget.at(x, y)
+
+
+@case
+def the_hover_tip_names_the_output_and_follows_a_wheel_notch(widget):
+    widget.start()
+    expect_face(widget, 20)
+    time.sleep(1)
+    if d.tips():
+        raise Failure("a tip shows with the pointer away from the widget")
+    rest_on(widget, *BACKGROUND)
+    text, where = expect_tip(widget, " — 100 %")
+    name = text[:-len(" — 100 %")]
+    if not name or name == "音量":
+        raise Failure(f"the tip names no output: {text!r}")
+    left, top = widget.position()
+    if abs(where[0] - (left + d.SIZE + 4)) > 2 or abs(where[1] - top) > 2:
+        raise Failure(f"the tip at {where}, not right of the widget at {(left, top)}")
+    widget.wheel(-1)
+    expect_face(widget, 19)
+    expect_tip(widget, f"{name} — 95 %")
+    d.pointer_to(5, 5)
+    d.wait_for("the tip to go when the pointer leaves", lambda: not d.tips())
+    rest_on(widget, *BACKGROUND)
+    expect_tip(widget, f"{name} — 95 %")
+    widget.click(*MUTE_BOX)
+    d.wait_for("the tip to go at a press", lambda: not d.tips())
+    expect_face(widget, 19, box="ticked")
+
+
+def key(name):
+    d.run("xdotool", "key", name)
+    time.sleep(0.1)
+
+
+@case
+def keys_step_mute_and_open_the_menu_while_the_widget_has_the_focus(widget):
+    widget.start()
+    expect_face(widget, 20)
+    focus(widget)
+    for name, level in (("Down", 19), ("Down", 18), ("Left", 17), ("Up", 18), ("Right", 19)):
+        key(name)
+        expect_face(widget, level, what=f"level {level:02d} after {name}")
+    key("ctrl+m")
+    key("m")
+    expect_face(widget, 19, box="ticked", what="the ticked box after M")
+    key("m")
+    expect_face(widget, 19, box="empty", what="the empty box after M again")
+    expect_still(widget, 19)
+    for name in ("shift+F10", "Menu"):
+        key(name)
+        menu = d.wait_for(f"{name} to open the menu", d.popups, timeout=10)[0]
+        left, top = widget.position()
+        if abs(menu[0] - (left + d.SIZE // 2)) > 4 or abs(menu[1] - (top + d.SIZE // 2)) > 4:
+            raise Failure(f"{name} opened the menu at {menu[:2]}, not at the widget {left},{top}")
+        key("Escape")
+        d.wait_for(f"Escape to close the menu from {name}", lambda: not d.popups(), timeout=10)
+    key("Up")
+    expect_face(widget, 20, what="level 20: the keys still reach the widget after the menus")
+
+
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+
+@case
+def start_at_login_writes_and_removes_the_run_value(widget):
+    """The value holds this copy's quoted path; deleted by hand or naming another
+    copy, the item shows unchecked, and a pick writes this copy's."""
+    ours = '"' + d.run("winepath", "-w", widget.exe).strip() + '"'
+    d.set_registry_value(RUN_KEY, "Sorami", None)
+    try:
+        widget.start()
+        expect_face(widget, 20)
+
+        def pick(expected, context):
+            time.sleep(PAST_DOUBLE_CLICK)
+            widget.open_menu(*BACKGROUND)
+            widget.menu_keys(*LOGIN)
+            d.wait_for(f"{context}: the Run value {expected!r}",
+                       lambda: d.registry_value(RUN_KEY, "Sorami") == expected,
+                       seen=lambda: d.registry_value(RUN_KEY, "Sorami"))
+
+        pick(ours, "checked")
+        pick(None, "unchecked")
+        pick(ours, "checked again")
+        d.set_registry_value(RUN_KEY, "Sorami", None)  # by hand: unchecked, so a pick writes it
+        pick(ours, "checked after the value was deleted by hand")
+        d.set_registry_value(RUN_KEY, "Sorami", r'"C:\old\sorami.exe"')
+        pick(ours, "checked while the value named another copy")
+        exit_by_double_click(widget)
+        if any(key.upper().startswith(("LOG", "RUN", "AUTO")) for key in widget.settings()):
+            raise Failure(f"the settings file holds the login state: {widget.settings()}")
+    finally:
+        d.set_registry_value(RUN_KEY, "Sorami", None)
 
 
 def main():
