@@ -150,7 +150,11 @@ void WidgetApp::Exit() {
   exiting_ = true;
   widget_.schedule().Stop();
 
-  if (menu_.MuteOnExit()) {
+  // A close before the load is done (one that the load's fatal box lets in:
+  // another program's, the session's end, a signal) finds the options and the
+  // place still unread or half restored; saving them would erase the file's.
+  const bool save = loaded_;
+  if (save && menu_.MuteOnExit()) {
     // With the sound server gone there is nothing to mute, but the settings
     // must still be saved.
     const bool found = mixer_.FindMute();
@@ -158,11 +162,15 @@ void WidgetApp::Exit() {
     if (found) mixer_.Write(1);
     Write("VOLMUTE", "ON");
   }
-  Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
-  Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
+  if (save) {
+    Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
+    Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
+  }
   mixer_.mixerHandle.Close();
-  Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
-  WritePosition();
+  if (save) {
+    Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
+    WritePosition();
+  }
 
   desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();

@@ -40,6 +40,7 @@ class WidgetApp {
 
   // The widget closes, for any reason (a double-click, the menu, the window
   // closed, the session's end): the exit sequence, once; it ends the process.
+  // Before the load is done it saves nothing.
   void Exit();
 
   Widget& widget() { return widget_; }
