@@ -41,3 +41,14 @@ sorami_e2e_test(e2e_win32_hung_foreground ENV display wm pulse wine TIMEOUT 180 
 sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 600 COST 100
                 SHARDS 2
                 COMMAND ${Python3_EXECUTABLE} ${here}/malformed_settings_win32_test.py ${widget})
+# A close from another program while the load's fatal box is open: the stored
+# settings stay as they were.
+add_executable(win32_failing_load WIN32 ${here}/win32_failing_load.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_load PRIVATE sorami_win32_shell)
+sorami_warnings(win32_failing_load)
+add_executable(win32_close_widget WIN32 ${here}/win32_close_widget.cpp)
+sorami_warnings(win32_close_widget)
+sorami_e2e_test(e2e_win32_close_during_load_fatal ENV display wm pulse wine TIMEOUT 180 COST 25
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_close_during_load_fatal_test.py
+                        $<TARGET_FILE:win32_failing_load> $<TARGET_FILE:win32_close_widget>)
