@@ -118,14 +118,6 @@ void WidgetApp::BackgroundMove() {
   if (menu_.HoverActivation()) desktop_.ForceForeground();
 }
 
-void WidgetApp::GlyphPress(MouseButton button) {
-  if (button == MouseButton::Left) {
-    desktop_.DragWindow();
-  } else if (button == MouseButton::Right) {
-    PopupMenu();
-  }
-}
-
 void WidgetApp::KnobPress(MouseButton button, float y) {
   widget_.KnobPress(button, y);
   if (button == MouseButton::Right) PopupMenu();

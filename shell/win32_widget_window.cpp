@@ -369,6 +369,7 @@ void WidgetWindow::CloseAboutBox() {
 }
 
 void WidgetWindow::EndProcess() {
+  RestoreDragSetting();  // an exit inside a move
   ExitProcess(0);
 }
 

@@ -43,21 +43,42 @@ std::optional<POINT> PointerLeavesDragBox(HWND window) {
   return std::nullopt;
 }
 
+namespace {
+
+// Set while a move has the session's setting switched on: the move's end or
+// an end of the process inside the move (a close, a fatal box) switches it off.
+bool dragContentsSwitchedOn = false;
+
+void SetDragFullWindows(BOOL on) {
+  DWORD ignored = 0;  // this action reads only uiParam
+  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, on, &ignored, 0);
+}
+
+}  // namespace
+
 void DragWindow(HWND window) {
   BOOL shown = TRUE;
   SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &shown, 0);
   // For this session only: no write to the user's profile and no broadcast,
-  // since the move loop is this process's own; a process that ends during the
+  // since the move loop is this process's own; a process killed during the
   // move leaves the stored preference as it was. Already on, it is not touched.
-  DWORD ignored = 0;  // this action reads only uiParam
-  if (!shown) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, &ignored, 0);
+  if (!shown) {
+    SetDragFullWindows(TRUE);
+    dragContentsSwitchedOn = true;
+  }
   ReleaseCapture();
   // The system's own move loop, as if the caption had been pressed where the
   // pointer is; it returns when the button is released.
   POINT pointer{};
   GetCursorPos(&pointer);
   SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pointer.x, pointer.y));
-  if (!shown) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, &ignored, 0);
+  RestoreDragSetting();
+}
+
+void RestoreDragSetting() {
+  if (!dragContentsSwitchedOn) return;
+  dragContentsSwitchedOn = false;
+  SetDragFullWindows(FALSE);
 }
 
 void SetForceForegroundWindow(HWND window) {

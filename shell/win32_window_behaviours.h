@@ -19,6 +19,9 @@ std::optional<POINT> PointerLeavesDragBox(HWND window);
 // moving whatever the user's setting; the setting is the same afterwards, and
 // the user's stored preference is never written.
 void DragWindow(HWND window);
+// Switches the setting back if a move in progress switched it on: for an end
+// of the process inside the move loop, which DragWindow never returns from.
+void RestoreDragSetting();
 // Brings the window to the foreground even from a background process; does
 // nothing when it already is, and never waits on a program that hangs.
 void SetForceForegroundWindow(HWND window);

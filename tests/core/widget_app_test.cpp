@@ -331,9 +331,10 @@ TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
   EXPECT_FALSE(timerDuringDrag);  // no poll during a background move
   EXPECT_TRUE(timer.running);
 
-  timerDuringDrag = false;
+  timerDuringDrag = true;
   app->GlyphPress(MouseButton::Left);
-  EXPECT_TRUE(timerDuringDrag);  // a glyph move leaves the poll running
+  EXPECT_FALSE(timerDuringDrag);  // nor during a move by the level number
+  EXPECT_TRUE(timer.running);
 
   app->KnobPress(MouseButton::Right, 1);
   app->GlyphPress(MouseButton::Right);

@@ -52,3 +52,12 @@ sorami_warnings(win32_close_widget)
 sorami_e2e_test(e2e_win32_close_during_load_fatal ENV display wm pulse wine TIMEOUT 180 COST 25
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_close_during_load_fatal_test.py
                         $<TARGET_FILE:win32_failing_load> $<TARGET_FILE:win32_close_widget>)
+# The drag's session setting switched back on every way the process ends inside
+# a move; the level number's move, like the background's, with no poll.
+add_executable(win32_failing_drag WIN32 ${here}/win32_failing_drag.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_drag PRIVATE sorami_win32_shell)
+sorami_warnings(win32_failing_drag)
+sorami_e2e_test(e2e_win32_end_during_move ENV display wm pulse wine TIMEOUT 180 COST 30
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_end_during_move_test.py ${widget}
+                        $<TARGET_FILE:win32_failing_drag> $<TARGET_FILE:win32_close_widget>)
