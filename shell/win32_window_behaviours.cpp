@@ -81,6 +81,23 @@ void RestoreDragSetting() {
   SetDragFullWindows(FALSE);
 }
 
+namespace {
+
+// How long a hover waits for the foreground window to answer before it takes
+// the foreground without attaching: short, since it runs on every pointer move.
+constexpr UINT kForegroundAnswerMilliseconds = 50;
+
+// Whether the window's thread takes a message now. The system counts a window
+// hung only after five seconds without one, so a thread busy for less still
+// looks alive to IsHungAppWindow; this asks it.
+bool Answers(HWND window) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             kForegroundAnswerMilliseconds, &ignored) != 0;
+}
+
+}  // namespace
+
 void SetForceForegroundWindow(HWND window) {
   HWND foregroundWindow = GetForegroundWindow();
   if (foregroundWindow == window) return;  // nothing to bring, nobody to wait for
@@ -88,7 +105,7 @@ void SetForceForegroundWindow(HWND window) {
   const DWORD own = GetCurrentThreadId();
   // Attached, SetForegroundWindow waits for the old foreground window: one
   // that does not answer would freeze the widget with it.
-  const bool attach = foreground != own && foreground != 0 && !IsHungAppWindow(foregroundWindow);
+  const bool attach = foreground != own && foreground != 0 && Answers(foregroundWindow);
   if (attach) AttachThreadInput(own, foreground, TRUE);
   DWORD saved = 0;
   SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &saved, 0);

@@ -23,7 +23,8 @@ void DragWindow(HWND window);
 // of the process inside the move loop, which DragWindow never returns from.
 void RestoreDragSetting();
 // Brings the window to the foreground even from a background process; does
-// nothing when it already is, and never waits on a program that hangs.
+// nothing when it already is, and never waits on a program that hangs or is
+// busy: it asks the foreground window first, for a moment only.
 void SetForceForegroundWindow(HWND window);
 // The top-left corner of a size x size window: as given when any of it is on a
 // screen, else the nearest place inside the nearest screen's work area.
