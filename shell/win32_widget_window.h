@@ -13,6 +13,7 @@
 #include "shell/win32_about_box.h"
 #include "shell/win32_dpi.h"
 #include "shell/win32_handles.h"
+#include "shell/win32_scaled_cursor.h"
 
 namespace sorami::win32 {
 
@@ -77,9 +78,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   std::array<Bitmap, kLevelCount> glyphs_;
   // Device pixels per face pixel.
   int scale_ = 1;
-  HCURSOR handAtOne_ = nullptr;
-  HCURSOR hand_ = nullptr;
-  Cursor scaledHand_;
+  HandCursor hand_;
   HCURSOR arrow_ = nullptr;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;
