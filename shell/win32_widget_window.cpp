@@ -98,7 +98,6 @@ bool WidgetWindow::Create(HINSTANCE instance) {
 
 void WidgetWindow::UseScale(int scale) {
   scale_ = scale;
-  aboutBox_.SetScale(scale);
   // Left to the system, a cursor would be resized smooth; this one keeps its pixels.
   hand_.UseScale(scale);
 }

@@ -19,7 +19,7 @@ namespace sorami::win32 {
 
 class WidgetWindow final : public DesktopPort, public PollTimer {
  public:
-  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi), aboutBox_(dpi) {}
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
