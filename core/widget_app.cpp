@@ -137,6 +137,22 @@ void WidgetApp::WritePosition() {
   Write("Y", NumberText(PixelsToTwips(position.y, desktop_.TwipsPerPixelY())));
 }
 
+bool WidgetApp::SaveOnExit() {
+  if (menu_.MuteOnExit()) {
+    // With the sound server gone there is nothing to mute, but the settings
+    // must still be saved.
+    const bool found = mixer_.FindMute();
+    if (!found && !widget_.EndUnlessDeviceLost()) return false;
+    if (found) mixer_.Write(1);
+    Write("VOLMUTE", "ON");
+  }
+  Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
+  Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
+  Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
+  WritePosition();
+  return true;
+}
+
 void WidgetApp::Exit() {
   if (exiting_) return;  // a close asked for while the exit runs does not start it again
   exiting_ = true;
@@ -145,24 +161,8 @@ void WidgetApp::Exit() {
   // A close before the load is done (one that the load's fatal box lets in:
   // another program's, the session's end, a signal) finds the options and the
   // place still unread or half restored; saving them would erase the file's.
-  const bool save = loaded_;
-  if (save && menu_.MuteOnExit()) {
-    // With the sound server gone there is nothing to mute, but the settings
-    // must still be saved.
-    const bool found = mixer_.FindMute();
-    if (!found && !widget_.EndUnlessDeviceLost()) return;
-    if (found) mixer_.Write(1);
-    Write("VOLMUTE", "ON");
-  }
-  if (save) {
-    Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
-    Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
-  }
+  if (loaded_ && !SaveOnExit()) return;
   mixer_.mixerHandle.Close();
-  if (save) {
-    Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
-    WritePosition();
-  }
 
   desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();

@@ -53,6 +53,8 @@ class WidgetApp {
   void CentreOnScreen();
   void PopupMenu();
   void WritePosition();
+  // The exit's mute and writes; false when it ended in the fatal message.
+  bool SaveOnExit();
   void Write(std::string_view key, std::string_view value);
   std::string Read(std::string_view key);
 
