@@ -23,9 +23,9 @@
 #include "core/widget_app.h"
 #include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
-#include "mixer/win32_coreaudio_driver.h"
-#include "mixer/win32_mixer_announcer.h"
-#include "mixer/win32_winmm_driver.h"
+#include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/mixer_announcer.h"
+#include "mixer/win32/winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
 

@@ -13,7 +13,7 @@
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
 #include "mixer/master_mixer.h"
-#include "mixer/win32_winmm_driver.h"
+#include "mixer/win32/winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
 

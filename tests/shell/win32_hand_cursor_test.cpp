@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "shell/win32_handles.h"
-#include "shell/win32_scaled_cursor.h"
+#include "shell/win32/handles.h"
+#include "shell/win32/scaled_cursor.h"
 
 namespace sorami::win32 {
 namespace {
