@@ -118,6 +118,14 @@ void WidgetApp::BackgroundMove() {
   if (menu_.HoverActivation()) desktop_.ForceForeground();
 }
 
+void WidgetApp::GlyphPress(MouseButton button) {
+  if (button == MouseButton::Left) {
+    BackgroundPress(button);  // no poll during its move either
+  } else if (button == MouseButton::Right) {
+    PopupMenu();  // under this menu, and the about box it opens, the poll runs on
+  }
+}
+
 void WidgetApp::KnobPress(MouseButton button, float y) {
   widget_.KnobPress(button, y);
   if (button == MouseButton::Right) PopupMenu();

@@ -28,8 +28,7 @@ class WidgetApp {
   // Input per element, as the shell's input router sends it.
   void BackgroundPress(MouseButton button);
   void BackgroundMove();
-  // The level number is pressed as the background is: no poll during its move either.
-  void GlyphPress(MouseButton button) { BackgroundPress(button); }
+  void GlyphPress(MouseButton button);
   void KnobPress(MouseButton button, float y);
   // A wheel notch or the middle button; taken only once the load is done.
   void Wheel(WheelStep step);
