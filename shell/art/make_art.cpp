@@ -2,11 +2,11 @@
 //
 // Usage: make_art MAP_DIR OUT_DIR
 //
-// Writes into OUT_DIR the 24-bit bitmaps of the panel, knobs, mute boxes and
-// level glyphs, the hand cursor, the two icons, the application icon as a PNG
-// for desktop menus, and art_pixels.cpp (the same pixels as constant arrays for
-// the portable code). It runs on the build machine with the standard library
-// alone, so building the widget needs nothing but a C++ compiler.
+// Writes into OUT_DIR art_pixels.cpp (the panel, knobs, mute boxes, level
+// glyphs and the rest as constant pixel arrays for the portable code), the
+// hand cursor, the two icons, and the application icon as a PNG for desktop
+// menus. It runs on the build machine with the standard library alone, so
+// building the widget needs nothing but a C++ compiler.
 //
 // A map is a header, then the line "pixels", then one line per pixel row:
 //     size W H             picture size (required)
@@ -265,12 +265,6 @@ std::vector<Picture> LevelGlyphs(const std::vector<Picture>& digits, const std::
   return glyphs;
 }
 
-void OpaqueOnly(const std::string& name, const Picture& picture) {
-  for (const std::uint32_t p : picture.pixels) {
-    if ((p >> 24) == 0) throw MapError{name + ": a bitmap cannot hold transparent pixels"};
-  }
-}
-
 // Little- and big-endian fields, as the file formats lay them out.
 void Le16(Bytes& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -302,32 +296,6 @@ Bytes InfoHeader(int width, int height, int bpp, std::size_t imageSize, std::uin
   Le32(h, 0);
   Le32(h, 0);
   return h;
-}
-
-Bytes Bmp24(const Picture& picture) {
-  const std::size_t stride = static_cast<std::size_t>(picture.width * 3 + 3) & ~std::size_t{3};
-  Bytes data;
-  for (int y = picture.height - 1; y >= 0; --y) {
-    Bytes row;
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint32_t p = picture.At(x, y);
-      row.push_back(static_cast<std::uint8_t>(p));
-      row.push_back(static_cast<std::uint8_t>(p >> 8));
-      row.push_back(static_cast<std::uint8_t>(p >> 16));
-    }
-    row.resize(stride, 0);
-    Append(data, row);
-  }
-  const Bytes header = InfoHeader(picture.width, picture.height, 24, data.size(), 2835);
-  const std::uint32_t offset = static_cast<std::uint32_t>(14 + header.size());
-  Bytes file = {'B', 'M'};
-  Le32(file, offset + static_cast<std::uint32_t>(data.size()));
-  Le16(file, 0);
-  Le16(file, 0);
-  Le32(file, offset);
-  Append(file, header);
-  Append(file, data);
-  return file;
 }
 
 // An .ico, or a .cur when the picture has a hot spot: one palette image with its mask.
@@ -584,18 +552,6 @@ int main(int argc, char** argv) {
     const Picture about =
         background.Paste(knobLarge, 2, 4).Paste(boxEmpty, 20, 11).Paste(glyphs[20], 21, 21);
 
-    std::vector<std::pair<std::string, Picture>> bitmaps = {{"background", background},
-                                                            {"knob_small", knobSmall},
-                                                            {"knob_large", knobLarge},
-                                                            {"box_empty", boxEmpty},
-                                                            {"box_ticked", boxTicked}};
-    for (int level = 0; level < kLevels; ++level) {
-      bitmaps.emplace_back("glyph_" + TwoDigits(level), glyphs[static_cast<std::size_t>(level)]);
-    }
-    for (const auto& [name, picture] : bitmaps) {
-      OpaqueOnly(name, picture);
-      files[name + ".bmp"] = Bmp24(picture);
-    }
     files["cursor_hand.cur"] = IconFile("cursor_hand", hand, 4);
     files["window_icon.ico"] = IconFile("window_icon", windowIcon, 4);
     files["app_icon.ico"] = IconFile("app_icon", about, 8);
