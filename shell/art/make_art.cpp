@@ -3,9 +3,9 @@
 // Usage: make_art MAP_DIR OUT_DIR
 //
 // Writes into OUT_DIR art_pixels.cpp (the panel, knobs, mute boxes, level
-// glyphs and the rest as constant pixel arrays for the portable code), the
-// hand cursor, the two icons, and the application icon as a PNG for desktop
-// menus. It runs on the build machine with the standard library alone, so
+// glyphs and the rest as constant arrays over one palette, for the portable
+// code), the hand cursor, the two icons, and the application icon as a PNG for
+// desktop menus. It runs on the build machine with the standard library alone, so
 // building the widget needs nothing but a C++ compiler.
 //
 // A map is a header, then the line "pixels", then one line per pixel row:
@@ -458,19 +458,50 @@ std::string TwoDigits(int level) {
 
 std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictures,
                       const std::vector<Picture>& glyphs) {
+  // One palette for every picture: a byte per pixel instead of four keeps the
+  // executable small.
+  std::vector<std::uint32_t> palette;
+  const auto index = [&](std::uint32_t p) {
+    std::size_t i = 0;
+    while (i < palette.size() && palette[i] != p) ++i;
+    if (i == palette.size()) palette.push_back(p);
+    return i;
+  };
+  std::vector<const Picture*> all;
+  for (const auto& [name, picture] : pictures) all.push_back(&picture);
+  for (const Picture& glyph : glyphs) all.push_back(&glyph);
+  for (const Picture* picture : all) {
+    for (const std::uint32_t p : picture->pixels) index(p);
+  }
+  if (palette.size() > 256) {
+    throw MapError{"the pictures have " + std::to_string(palette.size()) +
+                   " colours; one byte per pixel holds 256"};
+  }
+
   std::ostringstream out;
   out << "// Written by shell/art/make_art.cpp from the pixel maps in shell/art/:\n"
          "// change the maps, not this file.\n"
          "#include \"shell/art/art.h\"\n\n#include <cstddef>\n\n"
          "namespace sorami::art {\nnamespace {\n\n";
+  out << "constexpr std::uint32_t kPalette[] = {\n";
+  for (std::size_t i = 0; i < palette.size(); i += 8) {
+    out << "    ";
+    for (std::size_t j = i; j < std::min(i + 8, palette.size()); ++j) {
+      out << (j > i ? ", " : "") << Hex(palette[j]);
+    }
+    out << ",\n";
+  }
+  out << "};\n\n";
   const auto array = [&](const std::string& name, const Picture& picture) {
-    out << "constexpr std::uint32_t " << name << "[] = {\n";
-    for (std::size_t i = 0; i < picture.pixels.size(); i += 8) {
-      out << "    ";
-      for (std::size_t j = i; j < std::min(i + 8, picture.pixels.size()); ++j) {
-        out << (j > i ? ", " : "") << Hex(picture.pixels[j]);
+    out << "constexpr std::uint8_t " << name << "[] = {\n";
+    // A line per pixel row.
+    const auto row = static_cast<std::size_t>(picture.width);
+    for (std::size_t i = 0; i < picture.pixels.size(); i += row) {
+      out << "   ";
+      for (std::size_t j = i; j < std::min(i + row, picture.pixels.size()); ++j) {
+        out << " " << index(picture.pixels[j]) << ",";
       }
-      out << ",\n";
+      out << "\n";
     }
     out << "};\n\n";
   };
@@ -492,8 +523,9 @@ std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictur
          "}  // namespace\n\n"
          "std::uint32_t Picture::At(int x, int y) const {\n"
          "  if (x < 0 || y < 0 || x >= width || y >= height) return 0;\n"
-         "  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +\n"
-         "                static_cast<std::size_t>(x)];\n"
+         "  return kPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) "
+         "+\n"
+         "                         static_cast<std::size_t>(x)]];\n"
          "}\n\n";
   for (const char* name :
        {"Background", "KnobSmall", "KnobLarge", "AboutImage", "HandCursor", "WindowIcon"}) {
