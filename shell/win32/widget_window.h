@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-#include <array>
 #include <optional>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
+#include "shell/face.h"
 #include "shell/input_router.h"
 #include "shell/win32/about_box.h"
 #include "shell/win32/dpi.h"
@@ -73,9 +73,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   WidgetApp* app_ = nullptr;
   std::optional<InputRouter> router_;
   DisplayModel drawn_;
-  Bitmap background_, knobSmall_, knobLarge_;
-  std::array<Bitmap, 2> muteBoxes_;
-  std::array<Bitmap, kLevelCount> glyphs_;
+  FaceCache face_{PixelLayout::Bgrx};
   // Device pixels per face pixel.
   int scale_ = 1;
   HandCursor hand_;
