@@ -35,12 +35,6 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 }
 
 bool WidgetApp::Load() {
-  WidgetState& state = widget_.state;
-  state.level = 0;
-  state.volMin = mixer_.currentControl.range.min;
-  state.volMax = mixer_.currentControl.range.max;
-  state.volStep = VolumeStep(state.volMin, state.volMax);
-
   if (!widget_.RefreshFromMixer()) return false;
 
   if (!Read("X").empty()) {
@@ -51,7 +45,7 @@ bool WidgetApp::Load() {
   }
 
   desktop_.ShowTopmost();
-  widget_.schedule().StartAfterTick();
+  widget_.StartPolling();
   widget_.EnterRunning();
   loaded_ = true;  // the wheel is answered from here on
   return true;
@@ -76,19 +70,10 @@ void WidgetApp::RestoreFromSettings() {
 }
 
 bool WidgetApp::RestoreVolume() {
-  WidgetState& state = widget_.state;
-  if (!mixer_.FindVolume()) return widget_.ReportFatal();
-  state.level = StoredLevel(Read("VOLLEVEL"));
-  mixer_.Write(RawFromLevel(state.level, state.volStep));
-  widget_.ApplyKnobVariant();
-  state.knobTop = KnobTopFromLevel(state.level);
-  widget_.MoveKnob();
-
-  if (!mixer_.FindMute()) return widget_.ReportFatal();
+  const float level = StoredLevel(Read("VOLLEVEL"));
   const bool muted = Read("VOLMUTE") == "ON";
-  widget_.ShowMuted(muted);
-  mixer_.Write(muted ? 1 : 0);
-  menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + NumberText(state.level) +
+  if (!widget_.Restore(level, muted)) return false;
+  menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + NumberText(level) +
                            (muted ? ":MUTE)" : ")"));
   return true;
 }
@@ -105,13 +90,13 @@ void WidgetApp::CentreOnScreen() {
 }
 
 void WidgetApp::BackgroundPress(MouseButton button) {
-  widget_.schedule().Stop();
+  widget_.StopPolling();
   if (button == MouseButton::Left) {
     desktop_.DragWindow();
   } else if (button == MouseButton::Right) {
     PopupMenu();
   }
-  if (!exiting_) widget_.schedule().StartAfterInput();
+  if (!exiting_) widget_.RestartPollingAfterInput();
 }
 
 void WidgetApp::BackgroundMove() {
@@ -148,19 +133,17 @@ void WidgetApp::WritePosition() {
 void WidgetApp::Exit() {
   if (exiting_) return;  // a close asked for while the exit runs does not start it again
   exiting_ = true;
-  widget_.schedule().Stop();
+  widget_.StopPolling();
 
   if (menu_.MuteOnExit()) {
     // With the sound server gone there is nothing to mute, but the settings
     // must still be saved.
-    const bool found = mixer_.FindMute();
-    if (!found && !widget_.EndUnlessDeviceLost()) return;
-    if (found) mixer_.Write(1);
+    if (!widget_.MuteForExit()) return;
     Write("VOLMUTE", "ON");
   }
   Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
   Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
-  mixer_.mixerHandle.Close();
+  mixer_.Close();
   Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
   WritePosition();
 

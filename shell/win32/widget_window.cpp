@@ -118,7 +118,7 @@ void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 const DisplayModel& WidgetWindow::Model() const {
-  return app_->widget().display;
+  return app_->display();
 }
 
 void WidgetWindow::SyncDisplay() {
@@ -240,7 +240,7 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kPollTimerId && app_) {
-        app_->widget().PollTick();
+        app_->PollTick();
         SyncDisplay();
       }
       return 0;
