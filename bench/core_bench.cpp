@@ -63,7 +63,7 @@ int main() {
   MasterMixer mixer(std::make_unique<HeldMixerDriver>(held));
   testing::RecordingFatal fatal;
   testing::FakeTimer timer;
-  OptionMenu menu;
+  OptionMenu menu("起動時のシステムの設定を有効");
   const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
   Widget widget(mixer, volume.value_or(VolumeRange{0, 65535}), menu, timer, fatal);
 

@@ -44,7 +44,7 @@ bool WidgetApp::Load() {
     CentreOnScreen();
   }
 
-  desktop_.ShowTopmost();
+  desktop_.ShowAboveOthers();
   widget_.StartPolling();
   widget_.EnterRunning();
   loaded_ = true;  // the wheel is answered from here on
@@ -92,7 +92,7 @@ void WidgetApp::CentreOnScreen() {
 void WidgetApp::BackgroundPress(MouseButton button) {
   widget_.StopPolling();
   if (button == MouseButton::Left) {
-    desktop_.DragWindow();
+    desktop_.MoveWithPointer();
   } else if (button == MouseButton::Right) {
     PopupMenu();
   }
@@ -100,12 +100,12 @@ void WidgetApp::BackgroundPress(MouseButton button) {
 }
 
 void WidgetApp::BackgroundMove() {
-  if (menu_.HoverActivation()) desktop_.ForceForeground();
+  if (menu_.HoverActivation()) desktop_.TakeFocus();
 }
 
 void WidgetApp::GlyphPress(MouseButton button) {
   if (button == MouseButton::Left) {
-    desktop_.DragWindow();
+    desktop_.MoveWithPointer();
   } else if (button == MouseButton::Right) {
     PopupMenu();
   }

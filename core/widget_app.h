@@ -21,6 +21,7 @@ class WidgetApp {
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
+        menu_(desktop.KeepSystemVolumeCaption()),
         widget_(mixer, volume, menu_, pollTimer, fatal) {}
 
   // Runs once the mixer's start found the master volume. False when it ended

@@ -334,12 +334,12 @@ void WidgetWindow::PlaceWindow(PixelPoint topLeft) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void WidgetWindow::ShowTopmost() {
+void WidgetWindow::ShowAboveOthers() {
   ShowWindow(window_, SW_SHOW);
   MakeTopmost(window_);
 }
 
-void WidgetWindow::DragWindow() {
+void WidgetWindow::MoveWithPointer() {
   const std::optional<POINT> gone = PointerLeavesDragBox(window_);
   if (!gone) return;  // released where it was pressed: a click
   // The window catches up with the pointer first, so it keeps its grip on the face.
@@ -350,7 +350,7 @@ void WidgetWindow::DragWindow() {
   win32::DragWindow(window_);
 }
 
-void WidgetWindow::ForceForeground() {
+void WidgetWindow::TakeFocus() {
   SetForceForegroundWindow(window_);
 }
 

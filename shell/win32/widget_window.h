@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
@@ -48,9 +49,13 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
-  void ShowTopmost() override;
-  void DragWindow() override;
-  void ForceForeground() override;
+  // Windows' caption names the system.
+  static constexpr std::string_view kKeepSystemVolumeCaption = "起動時のWindowsの設定を有効";
+
+  void ShowAboveOthers() override;
+  void MoveWithPointer() override;
+  void TakeFocus() override;
+  std::string_view KeepSystemVolumeCaption() const override { return kKeepSystemVolumeCaption; }
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;

@@ -60,6 +60,7 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show"}));
   EXPECT_TRUE(timer.running);
   EXPECT_EQ(app->display().knobImage, KnobSize::Large);
+  EXPECT_EQ(menu().Caption(MenuItem::KeepSystemVolume), desktop.keepSystemVolumeCaption);
   for (MenuItem item : {MenuItem::KeepSystemVolume, MenuItem::RestoreVolume, MenuItem::SmallKnob,
                         MenuItem::LargeKnob, MenuItem::HoverFocus, MenuItem::MuteOnExit}) {
     EXPECT_FALSE(menu().Checked(item));
@@ -82,11 +83,7 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
 TEST(OptionMenu, CaptionsInPopupOrder) {
   const std::vector<std::string_view> expected{
       "起動時のﾎﾞﾘｭｰﾑ設定",
-#ifdef _WIN32
-      "起動時のWindowsの設定を有効",
-#else
-      "起動時のシステムの設定を有効",  // the Linux widget keeps the system's volume
-#endif
+      "起動時のWindowsの設定を有効",  // the caption the platform handed in
       "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効",
       "ツマミの大きさ",
       "小",
@@ -98,7 +95,7 @@ TEST(OptionMenu, CaptionsInPopupOrder) {
       "-",
       "終了",
   };
-  const OptionMenu menu;
+  const OptionMenu menu("起動時のWindowsの設定を有効");
   std::vector<std::string_view> captions;
   for (const MenuEntry& entry : MenuTree()) captions.push_back(menu.Caption(entry.item));
   EXPECT_EQ(captions, expected);

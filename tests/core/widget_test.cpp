@@ -38,7 +38,7 @@ class WidgetTest : public ::testing::Test {
   FakeMixerScript script;
   FakeMixerDriver* driver = nullptr;
   std::unique_ptr<MasterMixer> mixer;
-  OptionMenu menu;
+  OptionMenu menu{"起動時のシステムの設定を有効"};
   FakeTimer timer;
   RecordingFatal fatal;
   std::unique_ptr<Widget> widget;
