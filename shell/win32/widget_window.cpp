@@ -297,10 +297,6 @@ void WidgetWindow::Stop() {
   KillTimer(window_, kPollTimerId);
 }
 
-void WidgetWindow::StopPollingNow() {
-  KillTimer(window_, kPollTimerId);
-}
-
 double WidgetWindow::TwipsPerPixelX() const {
   return TwipsPerPixel(LOGPIXELSX);
 }

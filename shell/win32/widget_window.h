@@ -34,12 +34,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
 
-  // PollTimer
+  // PollTimer. Stop ends the timer at once, also inside its own tick: the
+  // fatal box stops it before its message loop could run further ticks.
   void Start() override;
   void Stop() override;
-  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
-  // message loop would otherwise run further ticks.
-  void StopPollingNow();
 
   // DesktopPort
   double TwipsPerPixelX() const override;
