@@ -31,14 +31,14 @@ enum class MouseButton { Left, Right, Middle };
 
 class Widget {
  public:
-  // `volume`: the master volume's range as the start found it.
-  Widget(MasterMixer& mixer, VolumeRange volume, const OptionMenu& options, PollTimer& pollTimer,
-         FatalReporter& fatal)
+  // `volumeRange`: the master volume's range as the start found it.
+  Widget(MasterMixer& mixer, VolumeRange volumeRange, const OptionMenu& options,
+         PollTimer& pollTimer, FatalReporter& fatal)
       : mixer_(mixer),
         options_(options),
         schedule_(pollTimer),
         fatal_(fatal),
-        volumeStep_(VolumeStep(volume.min, volume.max)) {}
+        volumeStep_(VolumeStep(volumeRange.min, volumeRange.max)) {}
 
   // Each operation returns false when it ended in the fatal message.
 

@@ -15,14 +15,14 @@ namespace sorami {
 
 class WidgetApp {
  public:
-  // `volume`: the master volume's range, as the mixer's start found it.
-  WidgetApp(MasterMixer& mixer, VolumeRange volume, SettingsFile& settings, DesktopPort& desktop,
-            PollTimer& pollTimer, FatalReporter& fatal)
+  // `volumeRange`: the master volume's range, as the mixer's start found it.
+  WidgetApp(MasterMixer& mixer, VolumeRange volumeRange, SettingsFile& settings,
+            DesktopPort& desktop, PollTimer& pollTimer, FatalReporter& fatal)
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
         menu_(desktop.KeepSystemVolumeCaption()),
-        widget_(mixer, volume, menu_, pollTimer, fatal) {}
+        widget_(mixer, volumeRange, menu_, pollTimer, fatal) {}
 
   // Runs once the mixer's start found the master volume. False when it ended
   // in the fatal message.
