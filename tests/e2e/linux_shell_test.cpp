@@ -67,7 +67,7 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
 }
 
 TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
-  OptionMenu options;
+  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
   options.SetChecked(MenuItem::RestoreVolume, true);
   options.SetChecked(MenuItem::SmallKnob, true);
   options.SetChecked(MenuItem::MuteOnExit, true);
