@@ -35,6 +35,7 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 }
 
 bool WidgetApp::Load() {
+  const SettingsFile::ReadHold hold = settings_.HoldReads();
   WidgetState& state = widget_.state;
   state.level = 0;
   state.volMin = mixer_.currentControl.range.min;
