@@ -82,10 +82,9 @@ std::string HoverText(std::string_view outputName, int percent, bool muted) {
 }
 
 std::string WidgetApp::HoverText() const {
-  const WidgetState& state = widget_.state;
-  return sorami::HoverText(mixer_.mixerHandle.driver().OutputName(),
-                           VolumePercent(state.volRaw, state.volMin, state.volMax),
-                           state.muteRaw != 0);
+  const VolumeRange range = widget_.volumeRange();
+  return sorami::HoverText(mixer_.OutputName(),
+                           VolumePercent(widget_.volume(), range.min, range.max), widget_.muted());
 }
 
 }  // namespace sorami

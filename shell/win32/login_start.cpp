@@ -71,10 +71,9 @@ bool RunKeyLoginStart::SetEnabled(bool enabled) {
     const LONG removed = RegDeleteValueW(run.get(), kValueName);
     return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
   }
-  return RegSetValueExW(run.get(), kValueName, 0, REG_SZ,
-                        reinterpret_cast<const BYTE*>(command_.c_str()),
-                        static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t))) ==
-         ERROR_SUCCESS;
+  return RegSetValueExW(
+             run.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command_.c_str()),
+             static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 }  // namespace sorami::win32

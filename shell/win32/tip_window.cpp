@@ -73,13 +73,12 @@ void TooltipWindow::ShowTip(std::string_view text) {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(widget_, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& area = monitor.rcWork;
-  const DWORD bubble =
-      static_cast<DWORD>(SendMessageW(tip_, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool_)));
+  const DWORD bubble = static_cast<DWORD>(
+      SendMessageW(tip_, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&tool_)));
   const int side = widget.right - widget.left;
-  const PixelPoint at = TipPlace({widget.left, widget.top, side, side}, LOWORD(bubble),
-                                 HIWORD(bubble),
-                                 {area.left, area.top, area.right - area.left, area.bottom - area.top},
-                                 kGap * (side / 32));
+  const PixelPoint at = TipPlace(
+      {widget.left, widget.top, side, side}, LOWORD(bubble), HIWORD(bubble),
+      {area.left, area.top, area.right - area.left, area.bottom - area.top}, kGap * (side / 32));
   SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
   SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool_));
 }

@@ -10,9 +10,9 @@ namespace {
 
 TEST(DesktopEntryTest, AnyPathComesBackFromItsOwnEntry) {
   const std::string paths[] = {
-      "/usr/bin/sorami",      "/home/a b/sorami",       "/x/\"quoted\"/'single'/sorami",
-      "/x/$HOME/`id`/sorami", "/x/back\\slash\\\\two",  "/x/100%/%f/sorami",
-      "/x/ソラミ/🎧/sorami",  "/x/line\nbreak\ttab\r", "/x/;&|<>*?#()~/sorami",
+      "/usr/bin/sorami",      "/home/a b/sorami",      "/x/\"quoted\"/'single'/sorami",
+      "/x/$HOME/`id`/sorami", "/x/back\\slash\\\\two", "/x/100%/%f/sorami",
+      "/x/ソラミ/🎧/sorami",   "/x/line\nbreak\ttab\r", "/x/;&|<>*?#()~/sorami",
   };
   for (const std::string& path : paths) {
     const std::optional<std::string> text = AutostartEntryText(path);

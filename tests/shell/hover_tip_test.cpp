@@ -23,9 +23,7 @@ class RecordingTipWindow final : public TipWindow {
 struct HoverTipTest : ::testing::Test {
   RecordingTipWindow window;
   std::string text = "スピーカー — 50 %";
-  static std::string Text(const void* self) {
-    return static_cast<const HoverTipTest*>(self)->text;
-  }
+  static std::string Text(const void* self) { return static_cast<const HoverTipTest*>(self)->text; }
   HoverTip tip{window, Text, this};
 };
 
@@ -42,9 +40,8 @@ TEST_F(HoverTipTest, ShowsAfterTheDelayFollowsTheTextAndGoesWhenThePointerLeaves
   tip.PointerLeft();
   tip.Refresh();
   tip.DelayElapsed();  // a late timer after the pointer has gone
-  EXPECT_EQ(window.calls,
-            (std::vector<std::string>{"delay", "delay", "show スピーカー — 50 %",
-                                      "show スピーカー — 55 %", "hide"}));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"delay", "delay", "show スピーカー — 50 %",
+                                                    "show スピーカー — 55 %", "hide"}));
 }
 
 TEST_F(HoverTipTest, APressTheMenuOrADragSilenceItUntilThePointerComesBack) {

@@ -29,8 +29,13 @@ class FakeTimer final : public PollTimer {
 
 class RecordingFatal final : public FatalReporter {
  public:
-  void Fatal(std::string_view message) override { messages.emplace_back(message); }
+  void Fatal(std::string_view message) override {
+    messages.emplace_back(message);
+    if (whileShown) whileShown();
+  }
   std::vector<std::string> messages;
+  // What the box's message loop runs before the box is answered.
+  std::function<void()> whileShown;
 };
 
 // Section and key names are stored as written; the core always spells them the same.
@@ -73,13 +78,15 @@ class FakeDesktop final : public DesktopPort {
   void PlaceWindow(PixelPoint topLeft) override {
     position = topLeft;
     events.push_back("place");
+    if (onPlace) onPlace();
   }
-  void ShowTopmost() override { events.push_back("show"); }
-  void DragWindow() override {
+  void ShowAboveOthers() override { events.push_back("show"); }
+  void MoveWithPointer() override {
     events.push_back("drag");
     if (onDrag) onDrag();
   }
-  void ForceForeground() override { events.push_back("foreground"); }
+  void TakeFocus() override { events.push_back("foreground"); }
+  std::string_view KeepSystemVolumeCaption() const override { return keepSystemVolumeCaption; }
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override {
     events.push_back("popup");
     std::optional<MenuItem> picked = nextPick;
@@ -101,6 +108,7 @@ class FakeDesktop final : public DesktopPort {
     ++ends;
   }
 
+  std::string keepSystemVolumeCaption = "起動時のシステムの設定を有効";
   double twipsPerPixel = 15;
   int screenWidth = 1024;
   int workAreaHeight = 768;
@@ -108,6 +116,7 @@ class FakeDesktop final : public DesktopPort {
   PixelPoint position;
   std::optional<MenuItem> nextPick;
   std::function<void()> onDrag;
+  std::function<void()> onPlace;
   // Sees the menu as it pops up: its check marks.
   std::function<void(const OptionMenu&)> onPopup;
   std::vector<std::string> events;
