@@ -473,9 +473,17 @@ def shown_menu(desktop, before):
     return None
 
 
+def shown_tip(desktop):
+    """The hover tip's box (an override-redirect window of the class Tooltip), if it shows."""
+    found = search(desktop, "--onlyvisible", "--class", "^Tooltip$")
+    return window_box(desktop, found[0])[0] if found else None
+
+
 def case_menu(exe, workdir):
-    """The context menu grows with the widget's scale and opens at the pointer."""
+    """The context menu and the hover tip grow with the widget's scale; the menu opens
+    at the pointer, the tip beside the widget at a scaled gap."""
     sizes = {}
+    tips = {}
     for dpi in (96, 144, 192, 288):
         scale = 1 if dpi < 144 else 2 if dpi < 240 else 3
         desktop = Desktop(workdir, "openbox", dpi=dpi, xft_dpi=None if dpi == 96 else dpi)
@@ -485,9 +493,14 @@ def case_menu(exe, workdir):
             widget = Widget(exe, desktop, config)
             try:
                 x, y, _, _ = widget.settled(FACE * scale)
-                before = shown_windows(desktop)
                 pointer = (x + 15 * scale, y + 2 * scale)
                 widget.at(15 * scale, 2 * scale)
+                tip = wait_for(f"{dpi} dpi: the hover tip", lambda: shown_tip(desktop))
+                if tip[:2] != (x + (FACE + 4) * scale, y):
+                    raise Failure(f"{dpi} dpi: the tip at {tip[:2]}, not {4 * scale} pixels "
+                                  f"right of the widget at {x},{y}")
+                tips[dpi] = (scale, tip[2], tip[3])
+                before = shown_windows(desktop)  # the press below takes the tip away
                 desktop.xdotool("click", "3")
                 menu = lambda: shown_menu(desktop, before)
                 left, top, width, height = wait_for(f"{dpi} dpi: the menu", menu)
@@ -508,6 +521,13 @@ def case_menu(exe, workdir):
         if not (0.9 * scale * width <= w <= scale * width and
                 0.9 * scale * height <= h <= scale * height):
             raise Failure(f"{dpi} dpi: the menu is {w}x{h}, not about {scale} times "
+                          f"the {width}x{height} of 96 dpi")
+    _, width, height = tips[96]
+    for dpi, (scale, w, h) in tips.items():
+        # The face's text is hinted at each size: about the scale, never much less or more.
+        if not (0.85 * scale * width <= w <= 1.15 * scale * width and
+                0.85 * scale * height <= h <= 1.15 * scale * height):
+            raise Failure(f"{dpi} dpi: the tip is {w}x{h}, not about {scale} times "
                           f"the {width}x{height} of 96 dpi")
 
 
