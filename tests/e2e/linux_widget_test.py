@@ -524,6 +524,10 @@ def login_start(exe, config):
         with open(os.path.dirname(entry)) as f:
             if f.read() != "not a folder":
                 raise Failure("the failed write changed what stood in the autostart folder's place")
+        # Both picks tried to write: the failed one left the item unchecked.
+        said = [line for line in widget.output().splitlines() if "autostart" in line]
+        if len(said) != 2 or not all(line.startswith("sorami: cannot write ") for line in said):
+            raise Failure(f"expected two lines saying the entry cannot be written, seen {said}")
         if widget.proc.poll() is not None:
             raise Failure("a failed autostart write ended the widget")
         widget.terminate("after the autostart items")
