@@ -271,8 +271,28 @@ bool AlsaMixerDriver::WriteVolume(std::int32_t value) {
   if (elem == nullptr || !hasVolume_) return false;
   long min = 0, max = 0;
   if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-  const auto element = static_cast<long>(StandardToElement(value, min, max));
-  return Written(snd_mixer_selem_set_playback_volume_all(elem, element));
+  const auto target = static_cast<long>(StandardToElement(value, min, max));
+  if (channelCount_ < 2 || snd_mixer_selem_has_playback_volume_joined(elem)) {
+    return Written(snd_mixer_selem_set_playback_volume_all(elem, target));
+  }
+  // Each channel keeps its share of the loudest, which becomes the target:
+  // a balance set elsewhere stays.
+  const std::span<const int> channels =
+      std::span(channels_).first(static_cast<std::size_t>(channelCount_));
+  std::array<std::int64_t, kMaxChannels> values{};
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    long v = 0;
+    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
+    if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+    values[i] = v;
+  }
+  ScaleLoudestTo(std::span(values).first(channels.size()), target, min);
+  int result = 0;
+  for (std::size_t i = 0; i < channels.size() && result >= 0; ++i) {
+    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
+    result = snd_mixer_selem_set_playback_volume(elem, channel, static_cast<long>(values[i]));
+  }
+  return Written(result);
 }
 
 bool AlsaMixerDriver::WriteMute(bool muted) {

@@ -78,7 +78,8 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   MixerPtr mixer_;
   _snd_mixer_elem* master_ = nullptr;  // found once per handle
   // The element's playback channels, found once per handle.
-  std::array<int, 32> channels_{};
+  static constexpr std::size_t kMaxChannels = 32;
+  std::array<int, kMaxChannels> channels_{};
   int channelCount_ = 0;
   bool hasVolume_ = false;
   bool hasSwitch_ = false;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -170,6 +171,36 @@ TEST_F(AlsaSpeakers, LevelWrittenIsWhatTheSinkReports) {
     std::int32_t back = -1;
     ASSERT_TRUE(mixer->Read(back));
     EXPECT_EQ(back, written) << "level " << level;
+  }
+}
+
+// A balance set elsewhere stays: each channel is scaled, the louder one to the level.
+TEST_F(AlsaSpeakers, AWriteKeepsTheBalance) {
+  struct Case {
+    std::string pactlArgs;
+    std::int64_t left, right;
+    std::int32_t level;
+  };
+  for (const Case& c : {Case{"65536 32768", 65536, 32768, 10}, Case{"16384 65536", 16384, 65536, 5},
+                        Case{"40000 20000", 40000, 20000, 20}}) {
+    ASSERT_TRUE(mixer->FindVolume());
+    // From another volume first, so that the balance's arrival shows in the read.
+    Pactl("set-sink-volume speakers 1000");
+    ASSERT_EQ(ReadOnceArrived(*mixer, 999), 999);
+    Pactl("set-sink-volume speakers " + c.pactlArgs);
+    const std::int64_t loud = std::max(c.left, c.right);
+    ASSERT_EQ(ReadOnceArrived(*mixer, static_cast<std::int32_t>(loud * 65535 / kPulseNorm)),
+              loud * 65535 / kPulseNorm)
+        << c.pactlArgs;
+    const std::int64_t written = std::int64_t{c.level} * kStep;
+    ASSERT_TRUE(mixer->Write(static_cast<std::int32_t>(written)));
+    const std::int64_t top = (written * kPulseNorm + 65534) / 65535;
+    const auto share = [&](std::int64_t v) { return (v * top + loud / 2) / loud; };
+    EXPECT_EQ(SinkVolumes(), (std::vector<std::int64_t>{share(c.left), share(c.right)}))
+        << c.pactlArgs << " to level " << c.level;
+    std::int32_t back = -1;
+    ASSERT_TRUE(mixer->Read(back));
+    EXPECT_EQ(back, written) << c.pactlArgs;
   }
 }
 
