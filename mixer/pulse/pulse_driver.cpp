@@ -9,16 +9,6 @@
 
 namespace sorami {
 
-namespace {
-
-// Set once, at the start, by the driver that did not serve.
-std::string& StartProblem() {
-  static std::string problem;
-  return problem;
-}
-
-}  // namespace
-
 PulseMixerDriver::PulseMixerDriver() {
   sink_.OnChanged([this] { changed_ = true; });
 }
@@ -34,12 +24,14 @@ bool PulseMixerDriver::Open() {
     }
   }
   open_ = sink_.known();
-  if (!open_) {
-    const std::string why(sink_.failure());
-    StartProblem() = "no sound server answered within 10 s (PulseAudio or PipeWire" +
-                     (why.empty() ? std::string() : ": " + why) + ")";
-  }
   return open_;
+}
+
+std::string PulseMixerDriver::DescribeFailure() const {
+  if (open_) return "the sound server gave no master volume";
+  const std::string why(sink_.failure());
+  return "no sound server answered within 10 s (PulseAudio or PipeWire" +
+         (why.empty() ? std::string() : ": " + why) + ")";
 }
 
 std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
@@ -112,16 +104,11 @@ void PulseMixerDriver::TakeInUnwatched() {
   if (!watched_) TakeIn();
 }
 
-std::unique_ptr<MixerDriver> MakePulseMixerDriver() {
+DriverCandidate MakePulseMixerDriver() {
   if (!SoundServerExpected()) {
-    StartProblem() = "no sound server is set up here (PulseAudio or PipeWire)";
-    return nullptr;
+    return std::string("no sound server is set up here (PulseAudio or PipeWire)");
   }
   return std::make_unique<PulseMixerDriver>();
-}
-
-std::string PulseStartProblem() {
-  return StartProblem();
 }
 
 }  // namespace sorami

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mixer/driver_choice.h"
 #include "mixer/mixer_driver.h"
 #include "mixer/pulse/default_sink.h"
 #include "mixer/pulse/mainloop.h"
@@ -38,6 +39,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   bool WriteMute(bool muted) override;
   // No server, or one without a sink: the display stays, writes are dropped.
   bool DeviceLost() const override { return open_ && !sink_.hasSink(); }
+  std::string DescribeFailure() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
 
   std::span<const AnnouncementDescriptor> Descriptors() const override;
@@ -62,12 +64,8 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   std::vector<pollfd> polled_;
 };
 
-// The driver where this session is meant to have a sound server; nullptr
-// where none is set up, so that ALSA serves at once.
-std::unique_ptr<MixerDriver> MakePulseMixerDriver();
-
-// What the sound-server driver found at the start when it did not serve, for
-// the line a failed start writes ("no sound server answered within 10 s ...").
-std::string PulseStartProblem();
+// The driver where this session is meant to have a sound server; none where
+// none is set up, so that ALSA serves at once.
+DriverCandidate MakePulseMixerDriver();
 
 }  // namespace sorami

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
@@ -34,10 +35,10 @@ namespace {
 class FltkFatal final : public FatalReporter {
  public:
   // While the start runs: the line for stderr that says why it failed.
-  std::function<std::string(std::string_view message)> startLine;
+  std::function<std::string()> startLine;
 
   void Fatal(std::string_view message) override {
-    if (startLine) std::fprintf(stderr, "%s\n", startLine(message).c_str());
+    if (startLine) std::fprintf(stderr, "%s\n", startLine().c_str());
     ShowFatalBox(message, ReadDesktopMetrics().scale);
     std::exit(1);
   }
@@ -73,10 +74,10 @@ void CloseOnSignals(WidgetApp& app) {
 int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
-  SilenceAlsa();
-  MasterMixer mixer(MakePlatformMixerDriver());
-  fatal.startLine = [](std::string_view message) {
-    return StartFailureLine(message != kMixerOpenFailedMessage);
+  DriverChoice choice = ChoosePlatformMixerDriver();
+  MasterMixer mixer(std::move(choice.driver));
+  fatal.startLine = [&choice, &mixer] {
+    return StartFailureLine(choice.passedOver, mixer.mixerHandle.driver());
   };
   if (!StartMixer(mixer, fatal)) return 1;
   fatal.startLine = nullptr;
