@@ -9,7 +9,7 @@
 
 namespace sorami {
 
-PulseMixerDriver::PulseMixerDriver() {
+PulseMixerDriver::PulseMixerDriver(SubscriptionRequest request) : sink_(loop_, request) {
   sink_.OnChanged([this] { changed_ = true; });
 }
 
@@ -36,6 +36,7 @@ std::string PulseMixerDriver::DescribeFailure() const {
 
 std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
   if (!open_) return std::nullopt;
+  sink_.AskUnlessSubscribed();
   TakeInUnwatched();
   return VolumeRange{0, kPulseVolumeMax};
 }

@@ -22,14 +22,17 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   // How long Open waits for the server to answer.
   static constexpr std::chrono::seconds kServerPatience{10};
 
-  PulseMixerDriver();
+  // REQUEST: Refusable only for a test of a refused subscription.
+  explicit PulseMixerDriver(SubscriptionRequest request = SubscriptionRequest::Valid);
 
   // Connects and waits up to kServerPatience for the server to say which
   // sink is its default (or that it has none); false when it did not answer.
   // Once it has, the connection stays, and Close and Open again cost nothing.
   bool Open() override;
   void Close() override { open_ = false; }
-  // The server's range: 0 to its normal volume (100 %), whether or not a sink is there.
+  // The server's range: 0 to its normal volume (100 %), whether or not a sink
+  // is there. Where the server does not announce its changes, asks it (each
+  // poll tick looks the volume up), and the answer arrives as an announcement.
   std::optional<VolumeRange> FindVolume() override;
   bool FindMute() override;
   // What the server last announced: no call to it.
@@ -55,7 +58,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   void TakeInUnwatched();
 
   PulseMainloop loop_;  // outlives the connection that runs on it
-  PulseDefaultSink sink_{loop_};
+  PulseDefaultSink sink_;
   bool open_ = false;
   bool watched_ = false;
   bool changed_ = false;
