@@ -27,8 +27,8 @@ inline constexpr ReconnectPolicy::Timing kPulseReconnectTiming{
     .firstDelay = std::chrono::milliseconds(200), .longestDelay = std::chrono::seconds(2)};
 
 // What the connection asks the server to announce. Refusable is a test's
-// fault: it names an event kind that no server knows, so a real server
-// refuses the whole subscription.
+// fault: it adds an event kind that the protocol no longer has, so a real
+// server refuses the whole subscription.
 enum class SubscriptionRequest { Valid, Refusable };
 
 class PulseDefaultSink {

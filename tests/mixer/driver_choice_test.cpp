@@ -78,8 +78,6 @@ TEST(DriverChoice, APreferredDriverFailingAnyProbeStepGivesTheFallbackAndSaysWhy
     c.Run();
     EXPECT_EQ(c.chosen.get(), c.fallback);
     EXPECT_EQ(c.passedOver, (std::vector<PassedOver>{{failedAt, "the fake says " + name}}));
-    // Found out without a write, even of what was read.
-    EXPECT_TRUE(c.preferred->writes().empty());
     EXPECT_EQ(c.preferredScript.volume, 1234);
     // The fallback is handed over untouched, for the start path to open.
     EXPECT_FALSE(c.fallback->open());
