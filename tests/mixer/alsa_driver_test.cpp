@@ -3,6 +3,7 @@
 #include "mixer/alsa/alsa_driver.h"
 
 #include <FL/Fl.H>
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -376,6 +377,34 @@ class AlsaRestart : public ::testing::Test {
   EnvGuard guard{{"PULSE_SERVER", "XDG_RUNTIME_DIR"}};
   PrivatePulse pulse;
 };
+
+// ALSA's complaints stay off standard error while any driver lives, through
+// its reopens too, and the handler is ALSA's own again after the last.
+TEST_F(AlsaRestart, AlsaStaysQuietWhileADriverLivesReopensIncluded) {
+  const snd_lib_error_handler_t alsaOwn = snd_lib_error;
+  {
+    const AlsaMixerDriver first;
+    const snd_lib_error_handler_t quiet = snd_lib_error;
+    EXPECT_NE(quiet, alsaOwn);
+    {
+      auto driver = std::make_unique<AlsaMixerDriver>();
+      AlsaMixerDriver& alsa = *driver;
+      MasterMixer mixer(std::move(driver));
+      ASSERT_TRUE(mixer.mixerHandle.Open());
+      ASSERT_TRUE(mixer.FindVolume());
+      pulse.Stop();
+      std::int32_t value = -1;
+      EXPECT_FALSE(mixer.Read(value));
+      EXPECT_FALSE(mixer.FindVolume()) << "a reopen that fails";
+      ASSERT_TRUE(pulse.Start());
+      ASSERT_TRUE(mixer.FindVolume());
+      EXPECT_GE(alsa.reopens(), 1);
+      EXPECT_EQ(snd_lib_error, quiet);
+    }
+    EXPECT_EQ(snd_lib_error, quiet) << "a driver still lives";
+  }
+  EXPECT_EQ(snd_lib_error, alsaOwn);
+}
 
 TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   auto driver = std::make_unique<AlsaMixerDriver>();
