@@ -75,10 +75,9 @@ int Run() {
   UseJapaneseFonts();
   FltkFatal fatal;
   DriverChoice choice = ChoosePlatformMixerDriver();
+  const MixerDriver* chosen = choice.driver.get();  // the mixer's from here on
   MasterMixer mixer(std::move(choice.driver));
-  fatal.startLine = [&choice, &mixer] {
-    return StartFailureLine(choice.passedOver, mixer.mixerHandle.driver());
-  };
+  fatal.startLine = [&choice, chosen] { return StartFailureLine(choice.passedOver, *chosen); };
   if (!StartMixer(mixer, fatal)) return 1;
   fatal.startLine = nullptr;
 
