@@ -7,7 +7,6 @@
 #include "shell/display_scale.h"
 #include "shell/widget_layout.h"
 #include "shell/win32/context_menu.h"
-#include "shell/win32/scaled_cursor.h"
 #include "shell/win32/window_behaviours.h"
 
 namespace sorami::win32 {
@@ -66,8 +65,8 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   muteBoxes_[0].Reset(LoadArt(instance, IDB_BOX_EMPTY));
   muteBoxes_[1].Reset(LoadArt(instance, IDB_BOX_TICKED));
   for (int i = 0; i < kLevelCount; ++i) glyphs_[i].Reset(LoadArt(instance, IDB_GLYPH_00 + i));
-  handAtOne_ = static_cast<HCURSOR>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
+  hand_ = HandCursor(static_cast<HCURSOR>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0)));
   UseScale(DrawScaleForDpi(dpi_.WindowDpi(nullptr)));
   arrow_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
@@ -99,13 +98,8 @@ bool WidgetWindow::Create(HINSTANCE instance) {
 
 void WidgetWindow::UseScale(int scale) {
   scale_ = scale;
-  aboutBox_.SetScale(scale);
-  hand_ = handAtOne_;
-  scaledHand_ = Cursor();
-  if (scale == 1) return;
   // Left to the system, a cursor would be resized smooth; this one keeps its pixels.
-  scaledHand_ = ScaledCursor(handAtOne_, scale);
-  if (scaledHand_) hand_ = scaledHand_.get();
+  hand_.UseScale(scale);
 }
 
 void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -173,7 +167,7 @@ bool WidgetWindow::SetCursorForPointer() {
   ScreenToClient(window_, &point);
   const bool overKnob =
       router_ && router_->HandCursorAt(FacePixel(point.x, scale_), FacePixel(point.y, scale_));
-  SetCursor(overKnob ? hand_ : arrow_);
+  SetCursor(overKnob ? hand_.get() : arrow_);
   return true;
 }
 
@@ -369,6 +363,7 @@ void WidgetWindow::CloseAboutBox() {
 }
 
 void WidgetWindow::EndProcess() {
+  RestoreDragSetting();  // an exit inside a move
   ExitProcess(0);
 }
 

@@ -13,12 +13,13 @@
 #include "shell/win32/about_box.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/handles.h"
+#include "shell/win32/scaled_cursor.h"
 
 namespace sorami::win32 {
 
 class WidgetWindow final : public DesktopPort, public PollTimer {
  public:
-  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi), aboutBox_(dpi) {}
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
@@ -77,9 +78,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   std::array<Bitmap, kLevelCount> glyphs_;
   // Device pixels per face pixel.
   int scale_ = 1;
-  HCURSOR handAtOne_ = nullptr;
-  HCURSOR hand_ = nullptr;
-  Cursor scaledHand_;
+  HandCursor hand_;
   HCURSOR arrow_ = nullptr;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;
