@@ -15,9 +15,10 @@ namespace sorami {
 // What one candidate's factory gives: its driver, or why this system has none.
 struct DriverCandidate {
   DriverCandidate() = default;
+  // Implicit, so that a factory returns its driver or its reason as it is.
   template <typename Driver>
-  DriverCandidate(std::unique_ptr<Driver> made) : driver(std::move(made)) {}  // NOLINT: implicit
-  DriverCandidate(std::string whyNone) : absence(std::move(whyNone)) {}       // NOLINT: implicit
+  DriverCandidate(std::unique_ptr<Driver> made) : driver(std::move(made)) {}
+  DriverCandidate(std::string whyNone) : absence(std::move(whyNone)) {}
 
   std::unique_ptr<MixerDriver> driver;
   std::string absence;  // when driver is nullptr; may be empty
