@@ -49,7 +49,7 @@ struct DriverChoice {
 // when a step fails while the driver reports its device lost (no output
 // device yet: the start waits for it). Otherwise the next one is tried; the
 // last is taken unprobed, for the start to report what it lacks. A probed
-// driver is closed again, so the caller's MixerHandle::Open starts it from a
+// driver is closed again, so the caller's MasterMixer::Open starts it from a
 // clean state and stays the only owner of the open device. When the last
 // candidate cannot be made, the last one probed is taken instead, its
 // failure left for the start to report.

@@ -77,10 +77,10 @@ std::string AlsaMixerDriver::DescribeFailure() const {
          (openError_ < 0 ? snd_strerror(openError_) : "it has no Master volume control");
 }
 
-// Takes a fresh handle over with what every later call needs from it: the
+// Takes a fresh handle into use with what every later call needs from it: the
 // Master element, what it can do, its channels and the descriptors. False
 // when it shows no Master element; it is dropped then.
-bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
+bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
   Drop();
   snd_mixer_selem_id_t* id = nullptr;
   snd_mixer_selem_id_alloca(&id);
@@ -133,7 +133,7 @@ bool AlsaMixerDriver::Open() {
   MixerPtr mixer = OpenMixer();
   if (!mixer) return false;
   // A device without the Master element opens; the lookup reports it.
-  if (Adopt(std::move(mixer))) {
+  if (UseHandle(std::move(mixer))) {
     reconnect_.Connected(Clock::now());
   } else {
     reconnect_.NotYetConnected(Clock::now());
@@ -192,7 +192,7 @@ void AlsaMixerDriver::Reconnect() {
   if (!reconnect_.AttemptDue(now)) return;
   MixerPtr fresh = OpenMixer();
   if (fresh) ++reopens_;
-  if (fresh && Adopt(std::move(fresh))) {
+  if (fresh && UseHandle(std::move(fresh))) {
     reconnect_.Reconnected(now);
   } else {
     reconnect_.AttemptFailed(now);

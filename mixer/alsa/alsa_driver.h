@@ -74,7 +74,7 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
 
   // Nullptr on failure, with ALSA's reason in openError_.
   MixerPtr OpenMixer();
-  bool Adopt(MixerPtr mixer);
+  bool UseHandle(MixerPtr mixer);
   void Drop();
   bool TakeInEvents();
   // The handle turned out dead: drop it and wait for the server's return.

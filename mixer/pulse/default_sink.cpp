@@ -90,7 +90,7 @@ void PulseDefaultSink::Ready() {
   unsigned mask = PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER;
   // Autoload events left the protocol long ago: a server refuses a mask that asks for them.
   if (request_ == SubscriptionRequest::Refusable) mask |= PA_SUBSCRIPTION_MASK_AUTOLOAD;
-  subscribed_ = Started(pa_context_subscribe(context_, static_cast<pa_subscription_mask_t>(mask),
+  subscribed_ = RequestSent(pa_context_subscribe(context_, static_cast<pa_subscription_mask_t>(mask),
                                              &OnSubscribed, this));
   AskServer();
 }
@@ -197,18 +197,18 @@ void PulseDefaultSink::OnServerDirectory(pa_mainloop_api* api, pa_io_event*, int
   sink.Connect();
 }
 
-bool PulseDefaultSink::Started(pa_operation* operation) {
+bool PulseDefaultSink::RequestSent(pa_operation* operation) {
   if (operation == nullptr) return false;
   pa_operation_unref(operation);
   return true;
 }
 
 void PulseDefaultSink::AskServer() {
-  Started(pa_context_get_server_info(context_, &OnServerInfo, this));
+  RequestSent(pa_context_get_server_info(context_, &OnServerInfo, this));
 }
 
 void PulseDefaultSink::AskSink(std::uint32_t index) {
-  Started(pa_context_get_sink_info_by_index(context_, index, &OnSinkInfo, this));
+  RequestSent(pa_context_get_sink_info_by_index(context_, index, &OnSinkInfo, this));
 }
 
 void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
@@ -242,9 +242,9 @@ void PulseDefaultSink::OnServerInfo(pa_context* context, const pa_server_info* i
     sink.sinkKnown_ = true;
     return;
   }
-  if (sink.defaultName_.empty() || !Started(pa_context_get_sink_info_by_name(
+  if (sink.defaultName_.empty() || !RequestSent(pa_context_get_sink_info_by_name(
                                        context, sink.defaultName_.c_str(), &OnSinkInfo, self))) {
-    Started(pa_context_get_sink_info_list(context, &OnFirstSink, self));
+    RequestSent(pa_context_get_sink_info_list(context, &OnFirstSink, self));
   }
 }
 
@@ -255,13 +255,13 @@ void PulseDefaultSink::OnSinkInfo(pa_context* context, const pa_sink_info* info,
   if (eol < 0) {
     // The named default is not there (yet): any sink that is serves until
     // the server names another.
-    Started(pa_context_get_sink_info_list(context, &OnFirstSink, self));
+    RequestSent(pa_context_get_sink_info_list(context, &OnFirstSink, self));
     return;
   }
   if (info == nullptr) return;
   const bool isDefault = sink.defaultName_ == info->name;
   const bool ours = sink.sink_ && sink.sink_->index == info->index;
-  if (isDefault || ours) sink.Adopt(*info);
+  if (isDefault || ours) sink.FollowSink(*info);
 }
 
 void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info, int eol,
@@ -272,10 +272,10 @@ void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info
     if (!sink.sink_) sink.NoSink();
     return;
   }
-  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.Adopt(*info);
+  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.FollowSink(*info);
 }
 
-void PulseDefaultSink::Adopt(const pa_sink_info& info) {
+void PulseDefaultSink::FollowSink(const pa_sink_info& info) {
   if (!sink_ || sink_->index != info.index) {
     sink_.emplace(Sink{info.index, info.name, info.volume});
   } else if (writesInFlight_ > 0) {
@@ -287,7 +287,7 @@ void PulseDefaultSink::Adopt(const pa_sink_info& info) {
     sink_->channels = info.volume;
   }
   sinkKnown_ = true;
-  Show(MasterVolume(info.volume), info.mute != 0);
+  UpdateValues(MasterVolume(info.volume), info.mute != 0);
 }
 
 void PulseDefaultSink::NoSink() {
@@ -295,7 +295,7 @@ void PulseDefaultSink::NoSink() {
   sinkKnown_ = true;
 }
 
-void PulseDefaultSink::Show(std::int32_t volume, bool muted) {
+void PulseDefaultSink::UpdateValues(std::int32_t volume, bool muted) {
   if (volume == volume_ && muted == muted_) return;
   volume_ = volume;
   muted_ = muted;
@@ -305,7 +305,7 @@ void PulseDefaultSink::Show(std::int32_t volume, bool muted) {
 bool PulseDefaultSink::SetVolume(std::int32_t volume) {
   if (!hasSink()) return false;
   const pa_cvolume scaled = ScaledTo(sink_->channels, volume);
-  if (!Started(
+  if (!RequestSent(
           pa_context_set_sink_volume_by_index(context_, sink_->index, &scaled, &OnWritten, this))) {
     return false;
   }
@@ -318,7 +318,7 @@ bool PulseDefaultSink::SetVolume(std::int32_t volume) {
 
 bool PulseDefaultSink::SetMute(bool muted) {
   if (!hasSink()) return false;
-  if (!Started(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, &OnWritten,
+  if (!RequestSent(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, &OnWritten,
                                                  this))) {
     return false;
   }

@@ -3,12 +3,13 @@
 
 #include <windows.h>
 
-#include <array>
 #include <optional>
+#include <string_view>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
+#include "shell/face.h"
 #include "shell/input_router.h"
 #include "shell/win32/about_box.h"
 #include "shell/win32/dpi.h"
@@ -34,12 +35,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
 
-  // PollTimer
+  // PollTimer. Stop ends the timer at once, also inside its own tick: the
+  // fatal box stops it before its message loop could run further ticks.
   void Start() override;
   void Stop() override;
-  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
-  // message loop would otherwise run further ticks.
-  void StopPollingNow();
 
   // DesktopPort
   double TwipsPerPixelX() const override;
@@ -49,9 +48,13 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
-  void ShowTopmost() override;
-  void DragWindow() override;
-  void ForceForeground() override;
+  // Windows' caption names the system.
+  static constexpr std::string_view kKeepSystemVolumeCaption = "起動時のWindowsの設定を有効";
+
+  void ShowAboveOthers() override;
+  void MoveWithPointer() override;
+  void TakeFocus() override;
+  std::string_view KeepSystemVolumeCaption() const override { return kKeepSystemVolumeCaption; }
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
@@ -73,9 +76,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   WidgetApp* app_ = nullptr;
   std::optional<InputRouter> router_;
   DisplayModel drawn_;
-  Bitmap background_, knobSmall_, knobLarge_;
-  std::array<Bitmap, 2> muteBoxes_;
-  std::array<Bitmap, kLevelCount> glyphs_;
+  FaceCache face_{PixelLayout::Bgrx};
   // Device pixels per face pixel.
   int scale_ = 1;
   HandCursor hand_;
