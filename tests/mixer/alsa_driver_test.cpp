@@ -4,6 +4,7 @@
 
 #include <FL/Fl.H>
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -369,13 +371,26 @@ class AlsaRestart : public ::testing::Test {
   PrivatePulse pulse;
 };
 
+// ALSA's error handler as its library holds it now. The driver loads the
+// library when it first needs it; this loads the same one.
+snd_lib_error_handler_t AlsaErrorHandler() {
+  void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  void* const variable = dlsym(library, "snd_lib_error");
+  snd_lib_error_handler_t handler = nullptr;
+  if (variable != nullptr) std::memcpy(&handler, variable, sizeof handler);
+  dlclose(library);
+  return handler;
+}
+
 // ALSA's complaints stay off standard error while any driver lives, through
 // its reopens too, and the handler is ALSA's own again after the last.
 TEST_F(AlsaRestart, AlsaStaysQuietWhileADriverLivesReopensIncluded) {
-  const snd_lib_error_handler_t alsaOwn = snd_lib_error;
+  const snd_lib_error_handler_t alsaOwn = AlsaErrorHandler();
+  ASSERT_NE(alsaOwn, nullptr);
   {
     const AlsaMixerDriver first;
-    const snd_lib_error_handler_t quiet = snd_lib_error;
+    const snd_lib_error_handler_t quiet = AlsaErrorHandler();
     EXPECT_NE(quiet, alsaOwn);
     {
       auto driver = std::make_unique<AlsaMixerDriver>();
@@ -389,11 +404,11 @@ TEST_F(AlsaRestart, AlsaStaysQuietWhileADriverLivesReopensIncluded) {
       ASSERT_TRUE(pulse.Start());
       ASSERT_TRUE(mixer.FindVolume());
       EXPECT_GE(alsa.reopens(), 1);
-      EXPECT_EQ(snd_lib_error, quiet);
+      EXPECT_EQ(AlsaErrorHandler(), quiet);
     }
-    EXPECT_EQ(snd_lib_error, quiet) << "a driver still lives";
+    EXPECT_EQ(AlsaErrorHandler(), quiet) << "a driver still lives";
   }
-  EXPECT_EQ(snd_lib_error, alsaOwn);
+  EXPECT_EQ(AlsaErrorHandler(), alsaOwn);
 }
 
 TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
