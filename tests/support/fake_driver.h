@@ -25,6 +25,8 @@ struct FakeMixerScript {
   bool deviceLost = false;
   // What the system calls the output.
   std::string outputName{};
+  // What DescribeFailure says.
+  std::string failure{};
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -50,8 +52,11 @@ class FakeMixerDriver final : public MixerDriver {
   bool WriteVolume(std::int32_t value) override;
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
+  // Known without a write, as a driver's own check must be.
+  bool TakesVolumeWrites() override { return Reachable() && !script_.failWrites; }
   bool DeviceLost() const override { return script_.deviceLost; }
   std::string OutputName() const override { return script_.outputName; }
+  std::string DescribeFailure() const override { return script_.failure; }
 
   bool open() const { return open_; }
   int closes() const { return closes_; }
