@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "settings/win32/text.h"
-
 namespace sorami {
 
 // The slot must be the system's record plus one spare word, field for field,
@@ -108,10 +106,6 @@ bool WinmmMixerDriver::Succeeded(MMRESULT result) {
   return false;
 }
 
-std::string WinmmMixerDriver::OutputName() const {
-  return win32::Narrow(win32::Wide(lineName_, CP_ACP));
-}
-
 bool WinmmMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& lineId) {
   Device* device = Usable();
   if (!device) return false;
@@ -127,7 +121,6 @@ bool WinmmMixerDriver::FindLine(std::uint32_t componentType, std::uint32_t& line
   }
   line_ = {true, componentType, line.dwLineID};
   lineId = line.dwLineID;
-  lineName_.assign(line.szName, strnlen(line.szName, sizeof line.szName));
   return true;
 }
 

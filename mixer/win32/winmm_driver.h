@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
@@ -69,8 +68,6 @@ class WinmmMixerDriver final : public MixerDriver, public PostedAnnouncements {
   bool WriteMute(bool muted) override;
   bool DeviceLost() const override { return lost_; }
   PostedAnnouncements* postedAnnouncements() override { return this; }
-  // The speakers line's name, as the mixer gives it.
-  std::string OutputName() const override;
 
   // Opens the device again with the window as its callback (CALLBACK_WINDOW),
   // so the mixer posts MM_MIXM_CONTROL_CHANGE to it; the handle without one
@@ -118,7 +115,6 @@ class WinmmMixerDriver final : public MixerDriver, public PostedAnnouncements {
   std::unique_ptr<Device> device_;
   HWND window_ = nullptr;
   bool lost_ = false;
-  std::string lineName_;  // in the system's ANSI code page
   CachedLine line_;
   std::array<CachedControl, 2> controls_;  // volume and mute
   std::size_t nextControlSlot_ = 0;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -145,6 +146,36 @@ class FakeEndpoint final : public IAudioEndpointVolume {
   IAudioEndpointVolumeCallback* callback = nullptr;
 };
 
+// A device's properties: its friendly name, if it has one.
+class FakePropertyStore final : public IPropertyStore {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return count.Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return count.Drop(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override {
+    PropVariantInit(value);
+    // PKEY_Device_FriendlyName
+    const GUID friendly{
+        0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}};
+    if (!IsEqualGUID(key.fmtid, friendly) || key.pid != 14) return S_OK;  // VT_EMPTY
+    const std::size_t bytes = (name.size() + 1) * sizeof(wchar_t);
+    value->pwszVal = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+    std::memcpy(value->pwszVal, name.c_str(), bytes);
+    value->vt = VT_LPWSTR;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAt(DWORD, PROPERTYKEY*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetValue(REFPROPERTYKEY, REFPROPVARIANT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Commit() override { return E_NOTIMPL; }
+
+  Counted count;
+  std::wstring name;
+};
+
 class FakeDevice final : public IMMDevice {
  public:
   explicit FakeDevice(int level) : endpoint(level) {}
@@ -164,8 +195,12 @@ class FakeDevice final : public IMMDevice {
     *out = static_cast<IAudioEndpointVolume*>(&endpoint);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore**) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** out) override {
+    *out = nullptr;
+    if (properties.name.empty()) return E_NOTIMPL;
+    properties.AddRef();
+    *out = &properties;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetId(LPWSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override {
@@ -175,6 +210,7 @@ class FakeDevice final : public IMMDevice {
 
   Counted count;
   FakeEndpoint endpoint;
+  FakePropertyStore properties;  // no store while it has no name
   HRESULT activation = S_OK;
   int activations = 0;
 };
@@ -311,6 +347,25 @@ TEST_F(CoreAudioFaultTest, TheEndpointIsResolvedOnceAndKeptAcrossPolls) {
   // Each lookup still finds its control.
   EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
   EXPECT_TRUE(mixer->FindMute());
+}
+
+TEST_F(CoreAudioFaultTest, TheOutputIsNamedByTheDefaultEndpointsFriendlyName) {
+  speakers.properties.name = L"スピーカー (High Definition Audio)";
+  Open();
+  EXPECT_EQ(mixer->OutputName(), "") << "nothing resolved yet";
+  PolledVolume();
+  EXPECT_EQ(mixer->OutputName(), "スピーカー (High Definition Audio)");
+  headphones.properties.name = L"ヘッドホン \"🎧\"";
+  enumerator.MakeDefault(&headphones);
+  EXPECT_EQ(PolledVolume(), 12 * kStep);
+  EXPECT_EQ(mixer->OutputName(), "ヘッドホン \"🎧\"");
+  headphones.properties.name.clear();  // a device without its properties
+  enumerator.MakeDefault(&speakers);
+  PolledVolume();
+  enumerator.MakeDefault(&headphones);
+  PolledVolume();
+  EXPECT_EQ(mixer->OutputName(), "");
+  EXPECT_EQ(speakers.properties.count.references(), 1u) << "every store given back";
 }
 
 struct LossCase {
