@@ -11,7 +11,7 @@ MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait) {
     // A driver that connects through its descriptors gets to take in what arrived.
     if (DescriptorAnnouncements* announcements =
             mixer.mixerHandle.driver().descriptorAnnouncements()) {
-      announcements->TakeIn();
+      announcements->ReadAnnouncements();
     }
     if (mixer.FindVolume()) return {};
   }

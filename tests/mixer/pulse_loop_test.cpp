@@ -109,13 +109,18 @@ struct Seen {
   pa_io_event_flags_t flags = PA_IO_EVENT_NULL;
 };
 
+// Whose descriptors the loop keeps in its own wait set; nobody wakes it there.
+struct Nobody final : Waiter {
+  void Wake(WaitSet::Clock::time_point) override {}
+} nobody;
+
 void RunUntil(PulseMainloop& loop, const std::function<bool()>& done) {
   const auto until = PulseMainloop::Clock::now() + 5s;
   while (!done() && PulseMainloop::Clock::now() < until) loop.Iterate(100ms);
 }
 
 TEST(PulseMainloop, DescriptorsAreWatchedAsEnabledAndFreedSafelyFromTheirOwnCallback) {
-  PulseMainloop loop;
+  PulseMainloop loop(nobody);
   pa_mainloop_api* api = loop.api();
   Pipe pipe;
   Seen seen;
@@ -134,10 +139,8 @@ TEST(PulseMainloop, DescriptorsAreWatchedAsEnabledAndFreedSafelyFromTheirOwnCall
   EXPECT_EQ(loop.descriptors()[0].fd, pipe.fds[0]);
   EXPECT_EQ(loop.descriptors()[0].events, POLLIN);
 
-  // Disabled, it is not polled, and the descriptors say they changed.
-  unsigned generation = loop.generation();
+  // Disabled, it is not polled, and the wait set no longer holds it.
   api->io_enable(event, PA_IO_EVENT_NULL);
-  EXPECT_NE(loop.generation(), generation);
   EXPECT_TRUE(loop.descriptors().empty());
   pipe.Put();
   loop.Iterate(50ms);
@@ -156,7 +159,7 @@ TEST(PulseMainloop, DescriptorsAreWatchedAsEnabledAndFreedSafelyFromTheirOwnCall
 }
 
 TEST(PulseMainloop, TimersRunOnceWhenDueOnEitherClockAndRepeatOnlyWhenRestarted) {
-  PulseMainloop loop;
+  PulseMainloop loop(nobody);
   pa_mainloop_api* api = loop.api();
   Seen seen;
   const auto callback = [](pa_mainloop_api* a, pa_time_event* e, const struct timeval*, void* s) {
@@ -200,7 +203,7 @@ TEST(PulseMainloop, TimersRunOnceWhenDueOnEitherClockAndRepeatOnlyWhenRestarted)
 }
 
 TEST(PulseMainloop, AnEnabledDeferredCallMakesTheLoopRunAtOnceUntilDisabled) {
-  PulseMainloop loop;
+  PulseMainloop loop(nobody);
   pa_mainloop_api* api = loop.api();
   Seen seen;
   pa_defer_event* defer = api->defer_new(
@@ -224,7 +227,7 @@ TEST(PulseMainloop, EventsLeftAtTheEndAreDestroyedWithTheLoop) {
   Seen seen;
   Pipe pipe;
   {
-    PulseMainloop loop;
+    PulseMainloop loop(nobody);
     pa_mainloop_api* api = loop.api();
     pa_io_event* io = api->io_new(
         api, pipe.fds[0], PA_IO_EVENT_INPUT,
