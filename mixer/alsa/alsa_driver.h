@@ -63,7 +63,7 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   using MixerPtr = std::unique_ptr<_snd_mixer, MixerCloser>;
 
   MixerPtr OpenMixer() const;
-  bool Adopt(MixerPtr mixer);
+  bool UseHandle(MixerPtr mixer);
   void Drop();
   bool HandleEvents();
   void Wake(WaitSet::Clock::time_point now) override;

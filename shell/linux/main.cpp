@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/mixer_entry.h"
@@ -81,7 +82,8 @@ int Run() {
   fatal.startLine = [](std::string_view message) {
     return StartFailureLine(message != kMixerOpenFailedMessage);
   };
-  if (!StartMixer(mixer, fatal)) return 1;
+  const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
+  if (!volume) return 1;
   fatal.startLine = nullptr;
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
@@ -92,14 +94,13 @@ int Run() {
   // FLTK's loops, from the load on, wait on the set as the main loop does.
   const FltkWaits fltkWaits(waits);
   WaitSetPollTimer pollTimer(waits);
-  WidgetApp app(mixer, settings, desktop, pollTimer, fatal);
+  WidgetApp app(mixer, *volume, settings, desktop, pollTimer, fatal);
   window.Attach(app);
-  pollTimer.OnTick([&app] { app.widget().PollTick(); });
+  pollTimer.OnTick([&app] { app.PollTick(); });
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
-  if (DescriptorAnnouncements* announcements =
-          mixer.mixerHandle.driver().descriptorAnnouncements()) {
+  if (DescriptorAnnouncements* announcements = mixer.descriptorAnnouncements()) {
     announcements->WaitIn(&waits, [&app] { app.MixerAnnounced(); });
   }
 
