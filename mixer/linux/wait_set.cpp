@@ -101,13 +101,16 @@ void WaitSet::Remove(Waiter& waiter) {
 void WaitSet::MoveTo(WaitSet& other, Waiter& waiter) {
   if (&other == this) return;
   const std::optional<Clock::time_point> due = DeadlineOf(waiter);
-  const Block* block = BlockOf(waiter);
-  const std::span<const pollfd> mine = DescriptorsOf(waiter);
-  // Out of here before into there, so that a follower of both keeps the new ones.
-  const std::vector<pollfd> fds(mine.begin(), mine.end());
-  const Followed followed = block ? block->followed : Followed::Yes;
-  Remove(waiter);
-  if (block) other.Describe(waiter, fds, followed);
+  if (const Block* block = BlockOf(waiter)) {
+    const std::span<const pollfd> mine = DescriptorsOf(waiter);
+    // Out of here before into there, so that a follower of both keeps the new ones.
+    const std::vector<pollfd> fds(mine.begin(), mine.end());
+    const Followed followed = block->followed;
+    Remove(waiter);
+    other.Describe(waiter, fds, followed);
+  } else {
+    Remove(waiter);
+  }
   if (due) other.SetDeadline(waiter, *due);
 }
 
