@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <optional>
+
 #include "shell/linux/fonts.h"
 #include "shell/linux/x11.h"
 #include "shell/tip_placement.h"
@@ -82,29 +84,27 @@ class TipPopup final : public Fl_Window {
   int height_ = 1;
 };
 
-FltkTipWindow::FltkTipWindow(Fl_Window& widget, int scale, std::function<void()> elapsed)
-    : widget_(widget), scale_(scale < 1 ? 1 : scale), elapsed_(std::move(elapsed)) {}
+FltkTipWindow::FltkTipWindow(Fl_Window& widget, int scale, WaitSet& waits,
+                             std::function<void()> elapsed)
+    : widget_(widget), scale_(scale < 1 ? 1 : scale), waits_(waits), elapsed_(std::move(elapsed)) {}
 
 FltkTipWindow::~FltkTipWindow() {
-  StopHoverDelay();
+  waits_.Remove(*this);
 }
 
-void FltkTipWindow::Elapsed(void* self) {
-  auto& tip = *static_cast<FltkTipWindow*>(self);
-  tip.delayRunning_ = false;
-  if (tip.elapsed_) tip.elapsed_();
+void FltkTipWindow::Wake(WaitSet::Clock::time_point now) {
+  const std::optional<WaitSet::Clock::time_point> due = waits_.DeadlineOf(*this);
+  if (!due || *due > now) return;
+  waits_.ClearDeadline(*this);
+  if (elapsed_) elapsed_();
 }
 
 void FltkTipWindow::StartHoverDelay() {
-  Fl::remove_timeout(Elapsed, this);
-  Fl::add_timeout(kHoverDelaySeconds, Elapsed, this);
-  delayRunning_ = true;
+  waits_.SetDeadline(*this, WaitSet::Clock::now() + kHoverDelay);
 }
 
 void FltkTipWindow::StopHoverDelay() {
-  if (!delayRunning_) return;
-  Fl::remove_timeout(Elapsed, this);
-  delayRunning_ = false;
+  waits_.ClearDeadline(*this);
 }
 
 void FltkTipWindow::ShowTip(std::string_view text) {

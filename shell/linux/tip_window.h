@@ -5,22 +5,25 @@
 
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "mixer/linux/wait_set.h"
 #include "shell/hover_tip.h"
 
 namespace sorami {
 
 class TipPopup;
 
-class FltkTipWindow final : public TipWindow {
+class FltkTipWindow final : public TipWindow, private Waiter {
  public:
   // How long the pointer rests before the tip shows: the GTK desktops' hover time.
-  static constexpr double kHoverDelaySeconds = 0.5;
+  static constexpr std::chrono::milliseconds kHoverDelay{500};
 
-  FltkTipWindow(Fl_Window& widget, int scale, std::function<void()> elapsed);
+  // The delay is a deadline in WAITS, there only while it runs.
+  FltkTipWindow(Fl_Window& widget, int scale, WaitSet& waits, std::function<void()> elapsed);
   ~FltkTipWindow() override;
   FltkTipWindow(const FltkTipWindow&) = delete;
   FltkTipWindow& operator=(const FltkTipWindow&) = delete;
@@ -30,16 +33,13 @@ class FltkTipWindow final : public TipWindow {
   void ShowTip(std::string_view text) override;
   void HideTip() override;
 
-  // The delay is FLTK's timeout: while it runs, the main loop sleeps in FLTK's wait.
-  bool delayRunning() const { return delayRunning_; }
-
  private:
-  static void Elapsed(void* self);
+  void Wake(WaitSet::Clock::time_point now) override;
 
   Fl_Window& widget_;
   int scale_;
+  WaitSet& waits_;
   std::function<void()> elapsed_;
-  bool delayRunning_ = false;
   std::unique_ptr<TipPopup> popup_;  // made at the first show
 };
 

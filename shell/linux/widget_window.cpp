@@ -86,7 +86,11 @@ FltkWidgetWindow::~FltkWidgetWindow() {
 void FltkWidgetWindow::Attach(WidgetApp& app) {
   app_ = &app;
   router_.emplace(app);
-  tip_.emplace(*this, scale_, [this] { router_->HoverDelayElapsed(); });
+}
+
+void FltkWidgetWindow::ShowHoverTipOn(WaitSet& waits) {
+  if (!router_) return;
+  tip_.emplace(*this, scale_, waits, [this] { router_->HoverDelayElapsed(); });
   router_->ShowHoverTipIn(*tip_);
 }
 

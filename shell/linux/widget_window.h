@@ -31,6 +31,8 @@ class FltkWidgetWindow final : public Fl_Double_Window {
 
   // The app exists only after the window (it needs the desktop around it).
   void Attach(WidgetApp& app);
+  // The tip that names the output, its hover delay a deadline in the set.
+  void ShowHoverTipOn(WaitSet& waits);
   WidgetApp* app() const { return app_; }
 
   // Repaints when the model differs from what was drawn last.
@@ -38,8 +40,6 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   int scale() const { return scale_; }
   // The window's side in device pixels.
   int side() const { return kFaceSize * scale_; }
-  // The hover tip's delay runs: the main loop leaves the wait to FLTK.
-  bool hoverDelayRunning() const { return tip_ && tip_->delayRunning(); }
 
   int handle(int event) override;
   void draw() override;
