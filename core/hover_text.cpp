@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/utf8.h"
 #include "core/widget_app.h"
 
 namespace sorami {
@@ -11,34 +12,6 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";     // U+2026
 
-// The length of the well-formed UTF-8 character at the start of text; 0 when
-// it is not one (a stray byte, an overlong form, a surrogate, past U+10FFFF).
-std::size_t CharacterLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 void AppendShownName(std::string& out, std::string_view name) {
   std::size_t characters = 0;
   while (!name.empty()) {
@@ -46,7 +19,7 @@ void AppendShownName(std::string& out, std::string_view name) {
       out += kEllipsis;
       return;
     }
-    const std::size_t length = CharacterLength(name);
+    const std::size_t length = Utf8CharacterLength(name);
     if (length == 0) {
       out += kReplacement;
       name.remove_prefix(1);
