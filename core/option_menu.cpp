@@ -1,5 +1,7 @@
 #include "core/option_menu.h"
 
+#include <utility>
+
 namespace sorami {
 
 namespace {
@@ -21,6 +23,8 @@ constexpr MenuEntry kTree[] = {
     {MenuItem::LargeKnob, "大", MenuKind::CheckItem, 1},
     {MenuItem::HoverFocus, "ｶｰｿﾙが来たら調節可能にする", MenuKind::CheckItem, 0},
     {MenuItem::MuteOnExit, "終了時にﾐｭｰﾄにする", MenuKind::CheckItem, 0},
+    {MenuItem::OutputMenu, "出力先", MenuKind::Submenu, 0},
+    {MenuItem::Output, "", MenuKind::OutputRows, 1},
     {MenuItem::SeparatorAboveAbout, "-", MenuKind::Separator, 0},
     {MenuItem::About, "バージョン情報", MenuKind::Command, 0},
     {MenuItem::SeparatorAboveExit, "-", MenuKind::Separator, 0},
@@ -44,6 +48,19 @@ std::span<const MenuEntry> MenuTree() {
 std::string_view OptionMenu::Caption(MenuItem item) const {
   if (item == MenuItem::RestoreVolume) return snapshotCaption_;
   return kTree[Index(item)].caption;
+}
+
+void OptionMenu::SetOutputs(std::vector<OutputRow> rows, std::vector<std::string> ids) {
+  if (rows.empty() || rows.size() != ids.size()) {
+    rows.assign(1, OutputRow{std::string(kNoOutputsCaption)});
+    ids.clear();
+  }
+  outputRows_ = std::move(rows);
+  outputIds_ = std::move(ids);
+}
+
+std::string_view OptionMenu::OutputId(std::size_t row) const {
+  return row < outputIds_.size() ? std::string_view(outputIds_[row]) : std::string_view();
 }
 
 }  // namespace sorami

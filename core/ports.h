@@ -55,8 +55,8 @@ class DesktopPort {
   virtual void DragWindow() = 0;
   // Makes the widget the foreground window even from a background process.
   virtual void ForceForeground() = 0;
-  // Pops the menu up at the pointer and returns the item picked, if any.
-  virtual std::optional<MenuItem> PopupMenu(const OptionMenu& menu) = 0;
+  // Pops the menu up at the pointer and returns what was picked, if anything.
+  virtual std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) = 0;
   virtual void ShowAboutBoxModal() = 0;
   virtual void CloseAboutBox() = 0;
   // Ends the process at once; a real platform does not return.

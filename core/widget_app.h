@@ -34,9 +34,9 @@ class WidgetApp {
   void Wheel(WheelStep step);
   void DoubleClick() { Exit(); }
   // The mixer announced an outside change (the platform's notification).
-  void MixerAnnounced() { widget_.MixerAnnounced(); }
+  void MixerAnnounced();
 
-  void RunMenuCommand(MenuItem item);
+  void RunMenuCommand(MenuCommand command);
 
   // The widget closes, for any reason (a double-click, the menu, the window
   // closed, the session's end): the exit sequence, once; it ends the process.
@@ -50,6 +50,10 @@ class WidgetApp {
   bool RestoreVolume();
   void CentreOnScreen();
   void PopupMenu();
+  // The outputs submenu: filled from what the system announced, and a row chosen.
+  OutputChoice* Outputs();
+  void ShowOutputs();
+  void ChooseOutput(std::size_t row);
   void WritePosition();
   void Write(std::string_view key, std::string_view value);
   std::string Read(std::string_view key);

@@ -63,6 +63,7 @@ void PulseDefaultSink::DropContext() {
   pa_context_unref(context_);
   context_ = nullptr;
   ready_ = false;
+  outputs_.Disconnected();
 }
 
 void PulseDefaultSink::OnState(pa_context* context, void* self) {
@@ -89,6 +90,7 @@ void PulseDefaultSink::Ready() {
   const auto mask =
       static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
   Started(pa_context_subscribe(context_, mask, nullptr, nullptr));
+  outputs_.Connected(context_);
   AskServer();
 }
 
@@ -109,6 +111,7 @@ void PulseDefaultSink::Lost() {
   }
   ready_ = false;
   sink_.reset();
+  outputs_.Disconnected();
   ScheduleRetry();
   WatchServerDirectory();
 }
@@ -203,6 +206,7 @@ void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, s
   }
   if (facility != PA_SUBSCRIPTION_EVENT_SINK) return;
   const bool ours = sink.sink_ && sink.sink_->index == index;
+  sink.outputs_.SinkEvent(type, index, ours);
   if (kind == PA_SUBSCRIPTION_EVENT_REMOVE && ours) {
     // Keep showing what it last held; the server names its new default.
     sink.sink_.reset();
@@ -219,6 +223,7 @@ void PulseDefaultSink::OnServerInfo(pa_context* context, const pa_server_info* i
   if (info == nullptr || context != sink.context_) return;
   sink.serverKnown_ = true;
   sink.defaultName_ = info->default_sink_name != nullptr ? info->default_sink_name : "";
+  sink.outputs_.SetDefault(sink.defaultName_);
   if (sink.sink_ && sink.sink_->name == sink.defaultName_) {
     sink.sinkKnown_ = true;
     return;
@@ -240,6 +245,7 @@ void PulseDefaultSink::OnSinkInfo(pa_context* context, const pa_sink_info* info,
     return;
   }
   if (info == nullptr) return;
+  sink.outputs_.Update(*info);
   const bool isDefault = sink.defaultName_ == info->name;
   const bool ours = sink.sink_ && sink.sink_->index == info->index;
   if (isDefault || ours) sink.Adopt(*info);
@@ -253,7 +259,9 @@ void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info
     if (!sink.sink_) sink.NoSink();
     return;
   }
-  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.Adopt(*info);
+  if (info == nullptr) return;
+  sink.outputs_.Update(*info);
+  if (!sink.sink_ || sink.defaultName_ == info->name) sink.Adopt(*info);
 }
 
 void PulseDefaultSink::Adopt(const pa_sink_info& info) {

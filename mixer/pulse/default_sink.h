@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "mixer/pulse/mainloop.h"
+#include "mixer/pulse/outputs.h"
 #include "mixer/reconnect_policy.h"
 
 namespace sorami {
@@ -50,6 +51,9 @@ class PulseDefaultSink {
   // Writes to the default sink; false (the write dropped) while there is none.
   bool SetVolume(std::int32_t volume);
   bool SetMute(bool muted);
+
+  // Every sink of the server, kept on this connection.
+  PulseOutputs& outputs() { return outputs_; }
 
   // Why the last attempt to reach the server failed, in the library's words.
   std::string_view failure() const { return failure_; }
@@ -94,6 +98,7 @@ class PulseDefaultSink {
   bool sinkKnown_ = false;
   std::string defaultName_;  // the server's default sink, as it last said
   std::optional<Sink> sink_;
+  PulseOutputs outputs_;
   std::int32_t volume_ = 0;
   bool muted_ = false;
   std::string failure_;

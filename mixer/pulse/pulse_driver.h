@@ -39,6 +39,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   // No server, or one without a sink: the display stays, writes are dropped.
   bool DeviceLost() const override { return open_ && !sink_.hasSink(); }
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
+  OutputChoice* outputChoice() override { return open_ ? &sink_.outputs() : nullptr; }
 
   std::span<const AnnouncementDescriptor> Descriptors() const override;
   unsigned Generation() const override { return loop_.generation(); }

@@ -28,7 +28,7 @@ class FltkDesktop final : public DesktopPort {
   void ShowTopmost() override;
   void DragWindow() override;
   void ForceForeground() override;
-  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
   void EndProcess() override;
