@@ -228,7 +228,7 @@ def mute_box_click_mutes_and_unmutes(widget):
 SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ設定 ▶ 現在のﾎﾞﾘｭｰﾑを次回起動時にも有効
 SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
 HOVER = ("Down", "Down", "Down", "Return")  # ｶｰｿﾙが来たら調節可能にする
-ABOUT = ("Down",) * 5 + ("Return",)  # バージョン情報, past the separator
+ABOUT = ("Down",) * 6 + ("Return",)  # バージョン情報, past 出力先 and the separator
 
 
 @case

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""The real Linux widget's outputs submenu (出力先) on real sound servers.
+
+Usage: linux_outputs_test.py PATH_TO_SORAMI
+
+For PulseAudio and for PipeWire, each started privately with null sinks
+loaded by the test and a stream (pacat from /dev/zero) playing to the first:
+choosing the second sink through the menu by the keyboard makes it the
+server's default and moves the stream to it, and the widget's pixels show
+its level; a sink loaded while the menu is closed can be chosen, and one
+unloaded is gone from the next menu; sinks with Japanese, emoji, quotes and
+very long descriptions are shown shortened in a submenu of a bounded width
+and can be chosen. Checked by pactl, by the widget's pixels and by the menu
+windows' geometry.
+
+Needs DISPLAY (a private one with its window manager from private_env.py);
+exits 77 (skipped) when it or a tool is missing.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing left in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_env  # noqa: E402
+import linux_default_sink_test as sinks_test  # noqa: E402
+import linux_sound_server_test as servers  # noqa: E402
+from linux_widget_test import Failure, wait_for  # noqa: E402
+
+SPEAKERS = "speakers"
+HEADPHONES = "headphones"
+DOCK = "dock"
+# The menu's rows down to 出力先, which opens with its first row selected.
+TO_OUTPUTS = ["Down"] * 5 + ["Right"]
+# Far wider than any row of 40 columns at 1x: an unshortened name of these
+# lengths would take the screen's width.
+NARROWER_THAN = 420
+
+
+def quoted_description(text):
+    """TEXT as a null sink's description in pactl's module arguments."""
+    inner = text.replace("\\", "\\\\").replace('"', '\\"').replace("'", "\\'")
+    return f"sink_properties='device.description=\"{inner}\"'"
+
+
+def load_sink(server, name, percent, description=None):
+    args = ["load-module", "module-null-sink", f"sink_name={name}"]
+    if description is not None:
+        args.append(quoted_description(description))
+    module = server.pactl(*args).stdout.strip()
+    server.wait(f"the sink {name}", lambda: server.has_sink(name))
+    server.pactl("set-sink-volume", name, f"{percent}%")
+    server.pactl("set-sink-mute", name, "0")
+    return module
+
+
+def sink_names(server):
+    """Sink index -> name, as the server lists them."""
+    run = server.pactl("list", "short", "sinks")
+    return {line.split()[0]: line.split()[1] for line in run.stdout.splitlines()}
+
+
+def stream_sinks(server):
+    """The names of the sinks that the server's streams play to."""
+    names = sink_names(server)
+    run = server.pactl("list", "short", "sink-inputs")
+    return [names.get(line.split()[1]) for line in run.stdout.splitlines() if line.split()]
+
+
+class Stream:
+    """A client playing silence to SINK until it is closed."""
+
+    def __init__(self, server, sink):
+        self.zero = open("/dev/zero", "rb")
+        self.proc = subprocess.Popen(["pacat", "--playback", f"--device={sink}",
+                                      "--stream-name=sorami-test-stream"],
+                                     env=server.env, stdin=self.zero,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(f"the stream to play to {sink}", lambda: stream_sinks(server) == [sink])
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.zero.close()
+
+
+class Widget(sinks_test.Widget):
+    def open_outputs(self):
+        """Opens the context menu and in it the outputs submenu; gives both windows'
+        geometries, the submenu's last."""
+        self.at(15, 2)
+        subprocess.run(["xdotool", "click", "3"], check=True)
+        wait_for("the context menu", self.popups)
+        subprocess.run(["xdotool", "key", *TO_OUTPUTS], check=True)
+        shown = wait_for("the outputs submenu", lambda: len(self.popups()) == 2 and self.popups())
+        return sorted((self.window_geometry(w) for w in shown), key=lambda g: g[0])
+
+    def window_geometry(self, window):
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                               capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in shell.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def choose_output(self, row):
+        """Picks the submenu's row ROW (0 first) by the keyboard; the menu closes."""
+        self.open_outputs()
+        subprocess.run(["xdotool", "key", *(["Down"] * row), "Return"], check=True)
+        wait_for("the menu to close", lambda: not self.popups())
+
+
+def start(server, exe, config, widgets, default=SPEAKERS):
+    server.set_default_sink(default)
+    widget = Widget(exe, config, sinks_test.widget_env(server))
+    widgets.append(widget)
+    return widget
+
+
+def choose_and_move(server, exe, config, widgets):
+    """The second sink chosen by the keyboard: the default, the stream and the pixels follow."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    stream = Stream(server, SPEAKERS)
+    try:
+        widget = start(server, exe, config, widgets)
+        wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+        rows = server_order(server)
+        widget.choose_output(rows.index(HEADPHONES))
+        wait_for("headphones as the server's default",
+                 lambda: server.default_sink() == HEADPHONES)
+        wait_for("the stream moved to headphones", lambda: stream_sinks(server) == [HEADPHONES])
+        wait_for("the knob at level 5 (headphones)", lambda: widget.level_shows(25))
+        # And back, through the same menu.
+        widget.choose_output(server_order(server).index(SPEAKERS))
+        wait_for("speakers as the default again", lambda: server.default_sink() == SPEAKERS)
+        wait_for("the stream back on speakers", lambda: stream_sinks(server) == [SPEAKERS])
+        wait_for("the knob at level 10 again", lambda: widget.level_shows(50))
+        if sinks_test.percent(server, HEADPHONES) != 25 or sinks_test.percent(server, SPEAKERS) != 50:
+            raise Failure("choosing an output changed a volume")
+    finally:
+        stream.close()
+
+
+def server_order(server):
+    """The sinks the menu lists, in the server's order, without PipeWire's stand-in."""
+    names = sink_names(server)
+    return [names[i] for i in sorted(names, key=int)]
+
+
+def come_and_go(server, exe, config, widgets):
+    """A sink loaded while the menu is closed is listed; one unloaded is not."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    widget = start(server, exe, config, widgets)
+    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    _, before = widget.open_outputs()
+    subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
+    wait_for("the menu to close", lambda: not widget.popups())
+
+    dock = load_sink(server, DOCK, 70)
+    time.sleep(0.3)  # nothing but the server's announcement brings it
+    _, with_dock = widget.open_outputs()
+    if with_dock[3] <= before[3]:
+        raise Failure(f"the submenu did not grow for the new sink: {before} then {with_dock}")
+    subprocess.run(["xdotool", "key", *(["Down"] * server_order(server).index(DOCK)), "Return"],
+                   check=True)
+    wait_for("dock as the default", lambda: server.default_sink() == DOCK)
+    wait_for("the knob at level 14 (dock)", lambda: widget.level_shows(70))
+
+    server.set_default_sink(SPEAKERS)
+    wait_for("the knob back at level 10", lambda: widget.level_shows(50))
+    server.pactl("unload-module", dock)
+    wait_for("dock gone", lambda: not server.has_sink(DOCK))
+    time.sleep(0.3)
+    _, after = widget.open_outputs()
+    if after[3] != before[3]:
+        raise Failure(f"the submenu kept a row for the unloaded sink: {before} then {after}")
+    # The last row now is the last sink that remains, not the one gone.
+    last = len(server_order(server)) - 1
+    subprocess.run(["xdotool", "key", *(["Down"] * (last + 1)), "Return"], check=True)
+    wait_for("the last remaining sink as the default",
+             lambda: server.default_sink() == server_order(server)[last])
+
+
+NAMES = [
+    "スピーカー 🔊 \"Studio\" & 'Co' <b>",
+    "ヘッドホン" * 30,
+    "Very long English description " * 12,
+]
+
+
+def odd_names(server, exe, config, widgets):
+    """Names with any characters: shown shortened, the submenu bounded, each choosable."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    for i, name in enumerate(NAMES):
+        load_sink(server, f"odd{i}", 20 + 10 * i, description=name)
+    widget = start(server, exe, config, widgets)
+    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    _, submenu = widget.open_outputs()
+    if submenu[2] >= NARROWER_THAN:
+        raise Failure(f"the long names were not shortened: the submenu is {submenu[2]} wide")
+    if os.environ.get("SORAMI_OUTPUTS_SHOTS"):
+        subprocess.run(["import", "-window", "root",
+                        os.path.join(os.environ["SORAMI_OUTPUTS_SHOTS"], f"{server.name}.png")])
+    subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
+    wait_for("the menu to close", lambda: not widget.popups())
+    for i in range(len(NAMES)):
+        sink = f"odd{i}"
+        widget.choose_output(server_order(server).index(sink))
+        wait_for(f"{sink} as the default", lambda: server.default_sink() == sink)
+        wait_for(f"the knob at {20 + 10 * i}%", lambda: widget.level_shows(20 + 10 * i))
+    servers.alive(widget, f"{server.name}: after the odd names")
+
+
+CASES = [("choose and move", choose_and_move), ("come and go", come_and_go),
+         ("odd names", odd_names)]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    if not os.environ.get("DISPLAY"):
+        return e2e_env.not_here("no DISPLAY")
+    kinds = [sinks_test.Pulse, sinks_test.PipeWire]
+    for tool in ("xdotool", "import", "pactl", "pacat") + sum((k.tools for k in kinds), ()):
+        if shutil.which(tool) is None:
+            return e2e_env.not_here(f"{tool} is not installed")
+    only = os.environ.get("SORAMI_OUTPUTS_CASES")  # e.g. "PipeWire:come and go"
+    try:
+        for kind in kinds:
+            for name, case in CASES:
+                if only and f"{kind.name}:{name}" not in only.split(","):
+                    continue
+                started = time.monotonic()
+                sinks_test.with_server(kind, case, exe)
+                print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
