@@ -50,17 +50,9 @@ std::string_view OptionMenu::Caption(MenuItem item) const {
   return kTree[Index(item)].caption;
 }
 
-void OptionMenu::SetOutputs(std::vector<OutputRow> rows, std::vector<std::string> ids) {
-  if (rows.empty() || rows.size() != ids.size()) {
-    rows.assign(1, OutputRow{std::string(kNoOutputsCaption)});
-    ids.clear();
-  }
+void OptionMenu::SetOutputs(std::vector<OutputRow> rows) {
   outputRows_ = std::move(rows);
-  outputIds_ = std::move(ids);
-}
-
-std::string_view OptionMenu::OutputId(std::size_t row) const {
-  return row < outputIds_.size() ? std::string_view(outputIds_[row]) : std::string_view();
+  if (outputRows_.empty()) outputRows_.push_back({std::string(kNoOutputsCaption), false, false, {}});
 }
 
 }  // namespace sorami

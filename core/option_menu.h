@@ -60,6 +60,7 @@ struct OutputRow {
   std::string caption;  // UTF-8, shortened; shells only escape their own marks
   bool checked = false;
   bool enabled = false;
+  std::string id;  // the system's id of the output; empty for the row that says there is none
   bool operator==(const OutputRow&) const = default;
 };
 
@@ -73,12 +74,14 @@ class OptionMenu {
   std::string_view Caption(MenuItem item) const;
   void SetSnapshotCaption(std::string caption) { snapshotCaption_ = std::move(caption); }
 
-  // The outputs as the menu opens, in the system's order: their rows, and
-  // the system's ids behind them. Without any, one disabled row says so.
-  void SetOutputs(std::vector<OutputRow> rows, std::vector<std::string> ids);
+  // The outputs as the menu opens, in the system's order. Without any, one
+  // disabled row says so.
+  void SetOutputs(std::vector<OutputRow> rows);
   std::span<const OutputRow> OutputRows() const { return outputRows_; }
-  // The id behind a row; empty for the row that says there is none.
-  std::string_view OutputId(std::size_t row) const;
+  // The id behind a row; empty for a row past the end or the one that says there is none.
+  std::string_view OutputId(std::size_t row) const {
+    return row < outputRows_.size() ? std::string_view(outputRows_[row].id) : std::string_view();
+  }
 
   bool SmallKnob() const { return Checked(MenuItem::SmallKnob); }
   bool HoverActivation() const { return Checked(MenuItem::HoverFocus); }
@@ -88,8 +91,7 @@ class OptionMenu {
   static int Index(MenuItem item) { return static_cast<int>(item); }
   std::array<bool, kMenuItemCount> checked_{};
   std::string snapshotCaption_{kSnapshotCaptionStem};
-  std::vector<OutputRow> outputRows_{OutputRow{std::string(kNoOutputsCaption)}};
-  std::vector<std::string> outputIds_;
+  std::vector<OutputRow> outputRows_;
 };
 
 }  // namespace sorami

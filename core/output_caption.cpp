@@ -1,6 +1,5 @@
 #include "core/output_caption.h"
 
-#include <vector>
 
 namespace sorami {
 
@@ -15,7 +14,8 @@ struct Range {
   char32_t last;
 };
 
-bool InRanges(char32_t c, std::initializer_list<Range> ranges) {
+// Out of line: each table's loop is the same code.
+[[gnu::noinline]] bool InRanges(char32_t c, std::initializer_list<Range> ranges) {
   for (const Range& r : ranges) {
     if (c >= r.first && c <= r.last) return true;
   }
@@ -109,67 +109,47 @@ char32_t NextCharacter(std::string_view text, std::size_t& at) {
   return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// What the eye takes as one character: its end in the safe text and its width.
-struct Cluster {
-  std::size_t end;
-  std::size_t columns;
-};
-
 }  // namespace
 
 std::string OutputCaption(std::string_view name, std::size_t columns) {
   std::string safe;
   safe.reserve(name.size());
-  std::vector<Cluster> clusters;
+  // Clusters: what the eye takes as one character, a base and its marks.
+  std::size_t complete = 0;  // the columns of the clusters before the current one
+  std::size_t current = 0;   // the current cluster's
+  std::size_t cut = 0;       // the end of the clusters that leave room for the ellipsis
+  bool started = false;
   bool joinNext = false;      // after a joiner, the next character belongs to the same cluster
-  bool loneFlagHalf = false;  // the last cluster is one regional indicator alone
+  bool loneFlagHalf = false;  // the current cluster is one regional indicator alone
   for (std::size_t at = 0; at < name.size();) {
+    const std::size_t from = at;
     char32_t c = NextCharacter(name, at);
     if (BidiControl(c)) continue;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = U' ';
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (control) c = U' ';
     // Two regional indicators make one flag.
-    const bool pairsFlag = loneFlagHalf && RegionalIndicator(c);
-    const bool joins = !clusters.empty() && (joinNext || JoinsPrevious(c) || pairsFlag);
-    AppendUtf8(safe, c);
-    if (joins) {
-      clusters.back().end = safe.size();
+    const bool joins =
+        started && (joinNext || JoinsPrevious(c) || (loneFlagHalf && RegionalIndicator(c)));
+    if (!joins) {
+      if (started) {
+        complete += current;
+        if (complete + 1 <= columns) cut = safe.size();
+      }
+      current = Wide(c) ? 2 : 1;
+      started = true;
+    }
+    if (control) {
+      safe += ' ';
+    } else if (c == kReplacement && at - from == 1) {
+      safe += "\xEF\xBF\xBD";
     } else {
-      clusters.push_back({safe.size(), Wide(c) ? 2u : 1u});
+      safe.append(name.substr(from, at - from));
     }
     joinNext = c == kZeroWidthJoiner;
     loneFlagHalf = !joins && RegionalIndicator(c);
   }
+  if (complete + current <= columns) return safe;
 
-  std::size_t total = 0;
-  for (const Cluster& cluster : clusters) total += cluster.columns;
-  if (total <= columns) return safe;
-
-  // Room for the ellipsis, which takes one column.
-  std::size_t used = 0;
-  std::size_t cut = 0;
-  for (const Cluster& cluster : clusters) {
-    if (used + cluster.columns + 1 > columns) break;
-    used += cluster.columns;
-    cut = cluster.end;
-  }
   while (cut > 0 && safe[cut - 1] == ' ') --cut;
   safe.resize(cut);
   safe += kEllipsis;

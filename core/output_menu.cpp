@@ -20,17 +20,15 @@ void WidgetApp::MixerAnnounced() {
 // Read from what the driver keeps: opening the menu asks the system nothing.
 void WidgetApp::ShowOutputs() {
   std::vector<OutputRow> rows;
-  std::vector<std::string> ids;
   if (const OutputChoice* outputs = Outputs()) {
     const bool choosable = outputs->CanChoose();
     const std::string_view current = outputs->DefaultOutput();
     for (const OutputDevice& output : outputs->Outputs()) {
       rows.push_back({OutputCaption(output.name.empty() ? output.id : output.name),
-                      !current.empty() && output.id == current, choosable});
-      ids.push_back(output.id);
+                      !current.empty() && output.id == current, choosable, output.id});
     }
   }
-  menu_.SetOutputs(std::move(rows), std::move(ids));
+  menu_.SetOutputs(std::move(rows));
 }
 
 // The id is the one the menu showed: an output gone since is refused by the

@@ -4,16 +4,22 @@
 
 #include "mixer/driver_choice.h"
 #include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/endpoint_outputs.h"
 #include "mixer/win32/winmm_driver.h"
 
 namespace sorami {
 
 // Core Audio wherever it exists (Vista and later), even when it has no output
 // device yet; winmm where there is no endpoint API (Windows XP), or where the
-// endpoint refuses writes (Wine).
+// endpoint refuses writes (Wine). The desktop's outputs come from the
+// endpoints either way.
 std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
-  return ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
-                            [] { return std::make_unique<WinmmMixerDriver>(); }});
+  std::unique_ptr<MixerDriver> volume =
+      ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
+                         [] { return std::make_unique<WinmmMixerDriver>(); }});
+  if (!volume) return nullptr;
+  return std::make_unique<WithEndpointOutputs>(std::move(volume),
+                                               std::make_unique<EndpointOutputs>());
 }
 
 }  // namespace sorami

@@ -51,7 +51,7 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   void ShowTopmost() override;
   void DragWindow() override;
   void ForceForeground() override;
-  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
   void EndProcess() override;

@@ -110,9 +110,10 @@ TEST_F(OutputMenuTest, ListsTheOutputsInOrderAndChoosingOneAsksForIt) {
   outputs.defaultId = "bluez_sink.headset";
   Launch();
   Popup(MenuCommand{MenuItem::Output, 0});
-  EXPECT_EQ(desktop.shownOutputs, (std::vector<OutputRow>{{"Built-in Audio", false, true},
-                                                          {"ヘッドホン & マイク", true, true},
-                                                          {"no-description", false, true}}));
+  EXPECT_EQ(desktop.shownOutputs,
+            (std::vector<OutputRow>{{"Built-in Audio", false, true, "alsa_output.pci"},
+                                    {"ヘッドホン & マイク", true, true, "bluez_sink.headset"},
+                                    {"no-description", false, true, "no-description"}}));
   EXPECT_EQ(outputs.requests, std::vector<std::string>{"alsa_output.pci"});
 
   // The next opening shows what the system made the default.
@@ -141,7 +142,7 @@ TEST_F(OutputMenuTest, ARefusalOrAnOutputGoneLeavesTheMarkOnTheRealDefault) {
   app->RunMenuCommand(MenuCommand{MenuItem::Output, 1});
   EXPECT_EQ(outputs.defaultId, "a");
   Popup();
-  EXPECT_EQ(desktop.shownOutputs, (std::vector<OutputRow>{{"A", true, true}}));
+  EXPECT_EQ(desktop.shownOutputs, (std::vector<OutputRow>{{"A", true, true, "a"}}));
   // A row past the end, or the disabled one, asks nothing.
   app->RunMenuCommand(MenuCommand{MenuItem::Output, 7});
   EXPECT_EQ(outputs.requests.size(), 2u);
@@ -157,17 +158,17 @@ TEST_F(OutputMenuTest, WithoutOutputsOrWithoutTheChoiceTheRowsAreDisabled) {
     std::vector<OutputRow> shown;
   };
   const std::vector<Case> cases{
-      {"no outputs", true, {}, true, {{std::string(kNoOutputsCaption), false, false}}},
+      {"no outputs", true, {}, true, {{std::string(kNoOutputsCaption), false, false, ""}}},
       {"a driver without a list",
        false,
        {{"x", "X"}},
        true,
-       {{std::string(kNoOutputsCaption), false, false}}},
+       {{std::string(kNoOutputsCaption), false, false, ""}}},
       {"choosing not allowed",
        true,
        {{"x", "X"}, {"y", "Y"}},
        false,
-       {{"X", true, false}, {"Y", false, false}}},
+       {{"X", true, false, "x"}, {"Y", false, false, "y"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -77,7 +77,7 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
   options.SetChecked(MenuItem::SmallKnob, true);
   options.SetChecked(MenuItem::MuteOnExit, true);
   options.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(07:MUTE)");
-  options.SetOutputs({{"Speakers", false, true}, {"A & B", true, true}}, {"s", "ab"});
+  options.SetOutputs({{"Speakers", false, true, "s"}, {"A & B", true, true, "ab"}});
   const FltkMenu menu(options);
   const Fl_Menu_Item* items = menu.items();
 
@@ -124,7 +124,7 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
 
 TEST(FltkMenu, WithoutOutputsOneDisabledRowSaysSo) {
   OptionMenu options;
-  options.SetOutputs({}, {});
+  options.SetOutputs({});
   const FltkMenu menu(options);
   const Fl_Menu_Item* items = menu.items();
   std::size_t i = 0;
