@@ -10,7 +10,8 @@ server's default and moves the stream to it, and the widget's pixels show
 its level; a sink loaded while the menu is closed can be chosen, and one
 unloaded is gone from the next menu; sinks with Japanese, emoji, quotes and
 very long descriptions are shown shortened in a submenu of a bounded width
-and can be chosen. Checked by pactl, by the widget's pixels and by the menu
+and can be chosen; and PipeWire without its session manager, which refuses a
+new default, gets one line on stderr and nothing else changes. Checked by pactl, by the widget's pixels and by the menu
 windows' geometry.
 
 Needs DISPLAY (a private one with its window manager from private_env.py);
@@ -219,8 +220,32 @@ def odd_names(server, exe, config, widgets):
     servers.alive(widget, f"{server.name}: after the odd names")
 
 
+def refused(server, exe, config, widgets):
+    """PipeWire without its session manager refuses a new default ("Not supported"):
+    one line on stderr, the widget goes on, nothing else changes."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    widget = start(server, exe, config, widgets)
+    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    rows = server_order(server)
+    for daemon in [d for d in server.daemons if d.name == "wireplumber"]:
+        daemon.kill()
+    wait_for("the server to refuse a default", lambda: server.pactl(
+        "set-default-sink", SPEAKERS, check=False).returncode != 0)
+    widget.choose_output(rows.index(HEADPHONES))
+    line = wait_for("the line on stderr", lambda: widget.output().splitlines())
+    time.sleep(0.5)  # nothing more comes
+    lines = widget.output().splitlines()
+    if len(lines) != 1 or not lines[0].startswith("sorami: ") or HEADPHONES not in lines[0]:
+        raise Failure(f"expected one line naming {HEADPHONES}, seen {lines}")
+    if sinks_test.percent(server, SPEAKERS) != 50 or sinks_test.percent(server, HEADPHONES) != 25:
+        raise Failure("a refused choice changed a volume")
+    servers.alive(widget, f"{server.name}: after the refusal ({line[0]})")
+
+
 CASES = [("choose and move", choose_and_move), ("come and go", come_and_go),
-         ("odd names", odd_names)]
+         ("odd names", odd_names), ("refused", refused)]
 
 
 def main():
@@ -238,6 +263,8 @@ def main():
     try:
         for kind in kinds:
             for name, case in CASES:
+                if case is refused and kind is not sinks_test.PipeWire:
+                    continue  # PulseAudio takes any sink it has
                 if only and f"{kind.name}:{name}" not in only.split(","):
                     continue
                 started = time.monotonic()
