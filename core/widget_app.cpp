@@ -120,9 +120,9 @@ void WidgetApp::BackgroundMove() {
 
 void WidgetApp::GlyphPress(MouseButton button) {
   if (button == MouseButton::Left) {
-    desktop_.DragWindow();
+    BackgroundPress(button);  // no poll during its move either
   } else if (button == MouseButton::Right) {
-    PopupMenu();
+    PopupMenu();  // under this menu, and the about box it opens, the poll runs on
   }
 }
 
@@ -146,24 +146,32 @@ void WidgetApp::WritePosition() {
   Write("Y", NumberText(PixelsToTwips(position.y, desktop_.TwipsPerPixelY())));
 }
 
-void WidgetApp::Exit() {
-  if (exiting_) return;  // a close asked for while the exit runs does not start it again
-  exiting_ = true;
-  widget_.schedule().Stop();
-
+bool WidgetApp::SaveOnExit() {
   if (menu_.MuteOnExit()) {
     // With the sound server gone there is nothing to mute, but the settings
     // must still be saved.
     const bool found = mixer_.FindMute();
-    if (!found && !widget_.EndUnlessDeviceLost()) return;
+    if (!found && !widget_.EndUnlessDeviceLost()) return false;
     if (found) mixer_.Write(1);
     Write("VOLMUTE", "ON");
   }
   Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
   Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
-  mixer_.mixerHandle.Close();
   Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
   WritePosition();
+  return true;
+}
+
+void WidgetApp::Exit() {
+  if (exiting_) return;  // a close asked for while the exit runs does not start it again
+  exiting_ = true;
+  widget_.schedule().Stop();
+
+  // A close before the load is done (one that the load's fatal box lets in:
+  // another program's, the session's end, a signal) finds the options and the
+  // place still unread or half restored; saving them would erase the file's.
+  if (loaded_ && !SaveOnExit()) return;
+  mixer_.mixerHandle.Close();
 
   desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();

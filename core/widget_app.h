@@ -40,6 +40,7 @@ class WidgetApp {
 
   // The widget closes, for any reason (a double-click, the menu, the window
   // closed, the session's end): the exit sequence, once; it ends the process.
+  // Before the load is done it saves nothing.
   void Exit();
 
   Widget& widget() { return widget_; }
@@ -55,6 +56,8 @@ class WidgetApp {
   void ShowOutputs();
   void ChooseOutput(std::size_t row);
   void WritePosition();
+  // The exit's mute and writes; false when it ended in the fatal message.
+  bool SaveOnExit();
   void Write(std::string_view key, std::string_view value);
   std::string Read(std::string_view key);
 

@@ -3,22 +3,23 @@
 
 #include <windows.h>
 
-#include <array>
 #include <optional>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
+#include "shell/face.h"
 #include "shell/input_router.h"
 #include "shell/win32/about_box.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/handles.h"
+#include "shell/win32/scaled_cursor.h"
 
 namespace sorami::win32 {
 
 class WidgetWindow final : public DesktopPort, public PollTimer {
  public:
-  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi), aboutBox_(dpi) {}
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
@@ -72,14 +73,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   WidgetApp* app_ = nullptr;
   std::optional<InputRouter> router_;
   DisplayModel drawn_;
-  Bitmap background_, knobSmall_, knobLarge_;
-  std::array<Bitmap, 2> muteBoxes_;
-  std::array<Bitmap, kLevelCount> glyphs_;
+  FaceCache face_{PixelLayout::Bgrx};
   // Device pixels per face pixel.
   int scale_ = 1;
-  HCURSOR handAtOne_ = nullptr;
-  HCURSOR hand_ = nullptr;
-  Cursor scaledHand_;
+  HandCursor hand_;
   HCURSOR arrow_ = nullptr;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;

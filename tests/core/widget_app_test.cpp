@@ -333,9 +333,10 @@ TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
   EXPECT_FALSE(timerDuringDrag);  // no poll during a background move
   EXPECT_TRUE(timer.running);
 
-  timerDuringDrag = false;
+  timerDuringDrag = true;
   app->GlyphPress(MouseButton::Left);
-  EXPECT_TRUE(timerDuringDrag);  // a glyph move leaves the poll running
+  EXPECT_FALSE(timerDuringDrag);  // nor during a move by the level number
+  EXPECT_TRUE(timer.running);
 
   app->KnobPress(MouseButton::Right, 1);
   app->GlyphPress(MouseButton::Right);
@@ -364,6 +365,42 @@ TEST_F(WidgetAppTest, FatalPathsOfTheStart) {
   fatal.messages.clear();
   EXPECT_FALSE(Launch());
   EXPECT_EQ(fatal.messages, std::vector<std::string>{std::string(kMixerOpenFailedMessage)});
+}
+
+// The load's fatal box runs a message loop: a close let in by it (another
+// program's, the session's end, a signal) must not save defaults over the file.
+TEST_F(WidgetAppTest, AnExitWhileTheLoadsFatalBoxIsOpenLeavesTheSettingsAsTheyWere) {
+  struct Case {
+    const char* what;
+    bool hasMute;
+    bool volumeGoesOnceRead;  // after the first read, before the stored level is written
+  };
+  for (const Case& c : {Case{"no mute control at the first read", false, false},
+                        Case{"the volume gone before the restore", true, true}}) {
+    SCOPED_TRACE(c.what);
+    script = {};
+    script.hasMute = c.hasMute;
+    store.values.clear();
+    store.writes.clear();
+    desktop = {};
+    fatal.messages.clear();
+    Set("X", "4500");
+    Set("Y", "3000");
+    Set("BARSIZE", "Small");
+    Set("VOLSTART", "ON");
+    Set("VOLMUTE_E", "ON");
+    Set("ACTIVE_W", "ON");
+    const auto stored = store.values;
+    if (c.volumeGoesOnceRead) desktop.onPlace = [&] { script.hasVolume = false; };
+    fatal.whileShown = [&] { app->Exit(); };
+    EXPECT_FALSE(Launch());
+    EXPECT_EQ(fatal.messages.size(), 1u);
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_EQ(store.values, stored);
+    EXPECT_EQ(script.mute, 0);  // the mute on exit, read from the file, is not applied either
+    EXPECT_FALSE(driver->open());
+    EXPECT_EQ(desktop.ends, 1);
+  }
 }
 
 TEST_F(WidgetAppTest, ExitWithMuteOnExitSavesEverythingWhenTheSoundServerIsGone) {

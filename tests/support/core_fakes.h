@@ -28,8 +28,13 @@ class FakeTimer final : public PollTimer {
 
 class RecordingFatal final : public FatalReporter {
  public:
-  void Fatal(std::string_view message) override { messages.emplace_back(message); }
+  void Fatal(std::string_view message) override {
+    messages.emplace_back(message);
+    if (whileShown) whileShown();
+  }
   std::vector<std::string> messages;
+  // What the box's message loop runs before the box is answered.
+  std::function<void()> whileShown;
 };
 
 // Section and key names are stored as written; the core always spells them the same.
@@ -72,6 +77,7 @@ class FakeDesktop final : public DesktopPort {
   void PlaceWindow(PixelPoint topLeft) override {
     position = topLeft;
     events.push_back("place");
+    if (onPlace) onPlace();
   }
   void ShowTopmost() override { events.push_back("show"); }
   void DragWindow() override {
@@ -101,6 +107,7 @@ class FakeDesktop final : public DesktopPort {
   std::optional<MenuCommand> nextPick;
   std::vector<OutputRow> shownOutputs;  // the outputs submenu as the last popup showed it
   std::function<void()> onDrag;
+  std::function<void()> onPlace;
   std::vector<std::string> events;
   int ends = 0;
 };
