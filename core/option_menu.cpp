@@ -52,7 +52,8 @@ std::string_view OptionMenu::Caption(MenuItem item) const {
 
 void OptionMenu::SetOutputs(std::vector<OutputRow> rows) {
   outputRows_ = std::move(rows);
-  if (outputRows_.empty()) outputRows_.push_back({std::string(kNoOutputsCaption), false, false, {}});
+  if (outputRows_.empty())
+    outputRows_.push_back({std::string(kNoOutputsCaption), false, false, {}});
 }
 
 }  // namespace sorami

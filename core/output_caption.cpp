@@ -1,6 +1,5 @@
 #include "core/output_caption.h"
 
-
 namespace sorami {
 
 namespace {

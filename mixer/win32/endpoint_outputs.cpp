@@ -157,8 +157,8 @@ bool EndpointOutputs::Start() {
     return false;
   }
   if (!state_->registered) {
-    state_->registered = SUCCEEDED(
-        state_->enumerator->RegisterEndpointNotificationCallback(state_->events.get()));
+    state_->registered =
+        SUCCEEDED(state_->enumerator->RegisterEndpointNotificationCallback(state_->events.get()));
   }
   if (!state_->policy && FAILED(makePolicy_(state_->policy.Put()))) state_->policy.Reset();
   state_->events->TakeChanged();

@@ -265,10 +265,9 @@ class EndpointOutputsTest : public ::testing::Test {
 
 TEST_F(EndpointOutputsTest, ListsTheActiveEndpointsInOrderByTheirFriendlyNames) {
   Start();
-  EXPECT_EQ(Listed(),
-            (std::vector<OutputDevice>{
-                {"{0.0.0}.{speakers}", "スピーカー (Realtek High Definition Audio)"},
-                {"{0.0.0}.{headphones}", "Headphones \"USB\" 🎧"}}));
+  EXPECT_EQ(Listed(), (std::vector<OutputDevice>{
+                          {"{0.0.0}.{speakers}", "スピーカー (Realtek High Definition Audio)"},
+                          {"{0.0.0}.{headphones}", "Headphones \"USB\" 🎧"}}));
   EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{speakers}");
   EXPECT_TRUE(outputs->CanChoose());
   // Reading the list, and taking in with nothing announced, ask the system nothing.
