@@ -9,7 +9,7 @@
 namespace sorami {
 
 OutputChoice* WidgetApp::Outputs() {
-  return mixer_.mixerHandle.IsOpen() ? mixer_.mixerHandle.driver().outputChoice() : nullptr;
+  return mixer_.outputChoice();
 }
 
 void WidgetApp::MixerAnnounced() {

@@ -84,7 +84,7 @@ FltkWidgetWindow::~FltkWidgetWindow() {
 }
 
 const DisplayModel& FltkWidgetWindow::Display() const {
-  return app_ != nullptr ? app_->widget().display : kNothingYet;
+  return app_ != nullptr ? app_->display() : kNothingYet;
 }
 
 void FltkWidgetWindow::Sync() {

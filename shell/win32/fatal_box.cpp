@@ -16,7 +16,7 @@ void FatalBox::Fatal(std::string_view message) {
   HWND owner = nullptr;
   if (window_ && window_->handle()) {
     // The poll timer ends before the box's loop could run another tick.
-    window_->StopPollingNow();
+    window_->Stop();
     owner = window_->handle();
   }
   // Owned by the top-most widget, which it disables meanwhile, and in front:

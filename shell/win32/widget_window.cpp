@@ -96,7 +96,7 @@ void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 const DisplayModel& WidgetWindow::Model() const {
-  return app_ ? app_->widget().display : kNothingYet;
+  return app_ ? app_->display() : kNothingYet;
 }
 
 void WidgetWindow::SyncDisplay() {
@@ -201,7 +201,7 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kPollTimerId && app_) {
-        app_->widget().PollTick();
+        app_->PollTick();
         SyncDisplay();
       }
       return 0;
@@ -258,10 +258,6 @@ void WidgetWindow::Stop() {
   KillTimer(window_, kPollTimerId);
 }
 
-void WidgetWindow::StopPollingNow() {
-  KillTimer(window_, kPollTimerId);
-}
-
 double WidgetWindow::TwipsPerPixelX() const {
   return TwipsPerPixel(LOGPIXELSX);
 }
@@ -295,12 +291,12 @@ void WidgetWindow::PlaceWindow(PixelPoint topLeft) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void WidgetWindow::ShowTopmost() {
+void WidgetWindow::ShowAboveOthers() {
   ShowWindow(window_, SW_SHOW);
   MakeTopmost(window_);
 }
 
-void WidgetWindow::DragWindow() {
+void WidgetWindow::MoveWithPointer() {
   const std::optional<POINT> gone = PointerLeavesDragBox(window_);
   if (!gone) return;  // released where it was pressed: a click
   // The window catches up with the pointer first, so it keeps its grip on the face.
@@ -311,7 +307,7 @@ void WidgetWindow::DragWindow() {
   win32::DragWindow(window_);
 }
 
-void WidgetWindow::ForceForeground() {
+void WidgetWindow::TakeFocus() {
   SetForceForegroundWindow(window_);
 }
 

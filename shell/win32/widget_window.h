@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string_view>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
@@ -34,12 +35,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
 
-  // PollTimer
+  // PollTimer. Stop ends the timer at once, also inside its own tick: the
+  // fatal box stops it before its message loop could run further ticks.
   void Start() override;
   void Stop() override;
-  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
-  // message loop would otherwise run further ticks.
-  void StopPollingNow();
 
   // DesktopPort
   double TwipsPerPixelX() const override;
@@ -49,9 +48,13 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
-  void ShowTopmost() override;
-  void DragWindow() override;
-  void ForceForeground() override;
+  // Windows' caption names the system.
+  static constexpr std::string_view kKeepSystemVolumeCaption = "起動時のWindowsの設定を有効";
+
+  void ShowAboveOthers() override;
+  void MoveWithPointer() override;
+  void TakeFocus() override;
+  std::string_view KeepSystemVolumeCaption() const override { return kKeepSystemVolumeCaption; }
   std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;

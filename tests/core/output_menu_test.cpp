@@ -82,8 +82,9 @@ class OutputMenuTest : public ::testing::Test {
     auto owned = std::make_unique<FakeMixerDriver>(script);
     if (withOutputs) owned->outputs = &outputs;
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    ASSERT_TRUE(StartMixer(*mixer, fatal));
-    app = std::make_unique<WidgetApp>(*mixer, settings, desktop, timer, fatal);
+    const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
+    ASSERT_TRUE(volume);
+    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal);
     ASSERT_TRUE(app->Load());
   }
   // A right press on the background opens the menu; PICK is what the user takes.

@@ -67,7 +67,7 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
 }
 
 TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
-  OptionMenu options;
+  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
   options.SetChecked(MenuItem::RestoreVolume, true);
   options.SetChecked(MenuItem::SmallKnob, true);
   options.SetChecked(MenuItem::MuteOnExit, true);
@@ -118,7 +118,7 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
 }
 
 TEST(FltkMenu, WithoutOutputsOneDisabledRowSaysSo) {
-  OptionMenu options;
+  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
   options.SetOutputs({});
   const FltkMenu menu(options);
   const Fl_Menu_Item* items = menu.items();

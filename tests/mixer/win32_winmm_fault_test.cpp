@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
@@ -74,11 +75,10 @@ class WinmmFaultTest : public ::testing::Test {
     auto owned = std::make_unique<WinmmMixerDriver>(kCounted);
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    ASSERT_TRUE(mixer->mixerHandle.Open());
+    ASSERT_TRUE(mixer->Open());
   }
   bool Poll() {
-    std::int32_t volume = 0, mute = 0;
-    return mixer->FindVolume() && mixer->Read(volume) && mixer->FindMute() && mixer->Read(mute);
+    return mixer->FindVolume() && mixer->ReadVolume() && mixer->FindMute() && mixer->ReadMute();
   }
 
   WinmmMixerDriver* driver = nullptr;
@@ -96,13 +96,11 @@ TEST_F(WinmmFaultTest, AnIdlePollOnlyReadsTheTwoValues) {
   EXPECT_EQ(calls.lineControls, before.lineControls);
   EXPECT_EQ(calls.getDetails, before.getDetails + 10);
 
-  // The slot still receives the control each lookup finds.
-  ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  // Each lookup still finds its own control.
+  EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
   EXPECT_EQ(driver->lastFound().dwControlType,
             static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
   EXPECT_EQ(driver->lastFound().dwControlType,
             static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
 }
@@ -141,8 +139,7 @@ TEST_F(WinmmFaultTest, AnyOtherFailureIsNoLossButForgetsTheLookups) {
   ASSERT_TRUE(Poll());
 
   calls.failure = MMSYSERR_ERROR;
-  std::int32_t value = 0;
-  EXPECT_FALSE(mixer->Read(value));
+  EXPECT_FALSE(mixer->ReadMute());
   EXPECT_FALSE(driver->DeviceLost());
   calls.failure = MMSYSERR_NOERROR;
   const int lineInfo = calls.lineInfo;
@@ -192,29 +189,28 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   ::sorami::testing::FakeDesktop desktop;
   ::sorami::testing::MemoryProfileStore store;
   SettingsFile settings(store);
-  ASSERT_TRUE(StartMixer(master, fatal));
-  ASSERT_TRUE(master.Write(5 * 3276));
-  WidgetApp app(master, settings, desktop, timer, fatal);
+  const std::optional<VolumeRange> range = StartMixer(master, fatal);
+  ASSERT_TRUE(range);
+  ASSERT_TRUE(master.WriteVolume(5 * 3276));
+  WidgetApp app(master, *range, settings, desktop, timer, fatal);
   ASSERT_TRUE(app.Load());
-  EXPECT_TRUE(app.widget().display.glyphVisible[5]);
+  EXPECT_TRUE(app.display().glyphVisible[5]);
 
   calls.failure = MMSYSERR_NODRIVER;
-  app.widget().PollTick();
-  app.widget().Wheel(WheelStep::Up);
-  app.widget().MuteBoxClick(0);
-  app.widget().PollTick();
+  app.PollTick();
+  app.Wheel(WheelStep::Up);
+  app.MuteBoxClick(0);
+  app.PollTick();
   EXPECT_TRUE(fatal.messages.empty());
-  EXPECT_TRUE(app.widget().display.glyphVisible[6]) << "the widget keeps what it shows";
+  EXPECT_TRUE(app.display().glyphVisible[6]) << "the widget keeps what it shows";
 
   calls.failure = MMSYSERR_NOERROR;
-  app.widget().PollTick();
+  app.PollTick();
   EXPECT_TRUE(fatal.messages.empty());
-  EXPECT_TRUE(app.widget().display.glyphVisible[5]) << "the writes made while lost were dropped";
-  app.widget().Wheel(WheelStep::Up);
+  EXPECT_TRUE(app.display().glyphVisible[5]) << "the writes made while lost were dropped";
+  app.Wheel(WheelStep::Up);
   ASSERT_TRUE(master.FindVolume());
-  std::int32_t volume = 0;
-  ASSERT_TRUE(master.Read(volume));
-  EXPECT_EQ(volume, 6 * 3276) << "and it controls the mixer again";
+  EXPECT_EQ(master.ReadVolume(), 6 * 3276) << "and it controls the mixer again";
 }
 
 }  // namespace

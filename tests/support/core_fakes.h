@@ -79,12 +79,13 @@ class FakeDesktop final : public DesktopPort {
     events.push_back("place");
     if (onPlace) onPlace();
   }
-  void ShowTopmost() override { events.push_back("show"); }
-  void DragWindow() override {
+  void ShowAboveOthers() override { events.push_back("show"); }
+  void MoveWithPointer() override {
     events.push_back("drag");
     if (onDrag) onDrag();
   }
-  void ForceForeground() override { events.push_back("foreground"); }
+  void TakeFocus() override { events.push_back("foreground"); }
+  std::string_view KeepSystemVolumeCaption() const override { return keepSystemVolumeCaption; }
   std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override {
     events.push_back("popup");
     shownOutputs.assign(menu.OutputRows().begin(), menu.OutputRows().end());
@@ -99,6 +100,7 @@ class FakeDesktop final : public DesktopPort {
     ++ends;
   }
 
+  std::string keepSystemVolumeCaption = "起動時のシステムの設定を有効";
   double twipsPerPixel = 15;
   int screenWidth = 1024;
   int workAreaHeight = 768;
