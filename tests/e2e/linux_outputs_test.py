@@ -6,13 +6,14 @@ Usage: linux_outputs_test.py PATH_TO_SORAMI
 For PulseAudio and for PipeWire, each started privately with null sinks
 loaded by the test and a stream (pacat from /dev/zero) playing to the first:
 choosing the second sink through the menu by the keyboard makes it the
-server's default and moves the stream to it, and the widget's pixels show
-its level; a sink loaded while the menu is closed can be chosen, and one
-unloaded is gone from the next menu; sinks with Japanese, emoji, quotes and
-very long descriptions are shown shortened in a submenu of a bounded width
-and can be chosen; and PipeWire without its session manager, which refuses a
-new default, gets one line on stderr and nothing else changes. Checked by pactl, by the widget's pixels and by the menu
-windows' geometry.
+server's default and moves the stream to it, the widget's pixels show its
+level and the submenu's filled radio mark moves to it; a sink loaded while
+the menu is closed can be chosen, and one unloaded is gone from the next
+menu; sinks with Japanese, emoji, quotes and very long descriptions are
+shown shortened in a submenu of a bounded width and can be chosen; and
+PipeWire without its session manager, which refuses a new default, gets one
+line on stderr and nothing else changes. Checked by pactl, by the widget's
+and the menu's pixels and by the menu windows' geometry.
 
 Needs DISPLAY (a private one with its window manager from private_env.py);
 exits 77 (skipped) when it or a tool is missing.
@@ -107,11 +108,43 @@ class Widget(sinks_test.Widget):
         values = dict(line.split("=", 1) for line in shell.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def marked_rows(self, rows):
+        """Opens the outputs submenu of ROWS rows and closes it again; the rows whose
+        radio mark is filled: dark in its middle, where an empty mark is white."""
+        _, (left, top, width, height) = self.open_outputs()
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                              f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
+                             check=True, capture_output=True).stdout
+        subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
+        wait_for("the menu to close", lambda: not self.popups())
+        self.last_marks = []
+        for row in range(rows):
+            middle = int((row + 0.5) * height / rows)
+            # The darkest 3x3 block near the row's left end: the dot, where there is one.
+            darkest = min(sum(sum(raw[((y + dy) * width + x + dx) * 3:][:3])
+                              for dx in range(3) for dy in range(3))
+                          for x in range(2, 20) for y in range(middle - 3, middle + 2))
+            self.last_marks.append(darkest)
+        # Black: the selected row's dark blue is no dot.
+        return [row for row, darkest in enumerate(self.last_marks) if darkest < 9 * 3 * 16]
+
     def choose_output(self, row):
         """Picks the submenu's row ROW (0 first) by the keyboard; the menu closes."""
         self.open_outputs()
         subprocess.run(["xdotool", "key", *(["Down"] * row), "Return"], check=True)
         wait_for("the menu to close", lambda: not self.popups())
+
+
+def expect_mark_on_default(server, widget, context):
+    """The submenu's one filled mark is on the server's default (none when the server
+    names no sink it lists)."""
+    rows = server_order(server)
+    default = server.default_sink()
+    expected = [rows.index(default)] if default in rows else []
+    marked = widget.marked_rows(len(rows))
+    if marked != expected:
+        raise Failure(f"{context}: the marked rows are {marked}, the default {default!r} "
+                      f"is row {expected} of {rows}")
 
 
 def start(server, exe, config, widgets, default=SPEAKERS):
@@ -130,12 +163,14 @@ def choose_and_move(server, exe, config, widgets):
     try:
         widget = start(server, exe, config, widgets)
         wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+        expect_mark_on_default(server, widget, "at the start")
         rows = server_order(server)
         widget.choose_output(rows.index(HEADPHONES))
         wait_for("headphones as the server's default",
                  lambda: server.default_sink() == HEADPHONES)
         wait_for("the stream moved to headphones", lambda: stream_sinks(server) == [HEADPHONES])
         wait_for("the knob at level 5 (headphones)", lambda: widget.level_shows(25))
+        expect_mark_on_default(server, widget, "after choosing headphones")
         # And back, through the same menu.
         widget.choose_output(server_order(server).index(SPEAKERS))
         wait_for("speakers as the default again", lambda: server.default_sink() == SPEAKERS)
@@ -173,6 +208,7 @@ def come_and_go(server, exe, config, widgets):
                    check=True)
     wait_for("dock as the default", lambda: server.default_sink() == DOCK)
     wait_for("the knob at level 14 (dock)", lambda: widget.level_shows(70))
+    expect_mark_on_default(server, widget, "after choosing dock")
 
     server.set_default_sink(SPEAKERS)
     wait_for("the knob back at level 10", lambda: widget.level_shows(50))
@@ -241,6 +277,10 @@ def refused(server, exe, config, widgets):
         raise Failure(f"expected one line naming {HEADPHONES}, seen {lines}")
     if sinks_test.percent(server, SPEAKERS) != 50 or sinks_test.percent(server, HEADPHONES) != 25:
         raise Failure("a refused choice changed a volume")
+    # The mark stays where the server last said the default is; pipewire-pulse
+    # announces no change when its session manager goes.
+    if widget.marked_rows(len(rows)) != [rows.index(SPEAKERS)]:
+        raise Failure(f"after the refusal the mark left speakers: {widget.last_marks}")
     servers.alive(widget, f"{server.name}: after the refusal ({line[0]})")
 
 
