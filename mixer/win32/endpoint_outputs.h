@@ -78,6 +78,9 @@ class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements
   bool ReadMute(bool& muted) override { return volume_->ReadMute(muted); }
   bool WriteMute(bool muted) override { return volume_->WriteMute(muted); }
   bool DeviceLost() const override { return volume_->DeviceLost(); }
+  DescriptorAnnouncements* descriptorAnnouncements() override {
+    return volume_->descriptorAnnouncements();
+  }
   PostedAnnouncements* postedAnnouncements() override { return this; }
   void AnnounceTo(void* window) override;
   OutputChoice* outputChoice() override { return outputs_.get(); }
