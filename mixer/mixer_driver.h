@@ -109,10 +109,20 @@ class MixerDriver {
   virtual bool ReadMute(bool& muted) = 0;
   virtual bool WriteMute(bool muted) = 0;
 
+  // True when the volume FindVolume found can be set, too (an endpoint may
+  // report a level and refuse every write). Finding out leaves what is heard
+  // as it is; most drivers know without asking.
+  virtual bool TakesVolumeWrites() { return true; }
+
   // True while the device or sound server behind the open handle cannot be
   // reached (it restarts, or the output device went away): a lookup that
   // fails then means "not now", not "not there".
   virtual bool DeviceLost() const { return false; }
+
+  // Why the last Open or lookup failed, as one plain English clause for the
+  // line a failed start writes ("ALSA's default device has no mixer: ...");
+  // empty where the platform writes no such line.
+  virtual std::string DescribeFailure() const { return {}; }
 
   // How the driver announces outside changes: at most one of the two forms;
   // nullptr when only polling sees them.

@@ -30,17 +30,20 @@ constexpr ReconnectPolicy::Timing kReconnectTiming{
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-// ALSA's own complaints go to stderr; while the server is away each reopen
-// would add one, twice a second.
-class QuietAlsaErrors {
- public:
-  QuietAlsaErrors() { snd_lib_error_set_handler(IgnoreAlsaError); }
-  ~QuietAlsaErrors() { snd_lib_error_set_handler(nullptr); }
-  QuietAlsaErrors(const QuietAlsaErrors&) = delete;
-  QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
-};
+int g_quietDrivers = 0;  // drivers alive; the handler is ALSA's own again after the last
 
 }  // namespace
+
+// ALSA's own complaints go to stderr: a failed start would add its lines to
+// the widget's one, and while the server is away each reopen one more, twice
+// a second.
+AlsaMixerDriver::QuietErrors::QuietErrors() {
+  if (g_quietDrivers++ == 0) snd_lib_error_set_handler(IgnoreAlsaError);
+}
+
+AlsaMixerDriver::QuietErrors::~QuietErrors() {
+  if (--g_quietDrivers == 0) snd_lib_error_set_handler(nullptr);
+}
 
 void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
   snd_mixer_close(mixer);
@@ -51,21 +54,27 @@ AlsaMixerDriver::AlsaMixerDriver(std::string device)
 
 AlsaMixerDriver::~AlsaMixerDriver() = default;
 
-AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() const {
+AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() {
   snd_mixer_t* raw = nullptr;
-  if (snd_mixer_open(&raw, 0) < 0) return nullptr;
+  if ((openError_ = snd_mixer_open(&raw, 0)) < 0) return nullptr;
   MixerPtr mixer(raw);
   // Non-blocking, so that taking in events never waits on the sound server.
   snd_hctl_t* hctl = nullptr;
-  if (snd_hctl_open(&hctl, device_.c_str(), SND_CTL_NONBLOCK) < 0) return nullptr;
-  if (snd_mixer_attach_hctl(mixer.get(), hctl) < 0) {
+  if ((openError_ = snd_hctl_open(&hctl, device_.c_str(), SND_CTL_NONBLOCK)) < 0) return nullptr;
+  if ((openError_ = snd_mixer_attach_hctl(mixer.get(), hctl)) < 0) {
     // On failure the mixer has not taken the hctl over.
     snd_hctl_close(hctl);
     return nullptr;
   }
-  if (snd_mixer_selem_register(mixer.get(), nullptr, nullptr) < 0) return nullptr;
-  if (snd_mixer_load(mixer.get()) < 0) return nullptr;
+  if ((openError_ = snd_mixer_selem_register(mixer.get(), nullptr, nullptr)) < 0) return nullptr;
+  if ((openError_ = snd_mixer_load(mixer.get())) < 0) return nullptr;
+  openError_ = 0;
   return mixer;
+}
+
+std::string AlsaMixerDriver::DescribeFailure() const {
+  return std::string("ALSA's default device has no mixer: ") +
+         (openError_ < 0 ? snd_strerror(openError_) : "it has no Master volume control");
 }
 
 // Takes a fresh handle into use with what every later call needs from it: the
@@ -181,11 +190,7 @@ void AlsaMixerDriver::Broken() {
 void AlsaMixerDriver::Reconnect() {
   const Clock::time_point now = Clock::now();
   if (!reconnect_.AttemptDue(now)) return;
-  MixerPtr fresh;
-  {
-    const QuietAlsaErrors quiet;
-    fresh = OpenMixer();
-  }
+  MixerPtr fresh = OpenMixer();
   if (fresh) ++reopens_;
   if (fresh && UseHandle(std::move(fresh))) {
     reconnect_.Reconnected(now);
@@ -271,8 +276,28 @@ bool AlsaMixerDriver::WriteVolume(std::int32_t value) {
   if (elem == nullptr || !hasVolume_) return false;
   long min = 0, max = 0;
   if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-  const auto element = static_cast<long>(StandardToElement(value, min, max));
-  return Written(snd_mixer_selem_set_playback_volume_all(elem, element));
+  const auto target = static_cast<long>(StandardToElement(value, min, max));
+  if (channelCount_ < 2 || snd_mixer_selem_has_playback_volume_joined(elem)) {
+    return Written(snd_mixer_selem_set_playback_volume_all(elem, target));
+  }
+  // Each channel keeps its share of the loudest, which becomes the target:
+  // a balance set elsewhere stays.
+  const std::span<const int> channels =
+      std::span(channels_).first(static_cast<std::size_t>(channelCount_));
+  std::array<std::int64_t, kMaxChannels> values{};
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    long v = 0;
+    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
+    if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+    values[i] = v;
+  }
+  ScaleLoudestTo(std::span(values).first(channels.size()), target, min);
+  int result = 0;
+  for (std::size_t i = 0; i < channels.size() && result >= 0; ++i) {
+    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
+    result = snd_mixer_selem_set_playback_volume(elem, channel, static_cast<long>(values[i]));
+  }
+  return Written(result);
 }
 
 bool AlsaMixerDriver::WriteMute(bool muted) {

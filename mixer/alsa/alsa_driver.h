@@ -39,6 +39,7 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   bool WriteMute(bool muted) override;
   // While the handle is wanted but there is none that shows the Master element.
   bool DeviceLost() const override { return reconnect_.Waiting(); }
+  std::string DescribeFailure() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
 
   // The descriptors that turn readable when the sound server announces a
@@ -57,12 +58,22 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
 
  private:
   using Clock = ReconnectPolicy::Clock;
+  // Keeps ALSA's own complaints off standard error while any driver lives:
+  // the program's one place that sets ALSA's error handler.
+  class QuietErrors {
+   public:
+    QuietErrors();
+    ~QuietErrors();
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+  };
   struct MixerCloser {
     void operator()(_snd_mixer* mixer) const;
   };
   using MixerPtr = std::unique_ptr<_snd_mixer, MixerCloser>;
 
-  MixerPtr OpenMixer() const;
+  // Nullptr on failure, with ALSA's reason in openError_.
+  MixerPtr OpenMixer();
   bool UseHandle(MixerPtr mixer);
   void Drop();
   bool TakeInEvents();
@@ -74,11 +85,14 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   bool Written(int result);
   _snd_mixer_elem* Master();
 
+  QuietErrors quiet_;
   std::string device_;
+  int openError_ = 0;  // the last failed open's error, 0 after one that worked
   MixerPtr mixer_;
   _snd_mixer_elem* master_ = nullptr;  // found once per handle
   // The element's playback channels, found once per handle.
-  std::array<int, 32> channels_{};
+  static constexpr std::size_t kMaxChannels = 32;
+  std::array<int, kMaxChannels> channels_{};
   int channelCount_ = 0;
   bool hasVolume_ = false;
   bool hasSwitch_ = false;

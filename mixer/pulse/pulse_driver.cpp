@@ -9,17 +9,7 @@
 
 namespace sorami {
 
-namespace {
-
-// Set once, at the start, by the driver that did not serve.
-std::string& StartProblem() {
-  static std::string problem;
-  return problem;
-}
-
-}  // namespace
-
-PulseMixerDriver::PulseMixerDriver() {
+PulseMixerDriver::PulseMixerDriver(SubscriptionRequest request) : sink_(loop_, request) {
   sink_.OnChanged([this] { changed_ = true; });
 }
 
@@ -34,16 +24,19 @@ bool PulseMixerDriver::Open() {
     }
   }
   open_ = sink_.known();
-  if (!open_) {
-    const std::string why(sink_.failure());
-    StartProblem() = "no sound server answered within 10 s (PulseAudio or PipeWire" +
-                     (why.empty() ? std::string() : ": " + why) + ")";
-  }
   return open_;
+}
+
+std::string PulseMixerDriver::DescribeFailure() const {
+  if (open_) return "the sound server gave no master volume";
+  const std::string why(sink_.failure());
+  return "no sound server answered within 10 s (PulseAudio or PipeWire" +
+         (why.empty() ? std::string() : ": " + why) + ")";
 }
 
 std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
   if (!open_) return std::nullopt;
+  sink_.AskUnlessSubscribed();
   TakeInUnwatched();
   return VolumeRange{0, kPulseVolumeMax};
 }
@@ -112,16 +105,11 @@ void PulseMixerDriver::TakeInUnwatched() {
   if (!watched_) TakeIn();
 }
 
-std::unique_ptr<MixerDriver> MakePulseMixerDriver() {
+DriverCandidate MakePulseMixerDriver() {
   if (!SoundServerExpected()) {
-    StartProblem() = "no sound server is set up here (PulseAudio or PipeWire)";
-    return nullptr;
+    return std::string("no sound server is set up here (PulseAudio or PipeWire)");
   }
   return std::make_unique<PulseMixerDriver>();
-}
-
-std::string PulseStartProblem() {
-  return StartProblem();
 }
 
 }  // namespace sorami

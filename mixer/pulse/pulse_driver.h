@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mixer/driver_choice.h"
 #include "mixer/mixer_driver.h"
 #include "mixer/pulse/default_sink.h"
 #include "mixer/pulse/mainloop.h"
@@ -21,14 +22,17 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   // How long Open waits for the server to answer.
   static constexpr std::chrono::seconds kServerPatience{10};
 
-  PulseMixerDriver();
+  // REQUEST: Refusable only for a test of a refused subscription.
+  explicit PulseMixerDriver(SubscriptionRequest request = SubscriptionRequest::Valid);
 
   // Connects and waits up to kServerPatience for the server to say which
   // sink is its default (or that it has none); false when it did not answer.
   // Once it has, the connection stays, and Close and Open again cost nothing.
   bool Open() override;
   void Close() override { open_ = false; }
-  // The server's range: 0 to its normal volume (100 %), whether or not a sink is there.
+  // The server's range: 0 to its normal volume (100 %), whether or not a sink
+  // is there. Where the server does not announce its changes, asks it (each
+  // poll tick looks the volume up), and the answer arrives as an announcement.
   std::optional<VolumeRange> FindVolume() override;
   bool FindMute() override;
   // What the server last announced: no call to it.
@@ -38,6 +42,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   bool WriteMute(bool muted) override;
   // No server, or one without a sink: the display stays, writes are dropped.
   bool DeviceLost() const override { return open_ && !sink_.hasSink(); }
+  std::string DescribeFailure() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
   OutputChoice* outputChoice() override { return open_ ? &sink_.outputs() : nullptr; }
 
@@ -54,7 +59,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   void TakeInUnwatched();
 
   PulseMainloop loop_;  // outlives the connection that runs on it
-  PulseDefaultSink sink_{loop_};
+  PulseDefaultSink sink_;
   bool open_ = false;
   bool watched_ = false;
   bool changed_ = false;
@@ -63,12 +68,8 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   std::vector<pollfd> polled_;
 };
 
-// The driver where this session is meant to have a sound server; nullptr
-// where none is set up, so that ALSA serves at once.
-std::unique_ptr<MixerDriver> MakePulseMixerDriver();
-
-// What the sound-server driver found at the start when it did not serve, for
-// the line a failed start writes ("no sound server answered within 10 s ...").
-std::string PulseStartProblem();
+// The driver where this session is meant to have a sound server; none where
+// none is set up, so that ALSA serves at once.
+DriverCandidate MakePulseMixerDriver();
 
 }  // namespace sorami

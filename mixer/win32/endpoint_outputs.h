@@ -78,6 +78,7 @@ class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements
   bool ReadMute(bool& muted) override { return volume_->ReadMute(muted); }
   bool WriteMute(bool muted) override { return volume_->WriteMute(muted); }
   bool DeviceLost() const override { return volume_->DeviceLost(); }
+  std::string DescribeFailure() const override { return volume_->DescribeFailure(); }
   DescriptorAnnouncements* descriptorAnnouncements() override {
     return volume_->descriptorAnnouncements();
   }

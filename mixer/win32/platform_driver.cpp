@@ -13,13 +13,15 @@ namespace sorami {
 // device yet; winmm where there is no endpoint API (Windows XP), or where the
 // endpoint refuses writes (Wine). The desktop's outputs come from the
 // endpoints either way.
-std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
-  std::unique_ptr<MixerDriver> volume =
+DriverChoice ChoosePlatformMixerDriver() {
+  DriverChoice choice =
       ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
                          [] { return std::make_unique<WinmmMixerDriver>(); }});
-  if (!volume) return nullptr;
-  return std::make_unique<WithEndpointOutputs>(std::move(volume),
-                                               std::make_unique<EndpointOutputs>());
+  if (choice.driver) {
+    choice.driver = std::make_unique<WithEndpointOutputs>(std::move(choice.driver),
+                                                          std::make_unique<EndpointOutputs>());
+  }
+  return choice;
 }
 
 }  // namespace sorami

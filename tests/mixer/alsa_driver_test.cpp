@@ -3,16 +3,20 @@
 #include "mixer/alsa/alsa_driver.h"
 
 #include <FL/Fl.H>
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -166,6 +170,35 @@ TEST_F(AlsaSpeakers, LevelWrittenIsWhatTheSinkReports) {
     ASSERT_EQ(volumes.size(), 2u) << "level " << level;
     for (const std::int64_t v : volumes) EXPECT_EQ(v, expected) << "level " << level;
     EXPECT_EQ(mixer->ReadVolume(), written) << "level " << level;
+  }
+}
+
+// A balance set elsewhere stays: each channel is scaled, the louder one to the level.
+TEST_F(AlsaSpeakers, AWriteKeepsTheBalance) {
+  struct Case {
+    std::string pactlArgs;
+    std::int64_t left, right;
+    std::int32_t level;
+  };
+  for (const Case& c : {Case{"65536 32768", 65536, 32768, 10}, Case{"16384 65536", 16384, 65536, 5},
+                        Case{"40000 20000", 40000, 20000, 20}}) {
+    ASSERT_TRUE(mixer->FindVolume());
+    // From another volume first, so that the balance's arrival shows in the read.
+    Pactl("set-sink-volume speakers 1000");
+    const auto readVolume = [&] { return mixer->ReadVolume(); };
+    ASSERT_EQ(ReadOnceArrived(readVolume, 999), 999);
+    Pactl("set-sink-volume speakers " + c.pactlArgs);
+    const std::int64_t loud = std::max(c.left, c.right);
+    ASSERT_EQ(ReadOnceArrived(readVolume, static_cast<std::int32_t>(loud * 65535 / kPulseNorm)),
+              loud * 65535 / kPulseNorm)
+        << c.pactlArgs;
+    const std::int64_t written = std::int64_t{c.level} * kStep;
+    ASSERT_TRUE(mixer->WriteVolume(static_cast<std::int32_t>(written)));
+    const std::int64_t top = (written * kPulseNorm + 65534) / 65535;
+    const auto share = [&](std::int64_t v) { return (v * top + loud / 2) / loud; };
+    EXPECT_EQ(SinkVolumes(), (std::vector<std::int64_t>{share(c.left), share(c.right)}))
+        << c.pactlArgs << " to level " << c.level;
+    EXPECT_EQ(mixer->ReadVolume(), written) << c.pactlArgs;
   }
 }
 
@@ -337,6 +370,46 @@ class AlsaRestart : public ::testing::Test {
   EnvGuard guard{{"PULSE_SERVER", "XDG_RUNTIME_DIR"}};
   PrivatePulse pulse;
 };
+
+// ALSA's error handler as its library holds it now. The driver loads the
+// library when it first needs it; this loads the same one.
+snd_lib_error_handler_t AlsaErrorHandler() {
+  void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  void* const variable = dlsym(library, "snd_lib_error");
+  snd_lib_error_handler_t handler = nullptr;
+  if (variable != nullptr) std::memcpy(&handler, variable, sizeof handler);
+  dlclose(library);
+  return handler;
+}
+
+// ALSA's complaints stay off standard error while any driver lives, through
+// its reopens too, and the handler is ALSA's own again after the last.
+TEST_F(AlsaRestart, AlsaStaysQuietWhileADriverLivesReopensIncluded) {
+  const snd_lib_error_handler_t alsaOwn = AlsaErrorHandler();
+  ASSERT_NE(alsaOwn, nullptr);
+  {
+    const AlsaMixerDriver first;
+    const snd_lib_error_handler_t quiet = AlsaErrorHandler();
+    EXPECT_NE(quiet, alsaOwn);
+    {
+      auto driver = std::make_unique<AlsaMixerDriver>();
+      AlsaMixerDriver& alsa = *driver;
+      MasterMixer mixer(std::move(driver));
+      ASSERT_TRUE(mixer.Open());
+      ASSERT_TRUE(mixer.FindVolume());
+      pulse.Stop();
+      EXPECT_EQ(mixer.ReadVolume(), std::nullopt);
+      EXPECT_FALSE(mixer.FindVolume()) << "a reopen that fails";
+      ASSERT_TRUE(pulse.Start());
+      ASSERT_TRUE(mixer.FindVolume());
+      EXPECT_GE(alsa.reopens(), 1);
+      EXPECT_EQ(AlsaErrorHandler(), quiet);
+    }
+    EXPECT_EQ(AlsaErrorHandler(), quiet) << "a driver still lives";
+  }
+  EXPECT_EQ(AlsaErrorHandler(), alsaOwn);
+}
 
 TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   auto driver = std::make_unique<AlsaMixerDriver>();

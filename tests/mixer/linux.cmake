@@ -6,3 +6,6 @@ sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer_alsa
 # The sound-server driver's own loop interface, volume mapping and reconnect
 # waits, which need no server.
 sorami_test(pulse_loop_test SOURCES pulse_loop_test.cpp LIBS sorami_mixer_pulse)
+# The sound-server driver against a real server, also where the server
+# refuses the subscription (a fault the driver's constructor injects).
+sorami_test(pulse_driver_test SOURCES pulse_driver_test.cpp LIBS sorami_mixer_pulse ENV pulse)

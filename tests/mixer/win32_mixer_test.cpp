@@ -168,7 +168,7 @@ class ChosenDriverTest : public RealMixerTest {};
 
 // Whatever the endpoint does here, the driver chosen must be one whose writes land.
 TEST_F(ChosenDriverTest, TheChosenDriverTakesVolumeAndMuteWrites) {
-  auto chosen = MakePlatformMixerDriver();
+  auto chosen = ChoosePlatformMixerDriver().driver;
   ASSERT_TRUE(chosen);
   auto* withOutputs = dynamic_cast<WithEndpointOutputs*>(chosen.get());
   ASSERT_NE(withOutputs, nullptr) << "the endpoints' outputs go with either driver";

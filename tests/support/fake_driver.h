@@ -24,6 +24,8 @@ struct FakeMixerScript {
   bool failWrites = false;
   // The sound server is gone: lookups, reads and writes fail until it is back.
   bool deviceLost = false;
+  // What DescribeFailure says.
+  std::string failure{};
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -49,7 +51,10 @@ class FakeMixerDriver final : public MixerDriver {
   bool WriteVolume(std::int32_t value) override;
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
+  // Known without a write, as a driver's own check must be.
+  bool TakesVolumeWrites() override { return Reachable() && !script_.failWrites; }
   bool DeviceLost() const override { return script_.deviceLost; }
+  std::string DescribeFailure() const override { return script_.failure; }
   OutputChoice* outputChoice() override { return outputs; }
 
   // The desktop's outputs, where a test gives some.
