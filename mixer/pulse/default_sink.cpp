@@ -110,6 +110,7 @@ void PulseDefaultSink::AskUnlessSubscribed() {
   // The server says whether its default is another sink; the sink, what it holds.
   AskServer();
   if (sink_) AskSink(sink_->index);
+  outputs_.Relist();
 }
 
 // The values shown stay as they were; writes are dropped until the server

@@ -23,11 +23,39 @@ bool Started(pa_operation* operation) {
 void PulseOutputs::Connected(pa_context* context) {
   Disconnected();
   context_ = context;
-  Started(pa_context_get_sink_info_list(context, &OnSink, this));
+  Relist();
+}
+
+void PulseOutputs::Relist() {
+  if (context_ == nullptr || listing_) return;
+  listed_.clear();
+  listing_ = Started(pa_context_get_sink_info_list(context_, &OnListed, this));
+}
+
+void PulseOutputs::OnListed(pa_context* context, const pa_sink_info* info, int eol, void* self) {
+  auto& outputs = *static_cast<PulseOutputs*>(self);
+  if (context != outputs.context_) return;
+  if (eol == 0) {
+    if (info == nullptr) return;
+    outputs.Update(*info);
+    outputs.listed_.push_back(info->index);
+    return;
+  }
+  outputs.listing_ = false;
+  if (eol < 0) return;
+  // What the listing did not name is gone.
+  for (std::size_t i = outputs.indices_.size(); i-- > 0;) {
+    if (std::find(outputs.listed_.begin(), outputs.listed_.end(), outputs.indices_[i]) ==
+        outputs.listed_.end()) {
+      outputs.indices_.erase(outputs.indices_.begin() + static_cast<std::ptrdiff_t>(i));
+      outputs.outputs_.erase(outputs.outputs_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
 }
 
 void PulseOutputs::Disconnected() {
   context_ = nullptr;
+  listing_ = false;
   outputs_.clear();
   indices_.clear();
   default_.clear();

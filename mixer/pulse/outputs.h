@@ -28,6 +28,9 @@ class PulseOutputs final : public OutputChoice {
   void SinkEvent(pa_subscription_event_type_t kind, std::uint32_t index, bool askedAnyway);
   // What the server said about a sink, whoever asked.
   void Update(const pa_sink_info& info);
+  // Lists the sinks anew, dropping those gone: for a connection whose
+  // subscription failed, which hears of no sink coming or going.
+  void Relist();
   // The server's default sink as it last said; empty for none.
   void SetDefault(std::string_view name) { default_ = name; }
 
@@ -38,6 +41,7 @@ class PulseOutputs final : public OutputChoice {
 
  private:
   static void OnSink(pa_context* context, const pa_sink_info* info, int eol, void* self);
+  static void OnListed(pa_context* context, const pa_sink_info* info, int eol, void* self);
   static void OnDefaultSet(pa_context* context, int success, void* self);
   static void OnStream(pa_context* context, const pa_sink_input_info* info, int eol, void* self);
   // Where the sink of INDEX is listed, or where it would go.
@@ -48,6 +52,8 @@ class PulseOutputs final : public OutputChoice {
   std::vector<OutputDevice> outputs_;   // in the server's order: by index
   std::vector<std::uint32_t> indices_;  // parallel to outputs_
   std::string default_;
+  bool listing_ = false;
+  std::vector<std::uint32_t> listed_;  // the sinks the listing under way has named
   std::string chosen_;  // the sink last asked to be the default: the streams move to it
 };
 
