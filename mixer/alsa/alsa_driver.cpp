@@ -52,7 +52,24 @@ void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
 AlsaMixerDriver::AlsaMixerDriver(std::string device)
     : device_(std::move(device)), reconnect_(kReconnectTiming) {}
 
-AlsaMixerDriver::~AlsaMixerDriver() = default;
+AlsaMixerDriver::~AlsaMixerDriver() {
+  Drop();
+  waits_->Remove(*this);
+}
+
+void AlsaMixerDriver::WaitIn(WaitSet* waits, std::function<void()> announced) {
+  WaitSet& to = waits ? *waits : own_;
+  waits_->MoveTo(to, *this);
+  waits_ = &to;
+  watched_ = waits != nullptr;
+  announced_ = std::move(announced);
+}
+
+// Read first, so that the poll the announcement may start reads the new
+// values, and the descriptor is drained.
+void AlsaMixerDriver::Wake(WaitSet::Clock::time_point) {
+  if (ReadAnnouncements() && announced_) announced_();
+}
 
 AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() {
   snd_mixer_t* raw = nullptr;
@@ -91,16 +108,14 @@ bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
 
   const int count = snd_mixer_poll_descriptors_count(mixer.get());
   if (count < 0) return false;
-  pollFds_.resize(static_cast<std::size_t>(count));
-  const int filled =
-      snd_mixer_poll_descriptors(mixer.get(), pollFds_.data(), static_cast<unsigned int>(count));
-  if (filled < 0) {
-    pollFds_.clear();
-    return false;
-  }
-  pollFds_.resize(static_cast<std::size_t>(filled));
-  descriptors_.clear();
-  for (const pollfd& fd : pollFds_) descriptors_.push_back({fd.fd, fd.events});
+  bool described = true;
+  waits_->Describe(*this, static_cast<std::size_t>(count), [&](std::span<pollfd> room) {
+    const int filled =
+        snd_mixer_poll_descriptors(mixer.get(), room.data(), static_cast<unsigned int>(count));
+    described = filled >= 0;
+    return static_cast<std::size_t>(std::max(filled, 0));
+  });
+  if (!described) return false;
 
   channelCount_ = 0;
   for (int c = SND_MIXER_SCHN_FRONT_LEFT; c <= SND_MIXER_SCHN_LAST; ++c) {
@@ -113,19 +128,17 @@ bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
   mixer_ = std::move(mixer);
   master_ = elem;
   lastCheck_ = Clock::now();
-  ++generation_;
   return true;
 }
 
 void AlsaMixerDriver::Drop() {
   read_ = {};
-  if (!mixer_ && pollFds_.empty()) return;
+  if (!mixer_ && descriptors().empty()) return;
   master_ = nullptr;
   channelCount_ = 0;
-  pollFds_.clear();
-  descriptors_.clear();
+  // Out of the wait before the handle closes them.
+  waits_->Describe(*this, {});
   mixer_.reset();
-  ++generation_;
 }
 
 bool AlsaMixerDriver::Open() {
@@ -149,21 +162,22 @@ void AlsaMixerDriver::Close() {
 // Applies the changes the sound server has announced; the element keeps its
 // values, so reading them needs no round trip. False when the connection is
 // broken.
-bool AlsaMixerDriver::TakeInEvents() {
-  if (pollFds_.empty()) return true;
-  const auto count = static_cast<nfds_t>(pollFds_.size());
+bool AlsaMixerDriver::HandleEvents() {
+  const std::span<pollfd> fds = waits_->DescriptorsOf(*this);
+  if (fds.empty()) return true;
+  const auto count = static_cast<nfds_t>(fds.size());
   int ready = 0;
   do {
-    ready = poll(pollFds_.data(), count, 0);
+    ready = poll(fds.data(), count, 0);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return false;
   if (ready == 0) return true;
-  for (const pollfd& fd : pollFds_) {
+  for (const pollfd& fd : fds) {
     if (fd.revents & kBroken) return false;
   }
   unsigned short revents = 0;
-  if (snd_mixer_poll_descriptors_revents(mixer_.get(), pollFds_.data(),
-                                         static_cast<unsigned int>(count), &revents) < 0) {
+  if (snd_mixer_poll_descriptors_revents(mixer_.get(), fds.data(), static_cast<unsigned int>(count),
+                                         &revents) < 0) {
     return false;
   }
   if (revents & kBroken) return false;
@@ -173,10 +187,10 @@ bool AlsaMixerDriver::TakeInEvents() {
   return snd_mixer_handle_events(mixer_.get()) >= 0;
 }
 
-bool AlsaMixerDriver::TakeIn() {
+bool AlsaMixerDriver::ReadAnnouncements() {
   if (mixer_) {
     lastCheck_ = Clock::now();
-    if (!TakeInEvents()) Broken();
+    if (!HandleEvents()) Broken();
   }
   // Whatever arrived, even the hang-up of a server that went away, is news.
   return true;
@@ -214,7 +228,7 @@ snd_mixer_elem_t* AlsaMixerDriver::Master() {
       reconnect_.Renewing(now);
     } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
       lastCheck_ = now;
-      if (!TakeInEvents()) Broken();
+      if (!HandleEvents()) Broken();
     }
   }
   if (!mixer_) Reconnect();

@@ -4,11 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "mixer/driver_choice.h"
 #include "mixer/mixer_driver.h"
@@ -17,7 +16,7 @@
 
 namespace sorami {
 
-class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncements {
+class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncements, private Waiter {
  public:
   // How long Open waits for the server to answer.
   static constexpr std::chrono::seconds kServerPatience{10};
@@ -46,26 +45,22 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
   OutputChoice* outputChoice() override { return open_ ? &sink_.outputs() : nullptr; }
 
-  std::span<const AnnouncementDescriptor> Descriptors() const override;
-  unsigned Generation() const override { return loop_.generation(); }
-  std::optional<std::int64_t> MillisecondsToWait() const override;
-  bool TakeIn() override;
-  void SetWatched(bool watched) override { watched_ = watched; }
+  void WaitIn(WaitSet* waits, std::function<void()> announced) override;
+  bool ReadAnnouncements() override;
 
   const PulseDefaultSink& sink() const { return sink_; }
 
  private:
-  // Outside a loop that watches the descriptors, a lookup takes in what arrived.
-  void TakeInUnwatched();
+  // Outside a loop that watches the descriptors, a lookup reads what arrived.
+  void ReadUnwatched();
+  void Wake(WaitSet::Clock::time_point now) override;
 
-  PulseMainloop loop_;  // outlives the connection that runs on it
+  PulseMainloop loop_{*this};  // outlives the connection that runs on it
   PulseDefaultSink sink_;
   bool open_ = false;
   bool watched_ = false;
   bool changed_ = false;
-  mutable std::vector<AnnouncementDescriptor> descriptors_;
-  mutable unsigned describedFor_ = 0;
-  std::vector<pollfd> polled_;
+  std::function<void()> announced_;
 };
 
 // The driver where this session is meant to have a sound server; none where

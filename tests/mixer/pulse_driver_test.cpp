@@ -97,7 +97,7 @@ TEST_P(PulseDriver, AnAnswerOlderThanAWriteDoesNotUndoIt) {
     ASSERT_TRUE(driver.WriteVolume(written));
     const auto until = std::chrono::steady_clock::now() + 500ms;
     while (std::chrono::steady_clock::now() < until) {
-      driver.TakeIn();
+      driver.ReadAnnouncements();
       ASSERT_EQ(Volume(driver), written);
       std::this_thread::sleep_for(5ms);
     }
