@@ -5,7 +5,8 @@
 
 namespace sorami {
 
-void WidgetApp::RunMenuCommand(MenuItem item) {
+void WidgetApp::RunMenuCommand(MenuCommand command) {
+  const MenuItem item = command.item;
   switch (item) {
     case MenuItem::RestoreVolume: {
       // A snapshot of what the widget shows now, for the next start.
@@ -41,6 +42,9 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
       if (loginStart_ != nullptr) loginStart_->SetEnabled(!menu_.Checked(MenuItem::StartAtLogin));
       menu_.SetChecked(MenuItem::StartAtLogin, loginStart_ != nullptr && loginStart_->Enabled());
       break;
+    case MenuItem::Output:
+      ChooseOutput(command.outputRow);
+      break;
     case MenuItem::About:
       desktop_.ShowAboutBoxModal();
       break;
@@ -49,6 +53,7 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
       break;
     case MenuItem::StartupVolumeMenu:
     case MenuItem::KnobSizeMenu:
+    case MenuItem::OutputMenu:
     case MenuItem::SeparatorAboveExit:
     case MenuItem::SeparatorAboveAbout:
       break;  // submenus and separators are not commands

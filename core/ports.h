@@ -63,10 +63,10 @@ class DesktopPort {
   // The caption of the menu item that keeps the system's own volume at the
   // start: it names the system as its users know it.
   virtual std::string_view KeepSystemVolumeCaption() const = 0;
-  // Pops the menu up at the pointer and returns the item picked, if any.
-  virtual std::optional<MenuItem> PopupMenu(const OptionMenu& menu) = 0;
+  // Pops the menu up at the pointer and returns what was picked, if anything.
+  virtual std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) = 0;
   // The same menu opened from the keyboard: at the widget, wherever the pointer is.
-  virtual std::optional<MenuItem> PopupMenuAtWidget(const OptionMenu& menu) {
+  virtual std::optional<MenuCommand> PopupMenuAtWidget(const OptionMenu& menu) {
     return PopupMenu(menu);
   }
   virtual void ShowAboutBoxModal() = 0;

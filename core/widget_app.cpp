@@ -125,7 +125,8 @@ void WidgetApp::PopupMenu(bool atWidget) {
   // Set elsewhere too (the desktop's own settings, a file removed by hand):
   // the check mark is what the system says now.
   menu_.SetChecked(MenuItem::StartAtLogin, loginStart_ != nullptr && loginStart_->Enabled());
-  const std::optional<MenuItem> picked =
+  ShowOutputs();
+  const std::optional<MenuCommand> picked =
       atWidget ? desktop_.PopupMenuAtWidget(menu_) : desktop_.PopupMenu(menu_);
   if (picked) RunMenuCommand(*picked);
 }

@@ -47,11 +47,11 @@ class WidgetApp {
   // The platform's repeating poll timer fired.
   void PollTick() { widget_.PollTick(); }
   // The mixer announced an outside change (the platform's notification).
-  void MixerAnnounced() { widget_.MixerAnnounced(); }
+  void MixerAnnounced();
 
   // The menu key or Shift+F10: the context menu, at the widget.
   void KeyboardMenu();
-  void RunMenuCommand(MenuItem item);
+  void RunMenuCommand(MenuCommand command);
 
   // The system's start at login behind the menu's item; without one the item
   // stays unchecked and does nothing.
@@ -75,6 +75,10 @@ class WidgetApp {
   bool RestoreVolume();
   void CentreOnScreen();
   void PopupMenu(bool atWidget = false);
+  // The outputs submenu: filled from what the system announced, and a row chosen.
+  OutputChoice* Outputs();
+  void ShowOutputs();
+  void ChooseOutput(std::size_t row);
   void WritePosition();
   // The exit's mute and writes; false when it ended in the fatal message.
   bool SaveOnExit();

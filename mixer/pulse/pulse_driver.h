@@ -44,6 +44,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   std::string DescribeFailure() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
   std::string OutputName() const override { return std::string(sink_.description()); }
+  OutputChoice* outputChoice() override { return open_ ? &sink_.outputs() : nullptr; }
 
   void WaitIn(WaitSet* waits, std::function<void()> announced) override;
   bool ReadAnnouncements() override;

@@ -70,14 +70,14 @@ void FltkDesktop::TakeFocus() {
   ActivateWindow(window_);
 }
 
-std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {
+std::optional<MenuCommand> FltkDesktop::PopupMenu(const OptionMenu& menu) {
   const FltkMenu popup(menu, metrics_.scale);
   return popup.Popup(Fl::event_x(), Fl::event_y());
 }
 
 // The toolkit places a popup from the position of the event being handled
 // (here a key's, in the widget's window): the menu opens at the widget's middle.
-std::optional<MenuItem> FltkDesktop::PopupMenuAtWidget(const OptionMenu& menu) {
+std::optional<MenuCommand> FltkDesktop::PopupMenuAtWidget(const OptionMenu& menu) {
   const FltkMenu popup(menu, metrics_.scale);
   return popup.Popup(window_.side() / 2, window_.side() / 2);
 }

@@ -373,13 +373,13 @@ void WidgetWindow::TakeFocus() {
   SetForceForegroundWindow(window_);
 }
 
-std::optional<MenuItem> WidgetWindow::PopupMenu(const OptionMenu& menu) {
+std::optional<MenuCommand> WidgetWindow::PopupMenu(const OptionMenu& menu) {
   POINT point;
   GetCursorPos(&point);
   return TrackContextMenu(window_, menu, point);
 }
 
-std::optional<MenuItem> WidgetWindow::PopupMenuAtWidget(const OptionMenu& menu) {
+std::optional<MenuCommand> WidgetWindow::PopupMenuAtWidget(const OptionMenu& menu) {
   RECT rect{};
   GetWindowRect(window_, &rect);
   return TrackContextMenu(window_, menu,

@@ -275,8 +275,8 @@ def about_window():
 
 
 def open_about_box(widget):
-    """The about box, the sixth command of a glyph's menu, which leaves the poll running."""
-    widget.menu(*GLYPH, ["Down"] * 6 + ["Return"])
+    """The about box, the seventh item of a glyph's menu, which leaves the poll running."""
+    widget.menu(*GLYPH, ["Down"] * 7 + ["Return"])
     return wait_for("the about box", about_window)
 
 
@@ -468,7 +468,7 @@ def keyboard(exe, config):
         widget.kill()
 
 
-LOGIN = ["Down"] * 5 + ["Return"]  # ログオン時に起動
+LOGIN = ["Down"] * 6 + ["Return"]  # ログオン時に起動, past 出力先
 
 
 def login_start(exe, config):

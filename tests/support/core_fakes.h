@@ -87,16 +87,18 @@ class FakeDesktop final : public DesktopPort {
   }
   void TakeFocus() override { events.push_back("foreground"); }
   std::string_view KeepSystemVolumeCaption() const override { return keepSystemVolumeCaption; }
-  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override {
+  std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override {
     events.push_back("popup");
-    std::optional<MenuItem> picked = nextPick;
+    shownOutputs.assign(menu.OutputRows().begin(), menu.OutputRows().end());
+    std::optional<MenuCommand> picked = nextPick;
     nextPick.reset();
     if (onPopup) onPopup(menu);
     return picked;
   }
-  std::optional<MenuItem> PopupMenuAtWidget(const OptionMenu& menu) override {
+  std::optional<MenuCommand> PopupMenuAtWidget(const OptionMenu& menu) override {
     events.push_back("popup-at-widget");
-    std::optional<MenuItem> picked = nextPick;
+    shownOutputs.assign(menu.OutputRows().begin(), menu.OutputRows().end());
+    std::optional<MenuCommand> picked = nextPick;
     nextPick.reset();
     if (onPopup) onPopup(menu);
     return picked;
@@ -114,7 +116,8 @@ class FakeDesktop final : public DesktopPort {
   int workAreaHeight = 768;
   int windowSize = 32;
   PixelPoint position;
-  std::optional<MenuItem> nextPick;
+  std::optional<MenuCommand> nextPick;
+  std::vector<OutputRow> shownOutputs;  // the outputs submenu as the last popup showed it
   std::function<void()> onDrag;
   std::function<void()> onPlace;
   // Sees the menu as it pops up: its check marks.
