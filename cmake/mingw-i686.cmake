@@ -13,9 +13,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # The program catches no exception: built without them and without unwind
 # tables, it leaves out the runtime's unwinder and the thread library that
 # locks it (shell/win32/runtime.cpp ends the process where the library would throw).
+# Nothing asks a type at run time (no dynamic_cast, no typeid): without RTTI no
+# class carries type records, and the runtime's cast machinery stays out.
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
 set(CMAKE_CXX_FLAGS_INIT
-    "-ffunction-sections -fdata-sections -fno-exceptions -fno-asynchronous-unwind-tables")
+    "-ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables")
 # No DLL beyond the system's: the C, C++ and thread runtimes go into each
 # executable, and of them only what is used.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")

@@ -141,8 +141,9 @@ TEST(DriverChoice, CandidatesAreTriedInOrderAndTheLastIsTakenUnprobed) {
   DriverChoice fallback = ChooseMixerDriver(
       {factory("broken", broken), factory("working", working), factory("last", last)});
   EXPECT_EQ(made, (std::vector<std::string>{"broken", "working", "last"}));
-  auto* unprobed = dynamic_cast<FakeMixerDriver*>(fallback.driver.get());
-  ASSERT_NE(unprobed, nullptr);
+  ASSERT_TRUE(fallback.driver);
+  // Every candidate here is a fake.
+  auto* unprobed = static_cast<FakeMixerDriver*>(fallback.driver.get());
   EXPECT_EQ(unprobed->closes(), 0) << "the last candidate is not probed";
   EXPECT_EQ(fallback.passedOver,
             (std::vector<PassedOver>{{CandidateStep::VolumeWritable, "broken refuses"},

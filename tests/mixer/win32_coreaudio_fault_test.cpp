@@ -543,11 +543,11 @@ TEST_F(CoreAudioFaultTest, CoreAudioIsChosenWhereverItExists) {
     speakers.activation = S_OK;
     speakers.endpoint.failure = speakers.endpoint.writeFailure = S_OK;
     c.arrange(*this);
-    std::unique_ptr<MixerDriver> chosen =
-        ChooseMixerDriver(
-            {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }})
-            .driver;
-    EXPECT_EQ(dynamic_cast<CoreAudioMixerDriver*>(chosen.get()) != nullptr, c.coreAudio);
+    // Winmm is always made, so Core Audio serves unless it was passed over.
+    const DriverChoice chosen = ChooseMixerDriver(
+        {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }});
+    ASSERT_TRUE(chosen.driver);
+    EXPECT_EQ(chosen.passedOver.empty(), c.coreAudio);
   }
 
   // Finding out changes nothing that is heard: a level off the widget's own
@@ -555,26 +555,24 @@ TEST_F(CoreAudioFaultTest, CoreAudioIsChosenWhereverItExists) {
   speakers.endpoint.failure = speakers.endpoint.writeFailure = S_OK;
   speakers.endpoint.scalar = 0.123456789f;
   speakers.endpoint.volumeWrites = 0;
-  std::unique_ptr<MixerDriver> probed =
-      ChooseMixerDriver(
-          {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }})
-          .driver;
-  ASSERT_NE(dynamic_cast<CoreAudioMixerDriver*>(probed.get()), nullptr);
+  const DriverChoice probed = ChooseMixerDriver(
+      {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }});
+  ASSERT_TRUE(probed.driver);
+  ASSERT_TRUE(probed.passedOver.empty()) << "Core Audio serves";
   EXPECT_EQ(speakers.endpoint.scalar, 0.123456789f);
   EXPECT_EQ(speakers.endpoint.volumeWrites, 1);
 
   // Without the endpoint API (Windows XP) the enumerator cannot be made.
-  std::unique_ptr<MixerDriver> chosen =
-      ChooseMixerDriver({[] {
-                           return std::make_unique<CoreAudioMixerDriver>(
-                               [](IMMDeviceEnumerator** out) {
-                                 *out = nullptr;
-                                 return REGDB_E_CLASSNOTREG;
-                               });
-                         },
-                         [] { return std::make_unique<WinmmMixerDriver>(); }})
-          .driver;
-  EXPECT_NE(dynamic_cast<WinmmMixerDriver*>(chosen.get()), nullptr);
+  const DriverChoice chosen = ChooseMixerDriver(
+      {[] {
+         return std::make_unique<CoreAudioMixerDriver>([](IMMDeviceEnumerator** out) {
+           *out = nullptr;
+           return REGDB_E_CLASSNOTREG;
+         });
+       },
+       [] { return std::make_unique<WinmmMixerDriver>(); }});
+  ASSERT_TRUE(chosen.driver);
+  EXPECT_EQ(chosen.passedOver.size(), 1u) << "winmm serves, Core Audio passed over";
 }
 
 // An endpoint missing at the start is waited for up to ten seconds.

@@ -71,7 +71,7 @@ class WinmmMixerTest : public RealMixerTest {
 };
 
 TEST_F(WinmmMixerTest, SpeakersLineHasAFullRangeVolumeAndAMuteControl) {
-  auto& winmm = dynamic_cast<WinmmMixerDriver&>(driver());
+  auto& winmm = static_cast<WinmmMixerDriver&>(driver());  // as SetUp opened it
   EXPECT_EQ(mixer().FindVolume(), (VolumeRange{0, 65535}));
   const WinmmControlRecord& record = winmm.lastFound();
   EXPECT_EQ(record.dwControlType, static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
@@ -168,12 +168,12 @@ class ChosenDriverTest : public RealMixerTest {};
 
 // Whatever the endpoint does here, the driver chosen must be one whose writes land.
 TEST_F(ChosenDriverTest, TheChosenDriverTakesVolumeAndMuteWrites) {
-  auto chosen = ChoosePlatformMixerDriver().driver;
+  DriverChoice choice = ChoosePlatformMixerDriver();
+  std::unique_ptr<MixerDriver> chosen = std::move(choice.driver);
   ASSERT_TRUE(chosen);
-  auto* withOutputs = dynamic_cast<WithEndpointOutputs*>(chosen.get());
-  ASSERT_NE(withOutputs, nullptr) << "the endpoints' outputs go with either driver";
-  const char* name =
-      dynamic_cast<CoreAudioMixerDriver*>(&withOutputs->volume()) ? "coreaudio" : "winmm";
+  EXPECT_NE(chosen->outputChoice(), nullptr) << "the endpoints' outputs go with either driver";
+  // Winmm is always made, so Core Audio serves unless it was passed over.
+  const char* name = choice.passedOver.empty() ? "coreaudio" : "winmm";
   RecordProperty("driver", name);
   std::printf("chosen mixer driver: %s\n", name);
   OpenWith(std::move(chosen));
