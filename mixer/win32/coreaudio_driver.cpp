@@ -116,10 +116,13 @@ bool EndpointGone(HRESULT hr) {
          hr == AUDCLNT_E_SERVICE_NOT_RUNNING;
 }
 
-// PKEY_Device_FriendlyName: "Speakers (High Definition Audio)", as the
-// system's sound settings show it.
-constexpr PROPERTYKEY kFriendlyName{
-    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
+  // Fails on systems before Vista, which have no endpoint API.
+  return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                          __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator));
+}
+
+}  // namespace
 
 std::string FriendlyName(IMMDevice& device) {
   ComPtr<IPropertyStore> store;
@@ -134,14 +137,6 @@ std::string FriendlyName(IMMDevice& device) {
   PropVariantClear(&value);
   return name;
 }
-
-HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
-  // Fails on systems before Vista, which have no endpoint API.
-  return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                          __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator));
-}
-
-}  // namespace
 
 struct CoreAudioMixerDriver::State {
   State() : notifications(Notifications::Create()) {

@@ -17,6 +17,14 @@
 
 namespace sorami {
 
+// PKEY_Device_FriendlyName: "Speakers (High Definition Audio)", as the
+// system's sound settings show it.
+inline constexpr PROPERTYKEY kFriendlyName{
+    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+
+// The device's friendly name in UTF-8; empty where it has none.
+std::string FriendlyName(IMMDevice& device);
+
 // Makes the device enumerator; tests hand in their own.
 using DeviceEnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enumerator)>;
 

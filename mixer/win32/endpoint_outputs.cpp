@@ -18,10 +18,6 @@ namespace sorami {
 
 namespace {
 
-// The name the system's sound settings show for a device.
-constexpr PROPERTYKEY kFriendlyName = {
-    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
-
 std::string Utf8(const wchar_t* wide) {
   return wide != nullptr ? win32::Narrow(wide) : std::string();
 }
@@ -32,19 +28,6 @@ std::string DeviceId(IMMDevice& device) {
   std::string text = Utf8(id);
   CoTaskMemFree(id);
   return text;
-}
-
-std::string FriendlyName(IMMDevice& device) {
-  ComPtr<IPropertyStore> store;
-  if (FAILED(device.OpenPropertyStore(STGM_READ, store.Put())) || !store) return {};
-  PROPVARIANT value;
-  PropVariantInit(&value);
-  std::string name;
-  if (SUCCEEDED(store->GetValue(kFriendlyName, &value)) && value.vt == VT_LPWSTR) {
-    name = Utf8(value.pwszVal);
-  }
-  PropVariantClear(&value);
-  return name;
 }
 
 HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
@@ -239,6 +222,16 @@ bool WithEndpointOutputs::Open() {
 void WithEndpointOutputs::Close() {
   volume_->Close();
   outputs_->Stop();
+}
+
+// Winmm's mixer names no output: then the default endpoint's name, as listed.
+std::string WithEndpointOutputs::OutputName() const {
+  std::string name = volume_->OutputName();
+  if (!name.empty()) return name;
+  for (const OutputDevice& output : outputs_->Outputs()) {
+    if (output.id == outputs_->DefaultOutput()) return output.name;
+  }
+  return name;
 }
 
 void WithEndpointOutputs::AnnounceTo(void* window) {

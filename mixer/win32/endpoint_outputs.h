@@ -79,6 +79,7 @@ class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements
   bool WriteMute(bool muted) override { return volume_->WriteMute(muted); }
   bool DeviceLost() const override { return volume_->DeviceLost(); }
   std::string DescribeFailure() const override { return volume_->DescribeFailure(); }
+  std::string OutputName() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override {
     return volume_->descriptorAnnouncements();
   }

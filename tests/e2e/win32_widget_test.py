@@ -722,7 +722,7 @@ def the_hover_tip_names_the_output_and_follows_a_wheel_notch(widget):
         raise Failure("a tip shows with the pointer away from the widget")
     rest_on(widget, *BACKGROUND)
     text, where = expect_tip(widget, " — 100 %")
-    # Under Wine the widget drives winmm's mixer, which names no output: "音量" (volume).
+    # Under Wine winmm sets the volume, and the tip names the default endpoint.
     name = text[:-len(" — 100 %")]
     if not name:
         raise Failure(f"the tip names nothing: {text!r}")

@@ -344,7 +344,7 @@ TEST_F(EndpointOutputsTest, StopLetsGoOfEverything) {
 }
 
 // The wrapper the platform's driver is: the volume driver's calls pass
-// through, and the widget's announcement lets the list take in.
+// through, the output is named, and the widget's announcement lets the list take in.
 TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
   FakeMixerScript script;
   script.volume = 1234;
@@ -357,6 +357,10 @@ TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
   EXPECT_EQ(volume, 1234);
   ASSERT_NE(wrapped.outputChoice(), nullptr);
   EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 2u);
+  // A volume driver that names no output (winmm's): the default endpoint's name.
+  EXPECT_EQ(wrapped.OutputName(), "スピーカー (Realtek High Definition Audio)");
+  script.outputName = "Speakers (its own name)";
+  EXPECT_EQ(wrapped.OutputName(), "Speakers (its own name)");
   wrapped.postedAnnouncements()->AnnounceTo(window.handle());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
