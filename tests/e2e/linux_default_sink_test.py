@@ -54,8 +54,7 @@ PipeWire = sound_servers.PipeWire
 
 def load_sink(server, name, percent):
     """A null sink NAME at PERCENT, not muted; its module's index."""
-    module = server.pactl("load-module", "module-null-sink", f"sink_name={name}").stdout.strip()
-    server.wait(f"the sink {name}", lambda: server.has_sink(name))
+    module = server.add_null_sink(name)
     server.pactl("set-sink-volume", name, f"{percent}%")
     server.pactl("set-sink-mute", name, "0")
     return module

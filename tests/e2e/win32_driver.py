@@ -252,6 +252,12 @@ def geometry(window):
         return None
 
 
+def managed(window):
+    """Whether a window manager manages the window: it has placed it, and may move it."""
+    state = subprocess.run(["xprop", "-id", window, "WM_STATE"], capture_output=True, text=True)
+    return state.returncode == 0 and "window state:" in state.stdout
+
+
 def popups():
     """Geometry of the program's shown windows other than the widget: menus, boxes."""
     widgets = set(visible_windows("--name", "^Form1$"))

@@ -372,14 +372,27 @@ def a_stored_position_off_every_screen_comes_to_the_nearest_edge(widget):
             ((right - 10) * tpp, -20 * tpp, (right - 10, -20), "partly visible: kept as stored")):
         write_position(widget, x, y)
         widget.start()
-        d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}",
-                   lambda: widget.position() == expected, seen=widget.position)
         if expected[1] >= top:
+            d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}",
+                       lambda: widget.position() == expected, seen=widget.position)
+            where = expected
+        else:
+            # Kept as stored, unless a window manager that manages the window pulls
+            # it whole onto the screen itself (openbox does under Wine 10).
+            def reachable():
+                at = widget.position()
+                whole = left <= at[0] <= right - d.SIZE and top <= at[1] <= bottom - d.SIZE
+                return at if at == expected or whole and d.managed(widget.window) else None
+
+            where = d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}, or "
+                               "whole on the screen where a window manager placed it",
+                               reachable, seen=widget.position)
+        if where[1] >= top:
             expect_face(widget, 20)  # drawn, whole, where it can be seen
             exit_by_double_click(widget)
         else:
             exit_by_double_click(widget, *GLYPH)  # the part that is on the screen
-        expect_position_in_twips(widget.settings(), *expected, f"after the start {why}")
+        expect_position_in_twips(widget.settings(), *where, f"after the start {why}")
 
 
 def settings_bytes(widget):
