@@ -11,7 +11,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 from pathlib import Path
@@ -524,14 +523,9 @@ def run_case(name, case, widget, directory):
 def main_of_one_case(usage, name, case, directory_name, **widget_options):
     """The whole main() of a test file with one case against sorami.exe (argv[1]):
     case(widget) runs on a widget of its own; the exit code for ctest."""
-    if len(sys.argv) != 2:
-        print(usage, file=sys.stderr)
-        return 2
-    problem = environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
-    directory = new_directory(directory_name)
-    widget = Widget(os.path.abspath(sys.argv[1]), directory, **widget_options)
-    outcome = run_case(name, lambda: case(widget), widget, directory)
-    print("FAILED" if outcome == "fail" else "PASSED")
-    return 1 if outcome == "fail" else 0
+    def run(exe):
+        directory = new_directory(directory_name)
+        widget = Widget(exe, directory, **widget_options)
+        return 1 if run_case(name, lambda: case(widget), widget, directory) == "fail" else None
+
+    return e2e_env.main(usage, run, environment_problem)

@@ -71,24 +71,21 @@ def hover_does_not_wait_for_a_hung_window(widget, hung):
     w.exit_by_double_click(widget)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
+def run(exe, hung_exe):
     directory = d.new_directory("hung-foreground")
-    widget = d.Widget(os.path.abspath(sys.argv[1]), directory)
-    hung = HungWindow(os.path.abspath(sys.argv[2]), directory)
+    widget = d.Widget(exe, directory)
+    hung = HungWindow(os.path.abspath(hung_exe), directory)
     try:
         outcome = d.run_case("hover_does_not_wait_for_a_hung_window",
                              lambda: hover_does_not_wait_for_a_hung_window(widget, hung), widget,
                              directory)
     finally:
         hung.stop()
-    print("FAILED" if outcome == "fail" else "PASSED")
-    return 1 if outcome == "fail" else 0
+    return 1 if outcome == "fail" else None
+
+
+def main():
+    return e2e_env.main(__doc__, run, d.environment_problem, more=1)
 
 
 if __name__ == "__main__":

@@ -74,16 +74,13 @@ def restart_of_the_sound_server(widget, pulse):
     expect_alive(widget, "at the end")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    problem = d.environment_problem()
-    if not problem and shutil.which("pulseaudio") is None:
-        problem = "pulseaudio is not installed"
-    if problem:
-        return e2e_env.not_here(problem)
+def problem():
+    if shutil.which("pulseaudio") is None:
+        return d.environment_problem() or "pulseaudio is not installed"
+    return d.environment_problem()
+
+
+def run(exe):
     pulse = PrivatePulse()
     saved = {key: os.environ.get(key) for key in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
     os.environ.update(pulse.reach)  # what the widget's Wine process inherits
@@ -106,8 +103,11 @@ def main():
             else:
                 os.environ[key] = value
     shutil.rmtree(directory, ignore_errors=True)
-    print("ok   restart_of_the_sound_server\nPASSED")
-    return 0
+    print("ok   restart_of_the_sound_server")
+
+
+def main():
+    return e2e_env.main(__doc__, run, problem)
 
 
 if __name__ == "__main__":

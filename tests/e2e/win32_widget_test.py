@@ -14,7 +14,6 @@ directory and a screenshot behind and prints their paths.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -650,15 +649,7 @@ def hover_activation_takes_the_foreground_and_comes_back(widget):
         notepad.stop()
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    chosen = sys.argv[2:]
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
+def run(exe, *chosen):
     failed = skipped = 0
     for index, function in enumerate(CASES):
         name = function.__name__
@@ -672,6 +663,10 @@ def main():
     note = f" ({skipped} skipped)" if skipped else ""
     print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
     return 1 if failed else 0
+
+
+def main():
+    return e2e_env.main(__doc__, run, d.environment_problem, more="*")
 
 
 if __name__ == "__main__":
