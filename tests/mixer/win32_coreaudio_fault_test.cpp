@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "core/mixer_entry.h"
-#include "core/widget_app.h"
 #include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
 #include "mixer/win32_coreaudio_driver.h"
@@ -28,6 +27,7 @@
 #include "mixer/win32_winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
+#include "tests/support/whole_widget.h"
 
 // COM interfaces have no virtual destructor; these objects live on the test's stack.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -423,21 +423,16 @@ TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
       auto owned = MakeDriver();
       driver = owned.get();
       MasterMixer master(std::move(owned));
-      ::sorami::testing::RecordingFatal fatal;
-      ::sorami::testing::FakeTimer timer;
-      ::sorami::testing::FakeDesktop desktop;
-      ::sorami::testing::MemoryProfileStore store;
-      SettingsFile settings(store);
-      ASSERT_TRUE(StartMixer(master, fatal));
-      WidgetApp app(master, settings, desktop, timer, fatal);
-      ASSERT_TRUE(app.Load());
+      ::sorami::testing::WholeWidget whole;
+      ASSERT_TRUE(whole.Start(master));
+      WidgetApp& app = *whole.app;
       ASSERT_TRUE(app.widget().display.glyphVisible[7]);
 
       place.fail(*this, hr);
       for (int tick = 0; tick < 3; ++tick) app.widget().PollTick();
       app.MixerAnnounced();
       EXPECT_TRUE(driver->DeviceLost());
-      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_TRUE(whole.fatal.messages.empty());
       EXPECT_TRUE(app.widget().display.glyphVisible[7]) << "the widget keeps what it shows";
 
       // The service is back: whichever endpoint is the default shows.
@@ -448,7 +443,7 @@ TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
       enumerator.MakeDefault(&headphones);
       app.widget().PollTick();
       EXPECT_FALSE(driver->DeviceLost());
-      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_TRUE(whole.fatal.messages.empty());
       EXPECT_TRUE(app.widget().display.glyphVisible[12]);
       window.TakeAnnouncements();
     }
@@ -588,15 +583,11 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   auto owned = MakeDriver();
   driver = owned.get();
   MasterMixer master(std::move(owned));
-  ::sorami::testing::RecordingFatal fatal;
-  ::sorami::testing::FakeTimer timer;
-  ::sorami::testing::FakeDesktop desktop;
-  ::sorami::testing::MemoryProfileStore store;
-  SettingsFile settings(store);
-  ASSERT_TRUE(StartMixer(master, fatal));
+  ::sorami::testing::WholeWidget whole;
+  ASSERT_TRUE(whole.Open(master));
   driver->AnnounceTo(window.handle());
-  WidgetApp app(master, settings, desktop, timer, fatal);
-  ASSERT_TRUE(app.Load());
+  ASSERT_TRUE(whole.Load(master));
+  WidgetApp& app = *whole.app;
   const DisplayModel atSeven = app.widget().display;
   EXPECT_TRUE(atSeven.glyphVisible[7]);
 
@@ -606,14 +597,14 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   app.widget().PollTick();
   app.widget().Wheel(WheelStep::Up);
   app.widget().PollTick();
-  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(whole.fatal.messages.empty());
   EXPECT_TRUE(app.widget().display.glyphVisible[8]) << "the wheel step still shows";
 
   enumerator.MakeDefault(&headphones);
   ASSERT_EQ(window.TakeAnnouncements(), 1);
   app.widget().PollTick();  // the tick after the wheel step's full period
   EXPECT_TRUE(app.widget().display.glyphVisible[12]);
-  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(whole.fatal.messages.empty());
   headphones.endpoint.scalar = ScalarOfLevel(3);
   OnAnotherThread([this] { headphones.endpoint.Notify(nullptr); });
   ASSERT_EQ(window.TakeAnnouncements(), 1);

@@ -10,12 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/mixer_entry.h"
-#include "core/widget_app.h"
 #include "mixer/master_mixer.h"
 #include "mixer/win32_winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
-#include "tests/support/core_fakes.h"
+#include "tests/support/whole_widget.h"
 
 namespace sorami {
 namespace {
@@ -187,30 +185,26 @@ TEST_F(WinmmFaultTest, AnnouncingOpensTheDeviceAgainWithTheWindowAsCallback) {
 TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   auto owned = std::make_unique<WinmmMixerDriver>(kCounted);
   MasterMixer master(std::move(owned));
-  ::sorami::testing::RecordingFatal fatal;
-  ::sorami::testing::FakeTimer timer;
-  ::sorami::testing::FakeDesktop desktop;
-  ::sorami::testing::MemoryProfileStore store;
-  SettingsFile settings(store);
-  ASSERT_TRUE(StartMixer(master, fatal));
+  ::sorami::testing::WholeWidget whole;
+  ASSERT_TRUE(whole.Open(master));
   ASSERT_TRUE(master.Write(5 * 3276));
-  WidgetApp app(master, settings, desktop, timer, fatal);
-  ASSERT_TRUE(app.Load());
-  EXPECT_TRUE(app.widget().display.glyphVisible[5]);
+  ASSERT_TRUE(whole.Load(master));
+  Widget& widget = whole.widget();
+  EXPECT_TRUE(widget.display.glyphVisible[5]);
 
   calls.failure = MMSYSERR_NODRIVER;
-  app.widget().PollTick();
-  app.widget().Wheel(WheelStep::Up);
-  app.widget().MuteBoxClick(0);
-  app.widget().PollTick();
-  EXPECT_TRUE(fatal.messages.empty());
-  EXPECT_TRUE(app.widget().display.glyphVisible[6]) << "the widget keeps what it shows";
+  widget.PollTick();
+  widget.Wheel(WheelStep::Up);
+  widget.MuteBoxClick(0);
+  widget.PollTick();
+  EXPECT_TRUE(whole.fatal.messages.empty());
+  EXPECT_TRUE(widget.display.glyphVisible[6]) << "the widget keeps what it shows";
 
   calls.failure = MMSYSERR_NOERROR;
-  app.widget().PollTick();
-  EXPECT_TRUE(fatal.messages.empty());
-  EXPECT_TRUE(app.widget().display.glyphVisible[5]) << "the writes made while lost were dropped";
-  app.widget().Wheel(WheelStep::Up);
+  widget.PollTick();
+  EXPECT_TRUE(whole.fatal.messages.empty());
+  EXPECT_TRUE(widget.display.glyphVisible[5]) << "the writes made while lost were dropped";
+  widget.Wheel(WheelStep::Up);
   ASSERT_TRUE(master.FindVolume());
   std::int32_t volume = 0;
   ASSERT_TRUE(master.Read(volume));
