@@ -383,8 +383,8 @@ class PipeWire(SoundServer):
                   lambda: self.default_sink() not in (None, "", "@DEFAULT_SINK@"))
 
     def add_null_sink(self, name):
-        # PipeWire 1.4 with WirePlumber 0.5 drops the volume writes to a sink
-        # that has never played; after a moment of silence it takes them.
+        # PipeWire 1.4 drops the volume writes to a node that has no format yet,
+        # as a sink that has never played; a moment of silence gives it one.
         module = super().add_null_sink(name)
         silence = bytes(4 * 480)  # 10 ms of 16-bit stereo at 48 kHz
         run = subprocess.run(["pacat", "--raw", "--format=s16le", "--rate=48000", "--channels=2",

@@ -75,9 +75,10 @@ def restart_of_the_sound_server(widget, pulse):
 
 
 def problem():
-    if shutil.which("pulseaudio") is None:
-        return d.environment_problem() or "pulseaudio is not installed"
-    return d.environment_problem()
+    found = d.environment_problem()
+    if not found and shutil.which("pulseaudio") is None:
+        found = "pulseaudio is not installed"
+    return found
 
 
 def run(exe):
