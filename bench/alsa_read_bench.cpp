@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "mixer/alsa_driver.h"
+#include "mixer/alsa/alsa_driver.h"
 #include "mixer/master_mixer.h"
 
 namespace {

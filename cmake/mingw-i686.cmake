@@ -12,7 +12,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # One section per function and datum, so the linker keeps only what is reached.
 # The program catches no exception: built without them and without unwind
 # tables, it leaves out the runtime's unwinder and the thread library that
-# locks it (shell/win32_runtime.cpp ends the process where the library would throw).
+# locks it (shell/win32/runtime.cpp ends the process where the library would throw).
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables")
 set(CMAKE_CXX_FLAGS_INIT
     "-ffunction-sections -fdata-sections -fno-exceptions -fno-asynchronous-unwind-tables")

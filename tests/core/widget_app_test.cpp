@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/mixer_entry.h"
-#include "mixer/fake_driver.h"
 #include "settings/platform_settings.h"
 #include "tests/settings/temp_dir.h"
 #include "tests/support/core_fakes.h"
+#include "tests/support/fake_driver.h"
 
 namespace sorami {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/mixer_entry.h"
-#include "mixer/fake_driver.h"
 #include "tests/support/core_fakes.h"
+#include "tests/support/fake_driver.h"
 
 namespace sorami {
 namespace {

@@ -1,9 +1,9 @@
 # Linux: the FLTK shell's own logic, and the real widget in an X display
 # against a real sound server.
 sorami_test(linux_shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_shell_test.cpp
-            LIBS sorami_fltk ENV display)
+            LIBS sorami_shell_linux ENV display)
 sorami_test(linux_poll_timer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_poll_timer_test.cpp
-            LIBS sorami_fltk ENV display)
+            LIBS sorami_shell_linux ENV display)
 
 set(widget $<TARGET_FILE:sorami>)
 set(here ${CMAKE_CURRENT_LIST_DIR})

@@ -6,17 +6,19 @@ Usage: linux_desktop_test.py PATH_TO_SORAMI [CASE...]
 
 Each case starts a private Xvfb display (at the resolution it needs), a window
 manager on it (openbox or i3), and where it needs them the desktop's settings
-(xrdb's Xft.dpi, xsettingsd's Net/DoubleClickTime); the widget runs there
-against the test's own PulseAudio (sink "speakers", from private_env) with its
-settings in a fresh XDG_CONFIG_HOME.
-Checks are by the window's place and pixels on the screen, the sink and the
-settings file. Cases: place, doubleclick, scale, unsaved, workspace, menu, fatal,
-drag, about (all by default).
+(xrdb's Xft.dpi, xsettingsd's Net/DoubleClickTime); or a headless sway, whose
+Xwayland serves the widget. The widget runs there against the test's own
+PulseAudio (sink "speakers", from private_env) with its settings in a fresh
+XDG_CONFIG_HOME.
+Checks are by the window's place and pixels on the screen, the manager's tree,
+the sink and the settings file. Cases: place, doubleclick, scale, unsaved,
+workspace, menu, fatal, drag, about, tiling (all by default).
 
 Exits 77 (skipped) when a tool or the sound server is missing, unless
 SORAMI_E2E_REQUIRED is set (as ./test sets it): then that is a failure.
 """
 
+import json
 import os
 import shutil
 import signal
@@ -33,8 +35,10 @@ from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_perc
 FACE = 32
 PANEL = (198, 199, 198)
 TOOLS = ("Xvfb", "openbox", "i3", "i3-msg", "xrdb", "xsettingsd", "xdotool", "xwininfo", "import",
-         "pactl", "xlogo")
+         "pactl", "xlogo", "sway", "swaymsg", "Xwayland", "grim", "xhost", "setpriv")
 MARKER = "sorami-test-marker"
+# Put on a window by a manager's command, to show what its criteria select.
+SELECTED = "sorami-test-selected"
 
 
 class Desktop(private_env.Display):
@@ -65,6 +69,41 @@ class Desktop(private_env.Display):
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], check=True, env=self.env)
+
+    def grab(self, x, y, width, height):
+        return subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                               f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                              check=True, capture_output=True, env=self.env).stdout
+
+    def msg(self, *args):
+        """i3's answer to a command or a -t query, also when it says the command failed."""
+        return json.loads(subprocess.run(["i3-msg", *args], capture_output=True, text=True,
+                                         env=self.env).stdout)
+
+
+class SwayDesktop(private_env.Sway):
+    """A headless sway; its Xwayland is the display that X clients get."""
+
+    def __init__(self, workdir, config):
+        try:
+            super().__init__(workdir, config)
+        except private_env.StartFailure as failure:
+            raise Failure(str(failure))
+
+    def run(self, *args):
+        return out(*args, env=self.env)
+
+    def grab(self, *box):
+        try:
+            return super().grab(*box)
+        except private_env.StartFailure as failure:
+            raise Failure(str(failure))
+
+    def msg(self, *args):
+        try:
+            return super().msg(*args)
+        except private_env.StartFailure as failure:
+            raise Failure(str(failure))
 
 
 class Widget:
@@ -111,11 +150,10 @@ class Widget:
             return first if first == self.geometry() and first[2:] == (side, side) else None
         return wait_for(f"a {side}x{side} window that stays put", probe)
 
-    def pixels(self, side):
-        x, y, _, _ = self.geometry()
-        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
-                              f"{side}x{side}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
-                             check=True, capture_output=True, env=self.desktop.env).stdout
+    def pixels(self, side, where=None):
+        """The picture on the screen at its place, or at `where` (left, top)."""
+        x, y = where or self.geometry()[:2]
+        raw = self.desktop.grab(x, y, side, side)
         if len(raw) != side * side * 3:
             raise Failure(f"screen grab gave {len(raw)} bytes")
         return [[tuple(raw[(r * side + c) * 3:(r * side + c) * 3 + 3]) for c in range(side)]
@@ -615,10 +653,91 @@ def case_about(exe, workdir):
                       "of 96 dpi")
 
 
+def tree_node(tree, window):
+    """The node of an X window in an i3 or sway tree."""
+    if tree.get("window") == int(window):
+        return tree
+    for child in tree.get("nodes", []) + tree.get("floating_nodes", []):
+        if found := tree_node(child, window):
+            return found
+    return None
+
+
+def drawn(widget, where=None):
+    """The widget's picture once its panel and its knob at level 10 show."""
+    def probe():
+        frame = widget.pixels(FACE, where)
+        return (sum(row.count(PANEL) for row in frame) > 200 and
+                frame[14][2] in {(132, 134, 132), (128, 128, 128)} and frame)
+    return wait_for("the panel and the knob at level 10", probe)
+
+
+def case_tiling(exe, workdir):
+    """The README's lines for sway and i3, as they stand: they select the widget, which is
+    32x32, floating and sticky there and drawn as under openbox. Both managers float it
+    for its window type, and i3 makes it sticky because it asks; sway keeps a window
+    sticky only by a rule."""
+    lines = private_env.tiling_wm_lines()
+    rule = next(line for line in lines.splitlines() if line.startswith("for_window"))
+    criteria = rule[len("for_window "):rule.index("]") + 1]
+    config = tempfile.mkdtemp(dir=workdir, prefix="tiling-config-")
+    reset_sink()
+    write_ini(config, 1500, 1500)
+    desktop = Desktop(workdir, "openbox")
+    try:
+        widget = Widget(exe, desktop, config)
+        try:
+            widget.settled(FACE)
+            reference = drawn(widget)
+            widget.close()
+        finally:
+            widget.kill()
+    finally:
+        desktop.stop()
+
+    for wm in ("i3", "sway"):
+        wmdir = os.path.join(workdir, f"tiling-{wm}")
+        os.makedirs(wmdir)
+        # i3's configuration is the README's lines already (private_env).
+        desktop = Desktop(wmdir, "i3") if wm == "i3" else SwayDesktop(wmdir, lines)
+        try:
+            widget = Widget(exe, desktop, config)
+            try:
+                def shown():
+                    node = tree_node(desktop.msg("-t", "get_tree"), widget.window)
+                    box = node and node["window_rect"]
+                    return box and (box["width"], box["height"]) == (FACE, FACE) and node
+                try:
+                    node = wait_for(f"{wm}: a {FACE}x{FACE} window in its tree", shown)
+                except Failure as failure:
+                    node = tree_node(desktop.msg("-t", "get_tree"), widget.window)
+                    raise Failure(f"{failure}; the widget's node: {node}")
+                floating = (node["floating"] in ("auto_on", "user_on") if wm == "i3"
+                            else node["type"] == "floating_con")
+                if not floating or node["sticky"] is not True:
+                    raise Failure(f"{wm}: the widget is not floating and sticky: {node}")
+                answer = desktop.msg(f"{criteria} mark --add {SELECTED}")
+                node = tree_node(desktop.msg("-t", "get_tree"), widget.window)
+                if SELECTED not in node.get("marks", []):
+                    raise Failure(f"{wm}: {criteria} does not select the widget: {answer}")
+                where = (node["rect"]["x"] + node["window_rect"]["x"],
+                         node["rect"]["y"] + node["window_rect"]["y"])
+                frame = drawn(widget, where)
+                if frame != reference:
+                    wrong = sum(a != b for row, ref in zip(frame, reference)
+                                for a, b in zip(row, ref))
+                    raise Failure(f"{wm}: {wrong} pixels differ from the picture under openbox")
+                widget.close()
+            finally:
+                widget.kill()
+        finally:
+            desktop.stop()
+
+
 CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_scale,
          "unsaved": case_unsaved, "workspace": case_workspace, "menu": case_menu,
          "fatal": case_fatal, "drag": case_drag,
-         "about": case_about}
+         "about": case_about, "tiling": case_tiling}
 
 
 def run(exe, *names):

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/fltk_poll_timer.h"
+#include "shell/linux/poll_timer.h"
 
 namespace sorami {
 namespace {

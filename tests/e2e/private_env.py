@@ -43,7 +43,9 @@ import contextlib
 import ctypes
 import fcntl
 import hashlib
+import json
 import os
+import pwd
 import re
 import select
 import shutil
@@ -51,6 +53,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 from pathlib import Path
 
@@ -178,8 +181,8 @@ class Display(_Processes):
             args = ["openbox", "--sm-disable"]
         elif wm == "i3":
             config = home / "i3.conf"
-            # A tiling manager as a widget's user has it: the widget floats.
-            config.write_text('for_window [class="sorami"] floating enable\n')
+            # A tiling manager as a widget's user has it.
+            config.write_text(tiling_wm_lines())
             args = ["i3", "-c", str(config)]
         else:
             raise ValueError(f"unknown window manager {wm!r}")
@@ -213,6 +216,98 @@ class Display(_Processes):
                 return
             if manager.poll() is not None or time.monotonic() > deadline:
                 raise StartFailure(f"{wm} did not map a window; see {log}")
+
+
+def tiling_wm_lines():
+    """The lines that the README gives for sway's and i3's configuration, as they stand there."""
+    text = (ROOT / "README.md").read_text()
+    after = text[text.index("~/.config/i3/config`:"):]
+    block = re.search(r"^( *)```\n(.*?)^\1```", after, re.M | re.S)
+    return textwrap.dedent(block.group(2))
+
+
+class Sway(_Processes):
+    """A headless sway with its Xwayland, in a home and runtime directory of their own.
+
+    sway refuses to run as root, so as root it runs as nobody. The Xwayland display
+    serves only sway's user at first: sway's own xhost lets this process's user in.
+    env is os.environ (or base) with DISPLAY set to that display, for X clients;
+    msg() asks sway (swaymsg), grab() takes a picture of the screen (grim)."""
+
+    def __init__(self, workdir, config, base=None):
+        super().__init__(workdir)
+        # A short path: a socket's name has a length limit.
+        self.home = Path(tempfile.mkdtemp(prefix="sorami-sway-"))
+        try:
+            self._start(config, dict(os.environ if base is None else base))
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self, config, base):
+        runtime = self.home / "run"
+        runtime.mkdir(mode=0o700)
+        (self.home / "config").write_text(config)
+        command = ["sway", "-c", str(self.home / "config")]
+        if os.geteuid() == 0:
+            try:
+                user = pwd.getpwnam("nobody")
+            except KeyError:
+                raise StartFailure("no user nobody to run sway as")
+            for path in (self.home, runtime, self.home / "config"):
+                os.chown(path, user.pw_uid, user.pw_gid)
+            # The parent-death signal is cleared when the user changes: kept by setpriv.
+            command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
+                       "--clear-groups", "--pdeathsig", "keep", "--"] + command
+        os.chmod(self.home, 0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.home),
+               "XDG_RUNTIME_DIR": str(runtime), "WLR_BACKENDS": "headless",
+               "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
+        sway, log = self.start("sway", command, env)
+
+        def sockets():
+            if sway.poll() is not None:
+                raise StartFailure(f"sway ended with {sway.returncode}; see {log}")
+            ipc = list(runtime.glob("sway-ipc.*.sock"))
+            wayland = [p for p in runtime.glob("wayland-*") if not p.name.endswith(".lock")]
+            return ipc and wayland and (ipc[0], wayland[0])
+        self.socket, wayland = _wait("sway's sockets", sockets, 20, log)
+        self.wayland_env = dict(os.environ, XDG_RUNTIME_DIR=str(runtime),
+                                WAYLAND_DISPLAY=wayland.name)
+        # Started by sway, the command has its environment and its user; no ';' or ','
+        # in it, which sway takes as the end of a command.
+        me = pwd.getpwuid(os.geteuid()).pw_name
+        said, display = self.home / "xhost.log", self.home / "display"
+        self.msg("exec", f"xhost +si:localuser:{me} >{said} 2>&1 && printenv DISPLAY "
+                         f">{display}.new && mv {display}.new {display}")
+        _wait("sway's Xwayland to let this user in", lambda: display.exists() or (
+            sway.poll() is not None), 20, said)
+        if not display.exists():
+            raise StartFailure(f"sway ended with {sway.returncode}; see {log}")
+        self.env = dict(base, DISPLAY=display.read_text().strip())
+
+    def msg(self, *args):
+        """sway's answer to a command or a -t query, also when it says the command failed."""
+        answer = subprocess.run(["swaymsg", "-s", str(self.socket), "-r", *args],
+                                capture_output=True, text=True)
+        try:
+            return json.loads(answer.stdout)
+        except ValueError:
+            raise StartFailure(f"swaymsg {' '.join(args)}: exit {answer.returncode}: "
+                               f"{answer.stderr.strip()}")
+
+    def grab(self, x, y, width, height):
+        """The screen's pixels in that box: RGB bytes, row by row."""
+        ppm = subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", "-"],
+                             capture_output=True, env=self.wayland_env)
+        header = f"P6\n{width} {height}\n255\n".encode()
+        if ppm.returncode != 0 or not ppm.stdout.startswith(header):
+            raise StartFailure(f"grim: exit {ppm.returncode}: {ppm.stderr.decode().strip()}")
+        return ppm.stdout[len(header):]
+
+    def stop(self):
+        super().stop()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 class Pulse:

@@ -18,7 +18,7 @@ sorami_e2e_test(e2e_win32_sound_server ENV display wm pulse wine TIMEOUT 300 COS
 # The widget whose master volume goes away while it runs: one fatal box.
 add_executable(win32_failing_tick WIN32 ${here}/win32_failing_tick.cpp
                                         $<TARGET_OBJECTS:sorami_art_rc>)
-target_link_libraries(win32_failing_tick PRIVATE sorami_win32_shell)
+target_link_libraries(win32_failing_tick PRIVATE sorami_shell_win32 sorami_test_support)
 sorami_warnings(win32_failing_tick)
 sorami_e2e_test(e2e_win32_fatal_box ENV display wm pulse wine TIMEOUT 120 COST 15
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_fatal_box_test.py
@@ -26,7 +26,7 @@ sorami_e2e_test(e2e_win32_fatal_box ENV display wm pulse wine TIMEOUT 120 COST 1
 # The widget on a monitor of its own DPI, then moved to another.
 add_executable(win32_monitor_dpi WIN32 ${here}/win32_monitor_dpi.cpp
                                        $<TARGET_OBJECTS:sorami_art_rc>)
-target_link_libraries(win32_monitor_dpi PRIVATE sorami_win32_shell)
+target_link_libraries(win32_monitor_dpi PRIVATE sorami_shell_win32)
 sorami_warnings(win32_monitor_dpi)
 sorami_e2e_test(e2e_win32_monitor_dpi ENV display wm pulse wine TIMEOUT 180 COST 20
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_monitor_dpi_test.py

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "mixer/fake_driver.h"
-#include "shell/win32_app.h"
+#include "shell/win32/app.h"
+#include "tests/support/fake_driver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mixer/platform_driver.h"
-#include "shell/win32_app.h"
+#include "shell/win32/app.h"
 
 namespace {
 

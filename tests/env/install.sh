@@ -46,6 +46,9 @@ wine64                      test
 libasound2-plugins:i386     test
 openbox                     test
 i3-wm                       test
+sway                        test
+xwayland                    test
+grim                        test
 xsettingsd                  test
 x11-xserver-utils           test
 pulseaudio                  test

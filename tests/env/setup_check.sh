@@ -39,8 +39,8 @@ step() {
 added_matching() { grep -E "^($1)(:[a-z0-9]+)?\$" <<<"$added" | tr '\n' ' '; }
 
 sound_servers='pulseaudio|pipewire|pipewire-bin|pipewire-pulse|wireplumber|jackd2?'
-window_managers='openbox|i3-wm|i3|x-window-manager'
-test_tools='xvfb|xdotool|imagemagick|googletest|libgtest-dev|libgmock-dev|clang|lintian|x11-apps|xsettingsd|dbus'
+window_managers='openbox|i3-wm|i3|sway|x-window-manager'
+test_tools='xvfb|xwayland|grim|xdotool|imagemagick|googletest|libgtest-dev|libgmock-dev|clang|lintian|x11-apps|xsettingsd|dbus'
 wine_packages='wine|wine32|wine64|libwine'
 
 step run ./run

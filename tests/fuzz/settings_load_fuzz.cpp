@@ -20,11 +20,11 @@
 #include "core/mixer_entry.h"
 #include "core/twips.h"
 #include "core/widget_app.h"
-#include "mixer/fake_driver.h"
 #include "settings/portable_profile_store.h"
 #include "settings/profile_text.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/core_fakes.h"
+#include "tests/support/fake_driver.h"
 
 namespace sorami::fuzz {
 namespace {

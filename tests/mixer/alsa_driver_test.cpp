@@ -1,6 +1,6 @@
 // The ALSA driver against the real sound server: a PulseAudio null sink
 // "speakers" reached through ALSA's default device.
-#include "mixer/alsa_driver.h"
+#include "mixer/alsa/alsa_driver.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "mixer/master_mixer.h"
-#include "shell/fltk_mixer_watch.h"
+#include "shell/linux/mixer_watch.h"
 
 namespace sorami {
 namespace {

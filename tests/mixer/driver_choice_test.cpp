@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "mixer/fake_driver.h"
 #include "mixer/master_mixer.h"
+#include "tests/support/fake_driver.h"
 
 namespace sorami {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "mixer/fake_driver.h"
 #include "mixer/mixer_start.h"
+#include "tests/support/fake_driver.h"
 
 namespace sorami {
 namespace {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "mixer/pulse_default_sink.h"
-#include "mixer/pulse_mainloop.h"
-#include "mixer/pulse_volume.h"
+#include "mixer/pulse/default_sink.h"
+#include "mixer/pulse/mainloop.h"
+#include "mixer/pulse/volume.h"
 
 namespace sorami {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
-#include "mixer/win32_coreaudio_driver.h"
-#include "mixer/win32_winmm_driver.h"
+#include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/winmm_driver.h"
 
 namespace sorami {
 namespace {

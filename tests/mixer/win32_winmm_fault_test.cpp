@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "mixer/master_mixer.h"
-#include "mixer/win32_winmm_driver.h"
+#include "mixer/win32/winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/whole_widget.h"
 

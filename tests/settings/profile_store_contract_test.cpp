@@ -14,7 +14,7 @@
 #include "settings/profile_store.h"
 #include "tests/settings/temp_dir.h"
 #ifdef _WIN32
-#include "settings/win32_profile_store.h"
+#include "settings/win32/profile_store.h"
 #endif
 
 namespace sorami {

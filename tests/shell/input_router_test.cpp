@@ -11,8 +11,8 @@
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/fake_driver.h"
 #include "tests/support/core_fakes.h"
+#include "tests/support/fake_driver.h"
 
 namespace sorami {
 namespace {

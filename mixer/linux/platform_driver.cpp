@@ -1,0 +1,18 @@
+#include "mixer/platform_driver.h"
+
+#include <memory>
+
+#include "mixer/alsa/alsa_driver.h"
+#include "mixer/driver_choice.h"
+#include "mixer/pulse/pulse_driver.h"
+
+namespace sorami {
+
+// The sound server's default sink where the session has a server (waited for
+// up to 10 s), else ALSA's simple mixer over its default device.
+std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
+  return ChooseMixerDriver(
+      {MakePulseMixerDriver, [] { return std::make_unique<AlsaMixerDriver>(); }});
+}
+
+}  // namespace sorami

@@ -1,0 +1,304 @@
+#include "mixer/pulse/default_sink.h"
+
+#include <pulse/error.h>
+#include <pulse/timeval.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <utility>
+
+#include "mixer/pulse/server_socket.h"
+#include "mixer/pulse/volume.h"
+
+namespace sorami {
+
+namespace {
+
+constexpr const char* kClientName = "sorami";
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string Parent(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+PulseDefaultSink::~PulseDefaultSink() {
+  pa_mainloop_api* api = loop_.api();
+  if (retry_ != nullptr) api->time_free(retry_);
+  UnwatchServerDirectory();
+  DropContext();
+}
+
+void PulseDefaultSink::Connect() {
+  if (context_ != nullptr) return;
+  if (!wanted_) {
+    wanted_ = true;
+    policy_.NotYetConnected(ReconnectPolicy::Clock::now());
+  }
+  ready_ = serverKnown_ = sinkKnown_ = false;
+  context_ = pa_context_new(loop_.api(), kClientName);
+  if (context_ == nullptr) {
+    failure_ = "the client library could not make a connection";
+    ScheduleRetry();
+    return;
+  }
+  pa_context_set_state_callback(context_, &OnState, this);
+  // Never start a server behind the session's back: its own start is awaited.
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Lost();
+}
+
+void PulseDefaultSink::DropContext() {
+  if (context_ == nullptr) return;
+  pa_context_set_state_callback(context_, nullptr, nullptr);
+  pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+  pa_context_disconnect(context_);
+  pa_context_unref(context_);
+  context_ = nullptr;
+  ready_ = false;
+}
+
+void PulseDefaultSink::OnState(pa_context* context, void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+      sink.Ready();
+      break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+      sink.Lost();
+      break;
+    default:
+      break;
+  }
+}
+
+void PulseDefaultSink::Ready() {
+  ready_ = true;
+  failure_.clear();
+  policy_.Reconnected(ReconnectPolicy::Clock::now());
+  UnwatchServerDirectory();
+  pa_context_set_subscribe_callback(context_, &OnEvent, this);
+  const auto mask =
+      static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+  Started(pa_context_subscribe(context_, mask, nullptr, nullptr));
+  AskServer();
+}
+
+// The values shown stay as they were; writes are dropped until the server
+// is back, and a new connection is tried after a growing wait.
+void PulseDefaultSink::Lost() {
+  if (context_ != nullptr) {
+    const int error = pa_context_errno(context_);
+    failure_ = error != 0 ? pa_strerror(error) : "the connection ended";
+  }
+  if (retry_ != nullptr) return;  // this failure is taken in already
+  // A connection that worked is tried again at once; a failed attempt waits longer.
+  const auto now = ReconnectPolicy::Clock::now();
+  if (ready_) {
+    policy_.Lost(now);
+  } else {
+    policy_.AttemptFailed(now);
+  }
+  ready_ = false;
+  sink_.reset();
+  ScheduleRetry();
+  WatchServerDirectory();
+}
+
+void PulseDefaultSink::ScheduleRetry() {
+  if (retry_ != nullptr) return;
+  timeval when{};
+  const auto wait = policy_.UntilAttempt(ReconnectPolicy::Clock::now());
+  pa_timeval_add(
+      pa_gettimeofday(&when),
+      static_cast<pa_usec_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
+  retry_ = loop_.api()->time_new(loop_.api(), &when, &OnRetry, this);
+}
+
+// The failed context is let go here, from the loop, not inside its own callback.
+void PulseDefaultSink::OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                               void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  api->time_free(event);
+  sink.retry_ = nullptr;
+  sink.DropContext();
+  sink.Connect();
+}
+
+void PulseDefaultSink::WatchServerDirectory() {
+  if (directoryWatch_ >= 0) return;
+  const std::string socket = PulseServerSocket();
+  if (socket.empty()) return;
+  std::string directory = Parent(socket);
+  // A server that never ran here may not have made its directory yet.
+  if (!IsDirectory(directory)) directory = Parent(directory);
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return;
+  if (inotify_add_watch(fd, directory.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+    close(fd);
+    return;
+  }
+  directoryWatch_ = fd;
+  directoryEvent_ =
+      loop_.api()->io_new(loop_.api(), fd, PA_IO_EVENT_INPUT, &OnServerDirectory, this);
+}
+
+void PulseDefaultSink::UnwatchServerDirectory() {
+  if (directoryEvent_ != nullptr) loop_.api()->io_free(directoryEvent_);
+  directoryEvent_ = nullptr;
+  if (directoryWatch_ >= 0) close(directoryWatch_);
+  directoryWatch_ = -1;
+}
+
+// Something appeared beside the socket: the server may be back, so the next
+// attempt is made now and the waits start short again.
+void PulseDefaultSink::OnServerDirectory(pa_mainloop_api* api, pa_io_event*, int fd,
+                                         pa_io_event_flags_t, void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  std::array<char, 4096> drained{};
+  while (read(fd, drained.data(), drained.size()) > 0) {
+  }
+  if (sink.ready_) return;
+  sink.policy_.Lost(ReconnectPolicy::Clock::now());
+  // An attempt under way is left to finish.
+  if (sink.context_ != nullptr && PA_CONTEXT_IS_GOOD(pa_context_get_state(sink.context_))) return;
+  if (sink.retry_ != nullptr) {
+    api->time_free(sink.retry_);
+    sink.retry_ = nullptr;
+  }
+  sink.DropContext();
+  sink.Connect();
+}
+
+bool PulseDefaultSink::Started(pa_operation* operation) {
+  if (operation == nullptr) return false;
+  pa_operation_unref(operation);
+  return true;
+}
+
+void PulseDefaultSink::AskServer() {
+  Started(pa_context_get_server_info(context_, &OnServerInfo, this));
+}
+
+void PulseDefaultSink::AskSink(std::uint32_t index) {
+  Started(pa_context_get_sink_info_by_index(context_, index, &OnSinkInfo, this));
+}
+
+void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
+                               void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+  const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+    sink.AskServer();  // the default may have changed
+    return;
+  }
+  if (facility != PA_SUBSCRIPTION_EVENT_SINK) return;
+  const bool ours = sink.sink_ && sink.sink_->index == index;
+  if (kind == PA_SUBSCRIPTION_EVENT_REMOVE && ours) {
+    // Keep showing what it last held; the server names its new default.
+    sink.sink_.reset();
+    sink.AskServer();
+  } else if (kind == PA_SUBSCRIPTION_EVENT_NEW && !sink.sink_) {
+    sink.AskServer();
+  } else if (kind == PA_SUBSCRIPTION_EVENT_CHANGE && ours) {
+    sink.AskSink(index);
+  }
+}
+
+void PulseDefaultSink::OnServerInfo(pa_context* context, const pa_server_info* info, void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  if (info == nullptr || context != sink.context_) return;
+  sink.serverKnown_ = true;
+  sink.defaultName_ = info->default_sink_name != nullptr ? info->default_sink_name : "";
+  if (sink.sink_ && sink.sink_->name == sink.defaultName_) {
+    sink.sinkKnown_ = true;
+    return;
+  }
+  if (sink.defaultName_.empty() || !Started(pa_context_get_sink_info_by_name(
+                                       context, sink.defaultName_.c_str(), &OnSinkInfo, self))) {
+    Started(pa_context_get_sink_info_list(context, &OnFirstSink, self));
+  }
+}
+
+void PulseDefaultSink::OnSinkInfo(pa_context* context, const pa_sink_info* info, int eol,
+                                  void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  if (context != sink.context_) return;
+  if (eol < 0) {
+    // The named default is not there (yet): any sink that is serves until
+    // the server names another.
+    Started(pa_context_get_sink_info_list(context, &OnFirstSink, self));
+    return;
+  }
+  if (info == nullptr) return;
+  const bool isDefault = sink.defaultName_ == info->name;
+  const bool ours = sink.sink_ && sink.sink_->index == info->index;
+  if (isDefault || ours) sink.Adopt(*info);
+}
+
+void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info, int eol,
+                                   void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  if (context != sink.context_) return;
+  if (eol != 0) {
+    if (!sink.sink_) sink.NoSink();
+    return;
+  }
+  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.Adopt(*info);
+}
+
+void PulseDefaultSink::Adopt(const pa_sink_info& info) {
+  if (!sink_ || sink_->index != info.index) {
+    sink_.emplace(Sink{info.index, info.name, info.volume});
+  } else {
+    sink_->channels = info.volume;
+  }
+  sinkKnown_ = true;
+  Show(MasterVolume(info.volume), info.mute != 0);
+}
+
+void PulseDefaultSink::NoSink() {
+  sink_.reset();
+  sinkKnown_ = true;
+}
+
+void PulseDefaultSink::Show(std::int32_t volume, bool muted) {
+  if (volume == volume_ && muted == muted_) return;
+  volume_ = volume;
+  muted_ = muted;
+  if (changed_) changed_();
+}
+
+bool PulseDefaultSink::SetVolume(std::int32_t volume) {
+  if (!hasSink()) return false;
+  const pa_cvolume scaled = ScaledTo(sink_->channels, volume);
+  if (!Started(
+          pa_context_set_sink_volume_by_index(context_, sink_->index, &scaled, nullptr, nullptr))) {
+    return false;
+  }
+  // What the server will announce; a poll before it does shows it already.
+  sink_->channels = scaled;
+  volume_ = MasterVolume(scaled);
+  return true;
+}
+
+bool PulseDefaultSink::SetMute(bool muted) {
+  if (!hasSink()) return false;
+  if (!Started(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, nullptr,
+                                                 nullptr))) {
+    return false;
+  }
+  muted_ = muted;
+  return true;
+}
+
+}  // namespace sorami

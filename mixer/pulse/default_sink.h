@@ -1,0 +1,109 @@
+// The sound server's default sink as it is now: a connection over libpulse
+// that hears every change the server announces (a new default, a volume or
+// mute set elsewhere, a sink removed or added) and keeps what it last
+// announced, so reading costs no call to the server. When the server goes
+// away it reconnects by itself.
+#pragma once
+
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "mixer/pulse/mainloop.h"
+#include "mixer/reconnect_policy.h"
+
+namespace sorami {
+
+// A lost server is tried again at once, then after 0.2, 0.4, 0.8, 1.6 and
+// every 2 s: soon, and never busy.
+inline constexpr ReconnectPolicy::Timing kPulseReconnectTiming{
+    .firstDelay = std::chrono::milliseconds(200), .longestDelay = std::chrono::seconds(2)};
+
+class PulseDefaultSink {
+ public:
+  explicit PulseDefaultSink(PulseMainloop& loop) : loop_(loop) {}
+  ~PulseDefaultSink();
+  PulseDefaultSink(const PulseDefaultSink&) = delete;
+  PulseDefaultSink& operator=(const PulseDefaultSink&) = delete;
+
+  // CHANGED runs whenever what volume() or muted() give has changed.
+  void OnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+  // Starts reaching the server; from then on a lost server is reconnected to.
+  void Connect();
+
+  // Connected, and the server has said which sink is its default (or that it
+  // has none) and what that sink holds.
+  bool known() const { return connected() && serverKnown_ && sinkKnown_; }
+  bool connected() const { return ready_; }
+  bool hasSink() const { return connected() && sink_.has_value(); }
+  // The last announced values; kept while there is no sink or no server.
+  std::int32_t volume() const { return volume_; }
+  bool muted() const { return muted_; }
+
+  // Writes to the default sink; false (the write dropped) while there is none.
+  bool SetVolume(std::int32_t volume);
+  bool SetMute(bool muted);
+
+  // Why the last attempt to reach the server failed, in the library's words.
+  std::string_view failure() const { return failure_; }
+
+ private:
+  struct Sink {
+    std::uint32_t index;
+    std::string name;
+    pa_cvolume channels;
+  };
+
+  static void OnState(pa_context* context, void* self);
+  static void OnEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
+                      void* self);
+  static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self);
+  static void OnSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* self);
+  static void OnFirstSink(pa_context* context, const pa_sink_info* info, int eol, void* self);
+  static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
+                      void* self);
+  static void OnServerDirectory(pa_mainloop_api* api, pa_io_event* event, int fd,
+                                pa_io_event_flags_t flags, void* self);
+
+  void Ready();
+  void Lost();
+  void ScheduleRetry();
+  void DropContext();
+  void AskServer();
+  void AskSink(std::uint32_t index);
+  void Adopt(const pa_sink_info& info);
+  void NoSink();
+  void Show(std::int32_t volume, bool muted);
+  void WatchServerDirectory();
+  void UnwatchServerDirectory();
+  // The operation a request started is not waited on.
+  static bool Started(pa_operation* operation);
+
+  PulseMainloop& loop_;
+  std::function<void()> changed_;
+  pa_context* context_ = nullptr;
+  bool ready_ = false;
+  bool serverKnown_ = false;
+  bool sinkKnown_ = false;
+  std::string defaultName_;  // the server's default sink, as it last said
+  std::optional<Sink> sink_;
+  std::int32_t volume_ = 0;
+  bool muted_ = false;
+  std::string failure_;
+  bool wanted_ = false;  // Connect was called: from then on, always reconnect
+  ReconnectPolicy policy_{kPulseReconnectTiming};
+  pa_time_event* retry_ = nullptr;
+  // While the server is away, the directory of its socket is watched, so
+  // that its return is noticed at once rather than at the next attempt.
+  int directoryWatch_ = -1;
+  pa_io_event* directoryEvent_ = nullptr;
+};
+
+}  // namespace sorami

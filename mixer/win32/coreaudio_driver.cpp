@@ -1,0 +1,344 @@
+#include "mixer/win32/coreaudio_driver.h"
+
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>
+#include <objbase.h>
+#include <mmdeviceapi.h>
+#include <audioclient.h>
+#include <endpointvolume.h>
+// clang-format on
+
+#include <atomic>
+#include <utility>
+
+#include "mixer/endpoint_scale.h"
+#include "mixer/win32/mixer_announcer.h"
+
+namespace sorami {
+
+namespace {
+
+// Owns one reference to a COM interface.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { Reset(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      p_ = std::exchange(other.p_, nullptr);
+    }
+    return *this;
+  }
+
+  void Reset() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
+  // For out-parameters: drops what is held, then lets the call fill it.
+  T** Put() {
+    Reset();
+    return &p_;
+  }
+  void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for this (the user-interface) thread, undone only if this call did it.
+class ComApartment {
+ public:
+  ComApartment() {
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // S_FALSE: already initialised the same way, still counted. RPC_E_CHANGED_MODE:
+    // someone chose another model; COM is usable, but the count is not ours.
+    owned_ = SUCCEEDED(hr);
+    usable_ = owned_ || hr == RPC_E_CHANGED_MODE;
+  }
+  ~ComApartment() {
+    if (owned_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  bool usable() const { return usable_; }
+
+ private:
+  bool owned_ = false;
+  bool usable_ = false;
+};
+
+// COM interfaces have no virtual destructor by design; the object deletes itself.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+// What the endpoint and the enumerator report from their own threads. It only
+// sets flags and posts to the window: the widget is the window thread's alone.
+class Notifications final : public IMMNotificationClient, public IAudioEndpointVolumeCallback {
+ public:
+  static ComPtr<Notifications> Create() {
+    ComPtr<Notifications> made;
+    *made.Put() = std::make_unique<Notifications>().release();  // COM's count owns it now
+    return made;
+  }
+
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;  // the last holder may be the system's thread
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IMMNotificationClient))) {
+      *out = static_cast<IMMNotificationClient*>(this);
+    } else if (IsEqualIID(iid, __uuidof(IAudioEndpointVolumeCallback))) {
+      *out = static_cast<IAudioEndpointVolumeCallback*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
+    if (flow == eRender && role == eConsole) EndpointChanged();
+    return S_OK;
+  }
+  // The device in use may be the one disabled, unplugged or removed.
+  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override {
+    EndpointChanged();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override {
+    EndpointChanged();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override {
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE OnNotify(PAUDIO_VOLUME_NOTIFICATION_DATA data) override {
+    // The widget's own writes need no announcement: it shows them already.
+    if (data && IsEqualGUID(data->guidEventContext, ownChanges_)) return S_OK;
+    Announce();
+    return S_OK;
+  }
+
+  void SetWindow(HWND window) { window_ = window; }
+  void SetOwnChanges(const GUID& context) { ownChanges_ = context; }
+  const GUID* OwnChanges() const { return &ownChanges_; }
+  // True once after the default endpoint changed.
+  bool TakeEndpointChanged() { return endpointChanged_.exchange(false); }
+  // A lookup is under way: what was announced so far is about to be read,
+  // so the next change needs a message of its own.
+  void Seen() { posted_ = false; }
+
+ private:
+  void EndpointChanged() {
+    endpointChanged_ = true;
+    Announce();
+  }
+  // One message until the window's thread has looked: a burst of changes
+  // (someone dragging the system's slider) is one poll, not dozens.
+  void Announce() {
+    const HWND window = window_;
+    if (!window || posted_.exchange(true)) return;
+    if (!PostMessageW(window, win32::kMixerChangedMessage, 0, 0)) posted_ = false;
+  }
+
+  std::atomic<ULONG> references_{1};
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> endpointChanged_{false};
+  std::atomic<bool> posted_{false};
+  GUID ownChanges_{};  // set before any registration, read-only afterwards
+};
+#pragma GCC diagnostic pop
+
+// Failures that mean "no endpoint now": none is the default, the one held was
+// unplugged or disabled, or the audio service is stopped.
+bool EndpointGone(HRESULT hr) {
+  return hr == E_NOTFOUND || hr == AUDCLNT_E_DEVICE_INVALIDATED ||
+         hr == AUDCLNT_E_SERVICE_NOT_RUNNING;
+}
+
+HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
+  // Fails on systems before Vista, which have no endpoint API.
+  return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                          __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator));
+}
+
+}  // namespace
+
+struct CoreAudioMixerDriver::State {
+  State() : notifications(Notifications::Create()) {
+    GUID context{};
+    CoCreateGuid(&context);  // per driver: another copy's writes are news to this one
+    notifications->SetOwnChanges(context);
+  }
+
+  // Releases the endpoint; the next lookup resolves the default one again.
+  void DropEndpoint() {
+    if (volume && volumeNotifies) volume->UnregisterControlChangeNotify(notifications.get());
+    volumeNotifies = false;
+    volume.Reset();
+  }
+  void StopFollowing() {
+    DropEndpoint();
+    if (enumerator && followsDefault) {
+      enumerator->UnregisterEndpointNotificationCallback(notifications.get());
+    }
+    followsDefault = false;
+  }
+  bool Resolve() {
+    ComPtr<IMMDevice> device;
+    HRESULT hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put());
+    if (SUCCEEDED(hr)) {
+      hr = device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
+                            volume.PutVoid());
+    }
+    if (FAILED(hr) || !volume) {
+      volume.Reset();
+      lost = answered || EndpointGone(hr);
+      return false;
+    }
+    lost = false;
+    answered = true;
+    // Without the enumerator's word on a new default, the endpoint is not kept,
+    // so it need not tell of its changes either.
+    if (followsDefault) {
+      volumeNotifies = SUCCEEDED(volume->RegisterControlChangeNotify(notifications.get()));
+    }
+    return true;
+  }
+  // A call on the endpoint failed: drop it, and remember why.
+  void Failed(HRESULT hr) {
+    DropEndpoint();
+    if (answered || EndpointGone(hr)) lost = true;
+  }
+
+  // Declared first so that it is undone after every interface below is released.
+  ComApartment apartment;
+  ComPtr<Notifications> notifications;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  bool followsDefault = false;  // the enumerator tells of a new default device
+  ComPtr<IAudioEndpointVolume> volume;
+  bool volumeNotifies = false;  // the endpoint tells of volume and mute changes
+  bool lost = false;
+  // An endpoint has answered since the open: any failure from now on passes.
+  bool answered = false;
+};
+
+CoreAudioMixerDriver::CoreAudioMixerDriver() : CoreAudioMixerDriver(SystemEnumerator) {}
+CoreAudioMixerDriver::CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator)
+    : makeEnumerator_(std::move(makeEnumerator)) {}
+CoreAudioMixerDriver::~CoreAudioMixerDriver() {
+  Close();
+}
+
+bool CoreAudioMixerDriver::Open() {
+  // The apartment is entered once, at the first open, and kept for the driver's life.
+  if (!state_) state_ = std::make_unique<State>();
+  if (!state_->apartment.usable()) return false;
+  state_->DropEndpoint();
+  state_->lost = state_->answered = false;
+  if (!state_->enumerator && FAILED(makeEnumerator_(state_->enumerator.Put()))) {
+    state_->enumerator.Reset();
+    return false;
+  }
+  if (!state_->followsDefault) {
+    state_->followsDefault = SUCCEEDED(
+        state_->enumerator->RegisterEndpointNotificationCallback(state_->notifications.get()));
+  }
+  state_->notifications->TakeEndpointChanged();  // the first lookup resolves anyway
+  return true;
+}
+
+void CoreAudioMixerDriver::Close() {
+  if (!state_) return;
+  state_->StopFollowing();
+  state_->enumerator.Reset();
+  state_->lost = false;
+}
+
+bool CoreAudioMixerDriver::DeviceLost() const {
+  return state_ && state_->lost;
+}
+
+void CoreAudioMixerDriver::AnnounceTo(void* window) {
+  if (!state_) state_ = std::make_unique<State>();
+  state_->notifications->SetWindow(static_cast<HWND>(window));
+}
+
+bool CoreAudioMixerDriver::FindEndpoint() {
+  if (!state_ || !state_->enumerator) return false;
+  state_->notifications->Seen();
+  if (state_->notifications->TakeEndpointChanged() || !state_->followsDefault) {
+    state_->DropEndpoint();
+  }
+  return state_->volume || state_->Resolve();
+}
+
+std::optional<VolumeRange> CoreAudioMixerDriver::FindVolume() {
+  if (!FindEndpoint()) return std::nullopt;
+  return VolumeRange{0, kEndpointVolumeMax};
+}
+
+bool CoreAudioMixerDriver::FindMute() {
+  return FindEndpoint();
+}
+
+bool CoreAudioMixerDriver::ReadVolume(std::int32_t& value) {
+  if (!state_ || !state_->volume) return false;
+  float scalar = 0.0f;
+  const HRESULT hr = state_->volume->GetMasterVolumeLevelScalar(&scalar);
+  if (FAILED(hr)) {
+    state_->Failed(hr);
+    return false;
+  }
+  value = EndpointScalarToValue(scalar);
+  return true;
+}
+
+bool CoreAudioMixerDriver::ReadMute(bool& muted) {
+  if (!state_ || !state_->volume) return false;
+  BOOL read = FALSE;
+  const HRESULT hr = state_->volume->GetMute(&read);
+  if (FAILED(hr)) {
+    state_->Failed(hr);
+    return false;
+  }
+  muted = read != FALSE;
+  return true;
+}
+
+bool CoreAudioMixerDriver::WriteVolume(std::int32_t value) {
+  if (!state_ || !state_->volume) return false;
+  const GUID* own = state_->notifications->OwnChanges();
+  return Written(state_->volume->SetMasterVolumeLevelScalar(ValueToEndpointScalar(value), own));
+}
+
+bool CoreAudioMixerDriver::WriteMute(bool muted) {
+  if (!state_ || !state_->volume) return false;
+  const GUID* own = state_->notifications->OwnChanges();
+  // S_FALSE (already in that state) is a success too.
+  return Written(state_->volume->SetMute(muted ? TRUE : FALSE, own));
+}
+
+bool CoreAudioMixerDriver::Written(HRESULT hr) {
+  if (SUCCEEDED(hr)) return true;
+  // A refused write (Wine's endpoint) is no reason to let go of the endpoint;
+  // the next lookup finds out whether the endpoint is still there.
+  if (EndpointGone(hr)) state_->Failed(hr);
+  return false;
+}
+
+}  // namespace sorami

@@ -1,0 +1,92 @@
+#include "shell/linux/desktop.h"
+
+#include <FL/Fl.H>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/widget_app.h"
+#include "shell/linux/desktop_move.h"
+#include "shell/linux/menu.h"
+#include "shell/linux/x11.h"
+
+namespace sorami {
+
+namespace {
+constexpr double kTwipsPerInch = 1440;
+constexpr double kDefaultTwipsPerPixel = 15;
+}  // namespace
+
+double TwipsPerPixelFromDpi(float dpi) {
+  if (!std::isfinite(dpi) || dpi < 1) return kDefaultTwipsPerPixel;
+  return kTwipsPerInch / std::round(dpi);
+}
+
+// The desktop's logical resolution, the same both ways; not the screen's
+// millimetres, which servers report loosely.
+double FltkDesktop::TwipsPerPixelX() const {
+  return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
+}
+
+double FltkDesktop::TwipsPerPixelY() const {
+  return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
+}
+
+int FltkDesktop::ScreenWidthPixels() const {
+  return Fl::w();
+}
+
+int FltkDesktop::WindowSizePixels() const {
+  return window_.side();
+}
+
+// The height the widget is centred on. The system's full-screen client height
+// plus one caption is the work area's height, and that is what the window
+// manager reports here (the whole screen when no window manager runs), so no
+// caption is added on top.
+int FltkDesktop::WorkAreaHeightPixels() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h, 0);
+  return h;
+}
+
+PixelPoint FltkDesktop::WindowPosition() const {
+  return placement_.Position();
+}
+
+void FltkDesktop::PlaceWindow(PixelPoint topLeft) {
+  placement_.Place(topLeft);
+}
+
+void FltkDesktop::ShowTopmost() {
+  placement_.ShowTopmost();
+}
+
+void FltkDesktop::DragWindow() {
+  MoveWithPointer(window_);
+}
+
+void FltkDesktop::ForceForeground() {
+  ActivateWindow(window_);
+}
+
+std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {
+  const FltkMenu popup(menu, metrics_.scale);
+  return popup.Popup(Fl::event_x(), Fl::event_y());
+}
+
+void FltkDesktop::ShowAboutBoxModal() {
+  about_.ShowModal();
+}
+
+void FltkDesktop::CloseAboutBox() {
+  about_.Close();
+}
+
+// The exit sequence has written the settings already; nothing else needs an
+// orderly end, and the windows go with the display connection.
+void FltkDesktop::EndProcess() {
+  std::exit(0);
+}
+
+}  // namespace sorami

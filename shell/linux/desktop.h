@@ -1,0 +1,47 @@
+// The desktop around the widget window, for the core: screen metrics, the
+// window's place, moves, focus, the context menu and the about box.
+#pragma once
+
+#include "core/ports.h"
+#include "shell/linux/about_box.h"
+#include "shell/linux/desktop_placement.h"
+#include "shell/linux/desktop_settings.h"
+#include "shell/linux/widget_window.h"
+
+namespace sorami {
+
+class FltkDesktop final : public DesktopPort {
+ public:
+  FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics)
+      : window_(window),
+        metrics_(metrics),
+        placement_(window, window.side()),
+        about_(metrics.scale) {}
+
+  double TwipsPerPixelX() const override;
+  double TwipsPerPixelY() const override;
+  int ScreenWidthPixels() const override;
+  int WorkAreaHeightPixels() const override;
+  int WindowSizePixels() const override;
+  PixelPoint WindowPosition() const override;
+  void PlaceWindow(PixelPoint topLeft) override;
+  void ShowTopmost() override;
+  void DragWindow() override;
+  void ForceForeground() override;
+  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  void ShowAboutBoxModal() override;
+  void CloseAboutBox() override;
+  void EndProcess() override;
+
+ private:
+  FltkWidgetWindow& window_;
+  DesktopMetrics metrics_;
+  FltkPlacement placement_;
+  FltkAboutBox about_;
+};
+
+// 1440 twips to the inch over the display's dots per inch, taken as a whole
+// number as the system's logical resolution is; 15 when it is unknown.
+double TwipsPerPixelFromDpi(float dpi);
+
+}  // namespace sorami

@@ -1,0 +1,113 @@
+#include "shell/linux/desktop_settings.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "shell/display_scale.h"
+#include "shell/double_click.h"
+#include "shell/linux/desktop_settings_text.h"
+#include "shell/linux/x11.h"
+
+namespace sorami {
+
+namespace {
+
+// Far more than either property ever holds; in 32-bit units.
+constexpr long kMaxPropertyLongs = 1 << 18;
+
+struct XFreeDeleter {
+  void operator()(unsigned char* data) const { XFree(data); }
+};
+using XBytes = std::unique_ptr<unsigned char, XFreeDeleter>;
+
+// One environment variable set while it lives, then as it was.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The widget takes keys (Enter, Escape, Alt+F4) but never text, so the input
+// method FLTK sets up is Xlib's own with an empty compose table and no input
+// server: parsing the locale's table was a third of the start.
+void OpenDisplayForKeysOnly() {
+  if (fl_display != nullptr) return;
+  const ScopedEnvironment noServer("XMODIFIERS", "@im=none");
+  const ScopedEnvironment noCompose("XCOMPOSEFILE", "/dev/null");
+  fl_open_display();
+}
+
+// The whole property as bytes (8-bit format only); none when it is missing.
+std::optional<std::string> ByteProperty(Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* raw = nullptr;
+  // The settings owner may go away between the two calls.
+  const XErrorTrap trap;
+  const int status = XGetWindowProperty(fl_display, window, property, 0, kMaxPropertyLongs, False,
+                                        AnyPropertyType, &type, &format, &count, &after, &raw);
+  const XBytes data(raw);
+  if (status != Success || trap.Failed() || data == nullptr || format != 8 || after != 0) {
+    return std::nullopt;
+  }
+  return std::string(reinterpret_cast<const char*>(data.get()), count);
+}
+
+int DesktopDpi() {
+  const std::optional<std::string> resources =
+      ByteProperty(DefaultRootWindow(fl_display), AtomNamed("RESOURCE_MANAGER"));
+  const std::optional<double> dpi = resources ? XftDpiFromResources(*resources) : std::nullopt;
+  return dpi ? static_cast<int>(std::lround(*dpi)) : kBaseDpi;
+}
+
+int DesktopDoubleClickMs() {
+  const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(fl_display));
+  const Window owner = XGetSelectionOwner(fl_display, AtomNamed(selection.c_str()));
+  if (owner == None) return kDefaultDoubleClickMs;
+  const std::optional<std::string> blob = ByteProperty(owner, AtomNamed("_XSETTINGS_SETTINGS"));
+  if (!blob) return kDefaultDoubleClickMs;
+  const std::optional<std::int32_t> ms = XSettingsInteger(
+      std::span(reinterpret_cast<const unsigned char*>(blob->data()), blob->size()),
+      "Net/DoubleClickTime");
+  // A time no one could click in, or one that would make every two clicks a
+  // double-click, is not taken.
+  return ms && *ms > 0 && *ms <= 5000 ? *ms : kDefaultDoubleClickMs;
+}
+
+}  // namespace
+
+DesktopMetrics ReadDesktopMetrics() {
+  OpenDisplayForKeysOnly();
+  DesktopMetrics metrics;
+  metrics.dpi = DesktopDpi();
+  metrics.scale = DrawScaleForDpi(metrics.dpi);
+  metrics.doubleClickMs = DesktopDoubleClickMs();
+  return metrics;
+}
+
+}  // namespace sorami

@@ -1,0 +1,108 @@
+// The Linux widget: the master mixer on the sound server's default sink (or
+// ALSA's where no server answers), the settings file in the user's
+// configuration directory, and the widget window on FLTK.
+#include <FL/Fl.H>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/mixer_entry.h"
+#include "core/widget_app.h"
+#include "mixer/master_mixer.h"
+#include "mixer/platform_driver.h"
+#include "settings/platform_settings.h"
+#include "settings/settings_file.h"
+#include "shell/linux/desktop.h"
+#include "shell/linux/desktop_settings.h"
+#include "shell/linux/event_loop.h"
+#include "shell/linux/fatal_box.h"
+#include "shell/linux/fonts.h"
+#include "shell/linux/mixer_watch.h"
+#include "shell/linux/poll_timer.h"
+#include "shell/linux/start_failure.h"
+#include "shell/linux/widget_window.h"
+
+namespace sorami {
+namespace {
+
+class FltkFatal final : public FatalReporter {
+ public:
+  // While the start runs: the line for stderr that says why it failed.
+  std::function<std::string(std::string_view message)> startLine;
+
+  void Fatal(std::string_view message) override {
+    if (startLine) std::fprintf(stderr, "%s\n", startLine(message).c_str());
+    ShowFatalBox(message, ReadDesktopMetrics().scale);
+    std::exit(1);
+  }
+};
+
+// A signal only writes a byte here; the loop reads it and closes the widget,
+// so the exit sequence never runs inside a signal handler.
+int g_closePipe[2] = {-1, -1};
+
+extern "C" void OnCloseSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(g_closePipe[1], &byte, 1);
+}
+
+void OnClosePipe(int fd, void* app) {
+  char byte = 0;
+  [[maybe_unused]] const ssize_t got = read(fd, &byte, 1);
+  static_cast<WidgetApp*>(app)->Exit();
+}
+
+// Termination, the end of the session (hang-up) and an interrupt all close
+// the widget the way closing its window does.
+void CloseOnSignals(WidgetApp& app) {
+  if (pipe2(g_closePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  Fl::add_fd(g_closePipe[0], FL_READ, OnClosePipe, &app);
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+int Run() {
+  UseJapaneseFonts();
+  FltkFatal fatal;
+  SilenceAlsa();
+  MasterMixer mixer(MakePlatformMixerDriver());
+  fatal.startLine = [](std::string_view message) {
+    return StartFailureLine(message != kMixerOpenFailedMessage);
+  };
+  if (!StartMixer(mixer, fatal)) return 1;
+  fatal.startLine = nullptr;
+
+  const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
+  SettingsFile settings(*store);
+  const DesktopMetrics metrics = ReadDesktopMetrics();
+  FltkWidgetWindow window(metrics);
+  FltkDesktop desktop(window, metrics);
+  FltkPollTimer pollTimer;
+  WidgetApp app(mixer, settings, desktop, pollTimer, fatal);
+  window.Attach(app);
+  pollTimer.OnTick([&app] { app.widget().PollTick(); });
+  CloseOnSignals(app);
+  // Outside changes the sound server announces show at once; the poll timer still
+  // finds those that nothing announces.
+  FltkMixerWatch watch(mixer.mixerHandle.driver().descriptorAnnouncements(),
+                       [&app] { app.MixerAnnounced(); });
+
+  if (!app.Load()) return 1;
+  return RunEventLoop(window, pollTimer, watch, g_closePipe[0]);
+}
+
+}  // namespace
+}  // namespace sorami
+
+int main() {
+  return sorami::Run();
+}

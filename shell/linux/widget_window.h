@@ -1,0 +1,69 @@
+// The 32x32 widget window: draws the core's display model and hands every
+// press, move, release and wheel turn to the input router. On a
+// high-resolution desktop the face is drawn at a whole-number scale and every
+// input position is taken back to the face's own pixels.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include <optional>
+
+#include "core/ports.h"
+#include "core/widget.h"
+#include "shell/double_click.h"
+#include "shell/input_router.h"
+#include "shell/linux/desktop_settings.h"
+#include "shell/linux/frame.h"
+#include "shell/linux/picture.h"
+#include "shell/widget_layout.h"
+
+namespace sorami {
+
+class WidgetApp;
+
+class FltkWidgetWindow final : public Fl_Double_Window {
+ public:
+  explicit FltkWidgetWindow(const DesktopMetrics& metrics = {});
+  ~FltkWidgetWindow() override;
+  FltkWidgetWindow(const FltkWidgetWindow&) = delete;
+  FltkWidgetWindow& operator=(const FltkWidgetWindow&) = delete;
+
+  // The app exists only after the window (it needs the desktop around it).
+  void Attach(WidgetApp& app) {
+    app_ = &app;
+    router_.emplace(app);
+  }
+  WidgetApp* app() const { return app_; }
+
+  // Repaints when the model differs from what was drawn last.
+  void Sync();
+  int scale() const { return scale_; }
+  // The window's side in device pixels.
+  int side() const { return kFrameSize * scale_; }
+
+  int handle(int event) override;
+  void draw() override;
+
+ private:
+  const DisplayModel& Display() const;
+  int HandlePush();
+  int HandleRelease();
+  void HandleMove();
+  void FollowButtons(int faceX, int faceY);
+  void UpdateCursor(bool overKnob);
+  void Damage(const Rect& faceArea);
+  int FaceX() const;
+  int FaceY() const;
+
+  WidgetApp* app_ = nullptr;
+  std::optional<InputRouter> router_;
+  int scale_ = 1;
+  DoubleClickDetector doubleClicks_;
+  DisplayModel drawn_;
+  bool everDrawn_ = false;
+  bool handCursor_ = false;
+  FltkPicture hand_;
+  FltkPicture icon_;
+};
+
+}  // namespace sorami

@@ -1,0 +1,39 @@
+#include "shell/win32/app.h"
+
+#include "core/mixer_entry.h"
+#include "core/widget_app.h"
+#include "settings/platform_settings.h"
+#include "shell/win32/fatal_box.h"
+#include "shell/win32/widget_window.h"
+
+namespace sorami::win32 {
+
+int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver, const DpiSource& dpi) {
+  FatalBox fatal;
+  MasterMixer mixer(std::move(driver));
+  if (!StartMixer(mixer, fatal)) return 1;
+
+  const auto store = MakePlatformProfileStore(PlatformSettingsPath());
+  SettingsFile settings(*store);
+  WidgetWindow window(dpi);
+  if (!window.Create(instance)) return 1;
+  fatal.Over(window);
+  WidgetApp app(mixer, settings, window, window, fatal);
+  window.Attach(app);
+  if (!app.Load()) return 1;
+  window.SyncDisplay();
+  // Outside changes are announced to the window from here on; the load's own
+  // writes are not, so the start goes as it always did.
+  if (auto* announcements = mixer.mixerHandle.driver().postedAnnouncements()) {
+    announcements->AnnounceTo(window.handle());
+  }
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+}  // namespace sorami::win32

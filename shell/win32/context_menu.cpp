@@ -1,0 +1,61 @@
+#include "shell/win32/context_menu.h"
+
+#include "settings/win32/text.h"
+#include "shell/win32/handles.h"
+
+namespace sorami::win32 {
+
+namespace {
+
+// Command ids start at 1: TrackPopupMenu reports 0 for "nothing picked".
+UINT CommandId(MenuItem item) {
+  return static_cast<UINT>(item) + 1;
+}
+
+void Append(HMENU parent, const MenuEntry& entry, const OptionMenu& menu, HMENU submenu) {
+  const std::wstring caption = Wide(menu.Caption(entry.item));
+  switch (entry.kind) {
+    case MenuKind::Separator:
+      AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
+      break;
+    case MenuKind::Submenu:
+      AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
+                  caption.c_str());
+      break;
+    case MenuKind::CheckItem:
+    case MenuKind::Command:
+      AppendMenuW(parent, MF_STRING | (menu.Checked(entry.item) ? MF_CHECKED : MF_UNCHECKED),
+                  CommandId(entry.item), caption.c_str());
+      break;
+  }
+}
+
+}  // namespace
+
+std::optional<MenuItem> TrackContextMenu(HWND owner, const OptionMenu& menu, POINT screenPoint) {
+  Menu root(CreatePopupMenu());
+  const auto tree = MenuTree();
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    const MenuEntry& entry = tree[i];
+    if (entry.depth != 0) continue;
+    HMENU submenu = nullptr;
+    if (entry.kind == MenuKind::Submenu) {
+      // Owned by root once appended: DestroyMenu on root frees it.
+      submenu = CreatePopupMenu();
+      for (std::size_t j = i + 1; j < tree.size() && tree[j].depth == 1; ++j) {
+        Append(submenu, tree[j], menu, nullptr);
+      }
+    }
+    Append(root.get(), entry, menu, submenu);
+  }
+  // The menu closes properly on a click elsewhere only when its owner is in front.
+  SetForegroundWindow(owner);
+  const UINT picked =
+      static_cast<UINT>(TrackPopupMenu(root.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPoint.x,
+                                       screenPoint.y, 0, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
+  if (picked == 0 || picked > static_cast<UINT>(kMenuItemCount)) return std::nullopt;
+  return static_cast<MenuItem>(picked - 1);
+}
+
+}  // namespace sorami::win32

@@ -1,0 +1,44 @@
+#include "shell/win32/dpi.h"
+
+#include "shell/win32/handles.h"
+
+namespace sorami::win32 {
+
+namespace {
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+
+GetDpiForWindowFunction FindGetDpiForWindow() {
+  const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+  // Through the generic function type, which converts to any other without a warning.
+  return reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(found));
+}
+
+// At namespace scope, not function-local: a guarded local static would link the
+// runtime's exception machinery into a program built without exceptions.
+const GetDpiForWindowFunction getDpiForWindow = FindGetDpiForWindow();
+
+class SystemDpi final : public DpiSource {
+ public:
+  int WindowDpi(HWND window) const override {
+    if (window && getDpiForWindow) {
+      if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+    }
+    return LogicalDpi(LOGPIXELSY);
+  }
+};
+
+const SystemDpi systemDpi;
+
+}  // namespace
+
+const DpiSource& SystemDpiSource() {
+  return systemDpi;
+}
+
+int LogicalDpi(int axis) {
+  const WindowDc screen;
+  return GetDeviceCaps(screen.get(), axis);
+}
+
+}  // namespace sorami::win32

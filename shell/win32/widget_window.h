@@ -1,0 +1,88 @@
+// The widget window: draws the core's display model and hands its input to the input router.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+
+#include "core/ports.h"
+#include "core/wheel_notches.h"
+#include "core/widget_app.h"
+#include "shell/input_router.h"
+#include "shell/win32/about_box.h"
+#include "shell/win32/dpi.h"
+#include "shell/win32/handles.h"
+
+namespace sorami::win32 {
+
+class WidgetWindow final : public DesktopPort, public PollTimer {
+ public:
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
+  WidgetWindow(const WidgetWindow&) = delete;
+  WidgetWindow& operator=(const WidgetWindow&) = delete;
+
+  // Creates the window hidden: the 32x32 face at the whole-number scale of the
+  // window's own DPI, 32 x scale device pixels square.
+  bool Create(HINSTANCE instance);
+  void Attach(WidgetApp& app) {
+    app_ = &app;
+    router_.emplace(app);
+  }
+  HWND handle() const { return window_; }
+  // Repaints what the last operation changed on the face.
+  void SyncDisplay();
+
+  // PollTimer
+  void Start() override;
+  void Stop() override;
+  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
+  // message loop would otherwise run further ticks.
+  void StopPollingNow();
+
+  // DesktopPort
+  double TwipsPerPixelX() const override;
+  double TwipsPerPixelY() const override;
+  int ScreenWidthPixels() const override;
+  int WorkAreaHeightPixels() const override;
+  int WindowSizePixels() const override;
+  PixelPoint WindowPosition() const override;
+  void PlaceWindow(PixelPoint topLeft) override;
+  void ShowTopmost() override;
+  void DragWindow() override;
+  void ForceForeground() override;
+  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  void ShowAboutBoxModal() override;
+  void CloseAboutBox() override;
+  void EndProcess() override;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void FollowButtons();
+  bool SetCursorForPointer();
+  void Paint();
+  // Draws, takes input and sizes the window at this many device pixels per face pixel.
+  void UseScale(int scale);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  const DisplayModel& Model() const;
+
+  const DpiSource& dpi_;
+  HWND window_ = nullptr;
+  WidgetApp* app_ = nullptr;
+  std::optional<InputRouter> router_;
+  DisplayModel drawn_;
+  Bitmap background_, knobSmall_, knobLarge_;
+  std::array<Bitmap, 2> muteBoxes_;
+  std::array<Bitmap, kLevelCount> glyphs_;
+  // Device pixels per face pixel.
+  int scale_ = 1;
+  HCURSOR handAtOne_ = nullptr;
+  HCURSOR hand_ = nullptr;
+  Cursor scaledHand_;
+  HCURSOR arrow_ = nullptr;
+  WheelNotches wheelNotches_;
+  AboutBox aboutBox_;
+};
+
+}  // namespace sorami::win32

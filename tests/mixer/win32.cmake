@@ -1,0 +1,9 @@
+# The Windows mixer drivers under Wine, against a sound server of their own.
+sorami_test(win32_mixer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32_mixer_test.cpp LIBS sorami_mixer_win32
+            ENV pulse)
+# The drivers when devices go away, come back and change, and what an idle poll costs.
+sorami_test(win32_mixer_fault_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32_coreaudio_fault_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/win32_winmm_fault_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp
+  LIBS sorami_core sorami_mixer_win32 ENV pulse)
