@@ -10,7 +10,7 @@ need cpack dpkg-deb dpkg-shlibdeps file lintian
 make_deb "$1"
 
 # As root (as CI runs) lintian says it would rather not be: that line is no finding.
-lintian --fail-on error,warning --info --pedantic "$deb" >"$scratch/lintian.log" 2>&1 ||
+lintian --fail-on error,warning --display-info --pedantic "$deb" >"$scratch/lintian.log" 2>&1 ||
   { grep -v 'running with root privileges' "$scratch/lintian.log"; fail "lintian reports errors or warnings"; }
 # Built with Debian's hardening flags: not even a pedantic note says otherwise.
 if grep ': hardening-no-' "$scratch/lintian.log"; then
