@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "mixer/alsa/alsa_driver.h"
@@ -26,20 +27,25 @@ void Mark(const char* text) {
 int main(int argc, char** argv) {
   const long reads = argc > 1 ? std::atol(argv[1]) : 100000;
   sorami::MasterMixer mixer(std::make_unique<sorami::AlsaMixerDriver>());
-  if (!mixer.mixerHandle.Open() || !mixer.FindVolume()) {
+  if (!mixer.Open() || !mixer.FindVolume()) {
     std::fprintf(stderr, "no master volume on the default ALSA device\n");
     return 1;
   }
   // Take in the events that opening announces, then measure a quiet mixer.
   std::int32_t value = 0;
   for (int i = 0; i < 5; ++i) {
-    mixer.Read(value);
+    value = mixer.ReadVolume().value_or(value);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   Mark("sorami-bench-begin");
   const auto start = std::chrono::steady_clock::now();
   long ok = 0;
-  for (long i = 0; i < reads; ++i) ok += mixer.Read(value) ? 1 : 0;
+  for (long i = 0; i < reads; ++i) {
+    if (const std::optional<std::int32_t> read = mixer.ReadVolume()) {
+      value = *read;
+      ++ok;
+    }
+  }
   const auto end = std::chrono::steady_clock::now();
   Mark("sorami-bench-end");
   const double seconds = std::chrono::duration<double>(end - start).count();

@@ -63,10 +63,9 @@ int main() {
   MasterMixer mixer(std::make_unique<HeldMixerDriver>(held));
   testing::RecordingFatal fatal;
   testing::FakeTimer timer;
-  OptionMenu menu;
-  StartMixer(mixer, fatal);
-  Widget widget(mixer, menu, timer, fatal);
-  widget.state.volStep = VolumeStep(0, 65535);
+  OptionMenu menu("起動時のシステムの設定を有効");
+  const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
+  Widget widget(mixer, volume.value_or(VolumeRange{0, 65535}), menu, timer, fatal);
 
   constexpr int kCalls = 200000;
   const double poll = NanosecondsPerCall(kCalls, [&](int i) {

@@ -10,9 +10,9 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
     case MenuItem::RestoreVolume: {
       // A snapshot of what the widget shows now, for the next start.
       Write("VOLSTART", "ON");
-      const std::string& levelText = widget_.display.levelText;
+      const std::string& levelText = widget_.display().levelText;
       Write("VOLLEVEL", levelText);
-      const bool soundOn = widget_.display.muteBoxVisible[0];
+      const bool soundOn = widget_.display().muteBoxVisible[0];
       Write("VOLMUTE", soundOn ? "OFF" : "ON");
       menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + levelText +
                                (soundOn ? ")" : ":MUTE)"));

@@ -2,10 +2,14 @@
 
 namespace sorami {
 
-bool StartMixer(MasterMixer& mixer, FatalReporter& fatal, const StartWait& wait) {
+std::optional<VolumeRange> StartMixer(MasterMixer& mixer, FatalReporter& fatal,
+                                      const StartWait& wait) {
   const MixerStart start = StartMixer(mixer, wait);
-  if (!start) fatal.Fatal(start.fatalMessage);
-  return static_cast<bool>(start);
+  if (!start) {
+    fatal.Fatal(start.fatalMessage);
+    return std::nullopt;
+  }
+  return start.volume;
 }
 
 }  // namespace sorami

@@ -2,13 +2,17 @@
 // fatal message.
 #pragma once
 
+#include <optional>
+
 #include "core/ports.h"
 #include "mixer/master_mixer.h"
 #include "mixer/mixer_start.h"
 
 namespace sorami {
 
-// True when the widget may load; otherwise the fatal message was shown.
-bool StartMixer(MasterMixer& mixer, FatalReporter& fatal, const StartWait& wait = {});
+// The master volume's range when the widget may load; otherwise nullopt,
+// after the fatal message.
+std::optional<VolumeRange> StartMixer(MasterMixer& mixer, FatalReporter& fatal,
+                                      const StartWait& wait = {});
 
 }  // namespace sorami

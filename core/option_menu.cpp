@@ -4,17 +4,9 @@ namespace sorami {
 
 namespace {
 
-// At the start the widget keeps the system's volume. Windows' caption names
-// the system; elsewhere it says what it keeps.
-#ifdef _WIN32
-constexpr std::string_view kKeepSystemVolumeCaption = "起動時のWindowsの設定を有効";
-#else
-constexpr std::string_view kKeepSystemVolumeCaption = "起動時のシステムの設定を有効";
-#endif
-
 constexpr MenuEntry kTree[] = {
     {MenuItem::StartupVolumeMenu, "起動時のﾎﾞﾘｭｰﾑ設定", MenuKind::Submenu, 0},
-    {MenuItem::KeepSystemVolume, kKeepSystemVolumeCaption, MenuKind::CheckItem, 1},
+    {MenuItem::KeepSystemVolume, "", MenuKind::CheckItem, 1},  // the platform's caption
     {MenuItem::RestoreVolume, kSnapshotCaptionStem, MenuKind::CheckItem, 1},
     {MenuItem::KnobSizeMenu, "ツマミの大きさ", MenuKind::Submenu, 0},
     {MenuItem::SmallKnob, "小", MenuKind::CheckItem, 1},
@@ -42,6 +34,7 @@ std::span<const MenuEntry> MenuTree() {
 }
 
 std::string_view OptionMenu::Caption(MenuItem item) const {
+  if (item == MenuItem::KeepSystemVolume) return keepSystemVolumeCaption_;
   if (item == MenuItem::RestoreVolume) return snapshotCaption_;
   return kTree[Index(item)].caption;
 }

@@ -42,6 +42,10 @@ inline constexpr std::string_view kSnapshotCaptionStem = "現在のﾎﾞﾘｭ�
 
 class OptionMenu {
  public:
+  // The platform names the system whose volume KeepSystemVolume keeps.
+  explicit OptionMenu(std::string_view keepSystemVolumeCaption)
+      : keepSystemVolumeCaption_(keepSystemVolumeCaption) {}
+
   bool Checked(MenuItem item) const { return checked_[Index(item)]; }
   void SetChecked(MenuItem item, bool checked) { checked_[Index(item)] = checked; }
   void Toggle(MenuItem item) { SetChecked(item, !Checked(item)); }
@@ -57,6 +61,7 @@ class OptionMenu {
  private:
   static int Index(MenuItem item) { return static_cast<int>(item); }
   std::array<bool, kMenuItemCount> checked_{};
+  std::string keepSystemVolumeCaption_;
   std::string snapshotCaption_{kSnapshotCaptionStem};
 };
 

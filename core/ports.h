@@ -9,8 +9,9 @@
 
 namespace sorami {
 
-// The poll timer: a 500 ms poll timer that repeats until it is stopped. Start always
-// begins a full new period; a tick begins the next one as it fires.
+// The platform's timer that drives the poll: it ticks every 500 ms until it is
+// stopped. Start always begins a full new period; a tick begins the next one
+// as it fires.
 class PollTimer {
  public:
   virtual ~PollTimer() = default;
@@ -33,28 +34,35 @@ struct PixelPoint {
   bool operator==(const PixelPoint&) const = default;
 };
 
-// The desktop around the widget window: its place on the screen, the system
-// moves and menus it needs, and the end of the process.
+// The desktop around the widget window: its place on the screen, the moves,
+// focus and menus it needs, and the end of the process.
 class DesktopPort {
  public:
   virtual ~DesktopPort() = default;
-  // The display's own factor: 15 at 96 dots per inch.
+  // Twips per pixel at the desktop's logical resolution: 15 at 96 dots per
+  // inch. Stored positions are in twips.
   virtual double TwipsPerPixelX() const = 0;
   virtual double TwipsPerPixelY() const = 0;
+  // The first start centres the widget across the screen's width and within
+  // the height of its work area (what the desktop's own panels leave).
   virtual int ScreenWidthPixels() const = 0;
-  // The full-screen client height plus a caption's height.
   virtual int WorkAreaHeightPixels() const = 0;
   // The widget window's width and height on the screen: more than the face's
   // 32 where the face is drawn enlarged.
   virtual int WindowSizePixels() const { return 32; }
   virtual PixelPoint WindowPosition() const = 0;
   virtual void PlaceWindow(PixelPoint topLeft) = 0;
-  // Shows the widget and puts it above all windows that are not top-most.
-  virtual void ShowTopmost() = 0;
-  // A system move that follows the pointer until the left button is released.
-  virtual void DragWindow() = 0;
-  // Makes the widget the foreground window even from a background process.
-  virtual void ForceForeground() = 0;
+  // Shows the widget and keeps it above the other windows.
+  virtual void ShowAboveOthers() = 0;
+  // The window follows the pointer, as in the desktop's own window move,
+  // until the left button is released.
+  virtual void MoveWithPointer() = 0;
+  // Gives the widget the input focus, so that the wheel reaches it, even
+  // while another program's window has it.
+  virtual void TakeFocus() = 0;
+  // The caption of the menu item that keeps the system's own volume at the
+  // start: it names the system as its users know it.
+  virtual std::string_view KeepSystemVolumeCaption() const = 0;
   // Pops the menu up at the pointer and returns the item picked, if any.
   virtual std::optional<MenuItem> PopupMenu(const OptionMenu& menu) = 0;
   virtual void ShowAboutBoxModal() = 0;

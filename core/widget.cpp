@@ -41,46 +41,61 @@ bool Widget::ReportFatal() {
   return false;
 }
 
-bool Widget::EndUnlessDeviceLost() {
-  if (running_ && mixer_.DeviceLost()) return true;
-  return ReportFatal();
-}
-
 bool Widget::RefreshFromMixer() {
-  if (!mixer_.FindVolume()) return EndUnlessDeviceLost();
-  mixer_.Read(state.volRaw);
-  if (!mixer_.FindMute()) return EndUnlessDeviceLost();
-  mixer_.Read(state.muteRaw);
+  if (!mixer_.FindVolume()) return AwaitingDevice() || ReportFatal();
+  if (const std::optional<std::int32_t> volume = mixer_.ReadVolume()) volume_ = *volume;
+  if (!mixer_.FindMute()) return AwaitingDevice() || ReportFatal();
+  if (const std::optional<bool> muted = mixer_.ReadMute()) muted_ = *muted;
 
-  const PollInputs inputs{state.volRaw, state.muteRaw, state.volStep, options_.SmallKnob()};
+  const PollInputs inputs{volume_, muted_, volumeStep_, options_.SmallKnob()};
   if (shownFrom_ == inputs) return true;
 
-  state.level = LevelFromRaw(state.volRaw, state.volStep);
-  display.levelText = LevelText(state.level);
-  ShowLevelGlyph(state.level);
+  level_ = LevelFromRaw(volume_, volumeStep_);
+  display_.levelText = LevelText(level_);
+  ShowLevelGlyph(level_);
   ApplyKnobVariant();
-  state.knobTop = KnobTopFromLevel(state.level);
+  knobTop_ = KnobTopFromLevel(level_);
   MoveKnob();
-  ShowMuted(state.muteRaw != 0);
+  ShowMuted(muted_);
   shownFrom_ = inputs;
+  return true;
+}
+
+bool Widget::Restore(float level, bool muted) {
+  if (!mixer_.FindVolume()) return ReportFatal();
+  level_ = level;
+  mixer_.WriteVolume(RawFromLevel(level_, volumeStep_));
+  ApplyKnobVariant();
+  knobTop_ = KnobTopFromLevel(level_);
+  MoveKnob();
+
+  if (!mixer_.FindMute()) return ReportFatal();
+  ShowMuted(muted);
+  mixer_.WriteMute(muted);
+  return true;
+}
+
+bool Widget::MuteForExit() {
+  if (!mixer_.FindMute()) return AwaitingDevice() || ReportFatal();
+  mixer_.WriteMute(true);
   return true;
 }
 
 void Widget::ShowLevelGlyph(float level) {
   DisplayTouched();
-  for (int i = 0; i < kLevelCount; ++i) display.glyphVisible[i] = static_cast<float>(i) == level;
+  for (int i = 0; i < kLevelCount; ++i) display_.glyphVisible[i] = static_cast<float>(i) == level;
 }
 
 bool Widget::PollTick() {
   // A tick that comes while the last one lets the loop run (its fatal
   // message box) does not poll inside it.
-  if (pollTimer_.ticking()) return true;
-  const PollSchedule::Tick tick(pollTimer_);
+  if (schedule_.ticking()) return true;
+  const PollSchedule::Tick tick(schedule_);
   return Poll();
 }
 
 bool Widget::Poll() {
-  PollPause pause(pollTimer_, PollPause::After::Tick);
+  PollPause pause(schedule_, PollPause::After::Tick);
   if (!RefreshFromMixer()) {
     pause.Cancel();
     return false;
@@ -90,14 +105,14 @@ bool Widget::Poll() {
 
 void Widget::KnobPress(MouseButton button, float y) {
   if (button != MouseButton::Left) return;
-  state.pressY = y;
-  state.dragging = true;
+  pressY_ = y;
+  dragging_ = true;
 }
 
 bool Widget::KnobMove(float y) {
-  PollPause pause(pollTimer_);
-  if (!state.dragging) return true;
-  if (!SetKnobTop(DraggedKnobTop(state.knobTop, y, state.pressY))) {
+  PollPause pause(schedule_);
+  if (!dragging_) return true;
+  if (!SetKnobTop(DraggedKnobTop(knobTop_, y, pressY_))) {
     pause.Cancel();
     return false;
   }
@@ -105,17 +120,17 @@ bool Widget::KnobMove(float y) {
 }
 
 void Widget::KnobRelease() {
-  state.dragging = false;
+  dragging_ = false;
 }
 
 bool Widget::MixerAnnounced() {
-  if (!pollTimer_.TakesAnnouncementNow()) return true;
+  if (!schedule_.TakesAnnouncementNow()) return true;
   return Poll();
 }
 
 bool Widget::Wheel(WheelStep step) {
-  PollPause pause(pollTimer_);
-  if (!SetKnobTop(WheelKnobTop(state.knobTop, step))) {
+  PollPause pause(schedule_);
+  if (!SetKnobTop(WheelKnobTop(knobTop_, step))) {
     pause.Cancel();
     return false;
   }
@@ -123,49 +138,49 @@ bool Widget::Wheel(WheelStep step) {
 }
 
 bool Widget::MuteBoxClick(int index) {
-  PollPause pause(pollTimer_);
+  PollPause pause(schedule_);
   const bool found = mixer_.FindMute();
-  if (!found && !EndUnlessDeviceLost()) {
+  if (!found && !AwaitingDevice()) {
     pause.Cancel();
-    return false;
+    return ReportFatal();
   }
   const bool mute = index == 0;  // the empty box is shown while the sound is on
   ShowMuted(mute);
-  if (found) mixer_.Write(mute ? 1 : 0);
+  if (found) mixer_.WriteMute(mute);
   return true;
 }
 
 void Widget::ApplyKnobVariant() {
   DisplayTouched();
   const KnobVariant variant = KnobVariantFor(options_.SmallKnob());
-  display.knobImage = variant.size;
-  state.knobLeft = variant.left;
+  display_.knobImage = variant.size;
+  knobLeft_ = variant.left;
 }
 
 void Widget::MoveKnob() {
   DisplayTouched();
-  display.knobLeft = state.knobLeft;
-  display.knobTop = state.knobTop;
+  display_.knobLeft = knobLeft_;
+  display_.knobTop = knobTop_;
 }
 
 void Widget::ShowMuted(bool muted) {
   DisplayTouched();
-  display.muteBoxVisible[0] = !muted;
-  display.muteBoxVisible[1] = muted;
+  display_.muteBoxVisible[0] = !muted;
+  display_.muteBoxVisible[1] = muted;
 }
 
 bool Widget::SetKnobTop(float knobTop) {
-  state.knobTop = knobTop;
+  knobTop_ = knobTop;
   MoveKnob();
-  state.level = LevelFromKnobTop(state.knobTop);
-  display.levelText = LevelText(state.level);
-  ShowLevelGlyph(state.level);
+  level_ = LevelFromKnobTop(knobTop_);
+  display_.levelText = LevelText(level_);
+  ShowLevelGlyph(level_);
   return WriteLevel();
 }
 
 bool Widget::WriteLevel() {
-  if (!mixer_.FindVolume()) return EndUnlessDeviceLost();
-  mixer_.Write(RawFromLevel(state.level, state.volStep));
+  if (!mixer_.FindVolume()) return AwaitingDevice() || ReportFatal();
+  mixer_.WriteVolume(RawFromLevel(level_, volumeStep_));
   return true;
 }
 

@@ -15,19 +15,6 @@
 
 namespace sorami {
 
-struct WidgetState {
-  float level = 0;
-  bool dragging = false;
-  float pressY = 0;
-  float knobLeft = 0;
-  float knobTop = 0;
-  std::int32_t volMin = 0;
-  std::int32_t volMax = 0;
-  std::int32_t volStep = 1;
-  std::int32_t volRaw = 0;
-  std::int32_t muteRaw = 0;
-};
-
 // What the window shows; a platform layer draws it and repaints what changed.
 struct DisplayModel {
   KnobSize knobImage = KnobSize::Large;  // the knob's picture
@@ -44,42 +31,56 @@ enum class MouseButton { Left, Right, Middle };
 
 class Widget {
  public:
-  Widget(MasterMixer& mixer, const OptionMenu& options, PollTimer& pollTimer, FatalReporter& fatal)
-      : mixer_(mixer), options_(options), pollTimer_(pollTimer), fatal_(fatal) {}
+  // `volumeRange`: the master volume's range as the start found it.
+  Widget(MasterMixer& mixer, VolumeRange volumeRange, const OptionMenu& options,
+         PollTimer& pollTimer, FatalReporter& fatal)
+      : mixer_(mixer),
+        options_(options),
+        schedule_(pollTimer),
+        fatal_(fatal),
+        volumeStep_(VolumeStep(volumeRange.min, volumeRange.max)) {}
+
+  // Each operation returns false when it ended in the fatal message.
+
+  // Reads the volume and the mute and shows them: the load's first look and
+  // every poll's.
+  bool RefreshFromMixer();
+  // At the load: writes a remembered level and mute state and moves the knob
+  // and the box to them. The level number keeps what the load read until the
+  // next poll. A lookup that fails here is fatal.
+  bool Restore(float level, bool muted);
+  // At the exit: mutes, unless a lost sound server leaves nothing to mute.
+  bool MuteForExit();
 
   // From the end of the load sequence on, a sound server that is gone is
   // waited for: lookups that fail then keep the display and drop the write.
   void EnterRunning() { running_ = true; }
 
+  // The poll timer, as the load, a background press and the exit drive it.
+  void StartPolling() { schedule_.StartAfterTick(); }
+  void StopPolling() { schedule_.Stop(); }
+  void RestartPollingAfterInput() { schedule_.StartAfterInput(); }
+
+  // The poll timer's tick, from the platform's repeating timer.
+  bool PollTick();
   // The mixer announced an outside change: poll now unless the poll rule
   // holds it back, in which case the poll timer's next tick shows it.
   bool MixerAnnounced();
-
-  // Each operation returns false when it ended in the fatal message.
-  bool RefreshFromMixer();
-  void ShowLevelGlyph(float level);
-  // The poll timer's tick, from the platform's repeating timer.
-  bool PollTick();
   void KnobPress(MouseButton button, float y);
   bool KnobMove(float y);
   void KnobRelease();
   bool Wheel(WheelStep step);
   bool MuteBoxClick(int index);
 
-  // Display helpers shared with the load sequence.
-  void ApplyKnobVariant();
-  void MoveKnob();
-  void ShowMuted(bool muted);
-  // A lookup failed at the start: the fatal message; false.
-  bool ReportFatal();
-  // A lookup failed: true when the operation just ends quietly (the device
-  // is lost while running), false after the fatal message.
-  bool EndUnlessDeviceLost();
-
-  PollSchedule& schedule() { return pollTimer_; }
-
-  WidgetState state;
-  DisplayModel display;
+  const DisplayModel& display() const { return display_; }
+  const PollSchedule& schedule() const { return schedule_; }
+  // The level the knob stands for; 21 above the top step of an uneven range.
+  float level() const { return level_; }
+  bool dragging() const { return dragging_; }
+  // The master volume as last read, in the mixer's units.
+  std::int32_t volume() const { return volume_; }
+  // The mixer's units per level.
+  std::int32_t volumeStep() const { return volumeStep_; }
 
  private:
   // Moves the knob, shows the level it stands for and writes that level.
@@ -87,20 +88,40 @@ class Widget {
   // A poll between a stop and a start of the poll timer.
   bool Poll();
   bool WriteLevel();
+  void ShowLevelGlyph(float level);
+  void ApplyKnobVariant();
+  void MoveKnob();
+  void ShowMuted(bool muted);
   void DisplayTouched() { shownFrom_.reset(); }
+  // Once running, a device that is lost makes a failed lookup mean "not
+  // now": the operation goes on without the mixer.
+  bool AwaitingDevice() const { return running_ && mixer_.DeviceLost(); }
+  // A lookup failed where nothing waits for the device: the fatal message; false.
+  bool ReportFatal();
 
   // What the display was last computed from by a poll; a poll that reads the
   // same recomputes and redraws nothing. Cleared by any other display change.
   struct PollInputs {
-    std::int32_t volRaw, muteRaw, volStep;
+    std::int32_t volume;
+    bool muted;
+    std::int32_t volumeStep;
     bool smallKnob;
     bool operator==(const PollInputs&) const = default;
   };
 
   MasterMixer& mixer_;
   const OptionMenu& options_;
-  PollSchedule pollTimer_;
+  PollSchedule schedule_;
   FatalReporter& fatal_;
+  DisplayModel display_;
+  float level_ = 0;
+  bool dragging_ = false;
+  float pressY_ = 0;
+  float knobLeft_ = 0;
+  float knobTop_ = 0;
+  std::int32_t volumeStep_;
+  std::int32_t volume_ = 0;
+  bool muted_ = false;
   bool running_ = false;
   std::optional<PollInputs> shownFrom_;
 };

@@ -35,12 +35,6 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 }
 
 bool WidgetApp::Load() {
-  WidgetState& state = widget_.state;
-  state.level = 0;
-  state.volMin = mixer_.currentControl.range.min;
-  state.volMax = mixer_.currentControl.range.max;
-  state.volStep = VolumeStep(state.volMin, state.volMax);
-
   if (!widget_.RefreshFromMixer()) return false;
 
   if (!Read("X").empty()) {
@@ -50,8 +44,8 @@ bool WidgetApp::Load() {
     CentreOnScreen();
   }
 
-  desktop_.ShowTopmost();
-  widget_.schedule().StartAfterTick();
+  desktop_.ShowAboveOthers();
+  widget_.StartPolling();
   widget_.EnterRunning();
   loaded_ = true;  // the wheel is answered from here on
   return true;
@@ -76,19 +70,10 @@ void WidgetApp::RestoreFromSettings() {
 }
 
 bool WidgetApp::RestoreVolume() {
-  WidgetState& state = widget_.state;
-  if (!mixer_.FindVolume()) return widget_.ReportFatal();
-  state.level = StoredLevel(Read("VOLLEVEL"));
-  mixer_.Write(RawFromLevel(state.level, state.volStep));
-  widget_.ApplyKnobVariant();
-  state.knobTop = KnobTopFromLevel(state.level);
-  widget_.MoveKnob();
-
-  if (!mixer_.FindMute()) return widget_.ReportFatal();
+  const float level = StoredLevel(Read("VOLLEVEL"));
   const bool muted = Read("VOLMUTE") == "ON";
-  widget_.ShowMuted(muted);
-  mixer_.Write(muted ? 1 : 0);
-  menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + NumberText(state.level) +
+  if (!widget_.Restore(level, muted)) return false;
+  menu_.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(" + NumberText(level) +
                            (muted ? ":MUTE)" : ")"));
   return true;
 }
@@ -105,24 +90,24 @@ void WidgetApp::CentreOnScreen() {
 }
 
 void WidgetApp::BackgroundPress(MouseButton button) {
-  widget_.schedule().Stop();
+  widget_.StopPolling();
   if (button == MouseButton::Left) {
-    desktop_.DragWindow();
+    desktop_.MoveWithPointer();
   } else if (button == MouseButton::Right) {
     PopupMenu();
   }
-  if (!exiting_) widget_.schedule().StartAfterInput();
+  if (!exiting_) widget_.RestartPollingAfterInput();
 }
 
 void WidgetApp::BackgroundMove() {
-  if (menu_.HoverActivation()) desktop_.ForceForeground();
+  if (menu_.HoverActivation()) desktop_.TakeFocus();
 }
 
 void WidgetApp::GlyphPress(MouseButton button) {
   if (button == MouseButton::Left) {
-    desktop_.DragWindow();
+    BackgroundPress(button);  // no poll during its move either
   } else if (button == MouseButton::Right) {
-    PopupMenu();
+    PopupMenu();  // under this menu, and the about box it opens, the poll runs on
   }
 }
 
@@ -145,24 +130,30 @@ void WidgetApp::WritePosition() {
   Write("Y", NumberText(PixelsToTwips(position.y, desktop_.TwipsPerPixelY())));
 }
 
-void WidgetApp::Exit() {
-  if (exiting_) return;  // a close asked for while the exit runs does not start it again
-  exiting_ = true;
-  widget_.schedule().Stop();
-
+bool WidgetApp::SaveOnExit() {
   if (menu_.MuteOnExit()) {
     // With the sound server gone there is nothing to mute, but the settings
     // must still be saved.
-    const bool found = mixer_.FindMute();
-    if (!found && !widget_.EndUnlessDeviceLost()) return;
-    if (found) mixer_.Write(1);
+    if (!widget_.MuteForExit()) return false;
     Write("VOLMUTE", "ON");
   }
   Write("VOLMUTE_E", OnOff(menu_.MuteOnExit()));
   Write("ACTIVE_W", OnOff(menu_.HoverActivation()));
-  mixer_.mixerHandle.Close();
   Write("BARSIZE", menu_.SmallKnob() ? "Small" : "Large");
   WritePosition();
+  return true;
+}
+
+void WidgetApp::Exit() {
+  if (exiting_) return;  // a close asked for while the exit runs does not start it again
+  exiting_ = true;
+  widget_.StopPolling();
+
+  // A close before the load is done (one that the load's fatal box lets in:
+  // another program's, the session's end, a signal) finds the options and the
+  // place still unread or half restored; saving them would erase the file's.
+  if (loaded_ && !SaveOnExit()) return;
+  mixer_.Close();
 
   desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();

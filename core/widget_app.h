@@ -1,5 +1,6 @@
-// The widget put together: the load and exit sequences, the input that is not
-// the control loop's own, and the context menu's commands.
+// The widget put together: the load and exit sequences, the context menu's
+// commands, and the one door through which a shell reaches the core: input,
+// poll ticks, the mixer's announcements and the exit.
 #pragma once
 
 #include <string_view>
@@ -14,15 +15,17 @@ namespace sorami {
 
 class WidgetApp {
  public:
-  WidgetApp(MasterMixer& mixer, SettingsFile& settings, DesktopPort& desktop, PollTimer& pollTimer,
-            FatalReporter& fatal)
+  // `volumeRange`: the master volume's range, as the mixer's start found it.
+  WidgetApp(MasterMixer& mixer, VolumeRange volumeRange, SettingsFile& settings,
+            DesktopPort& desktop, PollTimer& pollTimer, FatalReporter& fatal)
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
-        widget_(mixer, menu_, pollTimer, fatal) {}
+        menu_(desktop.KeepSystemVolumeCaption()),
+        widget_(mixer, volumeRange, menu_, pollTimer, fatal) {}
 
-  // Runs once the mixer is open and the slot holds the master volume control.
-  // False when it ended in the fatal message.
+  // Runs once the mixer's start found the master volume. False when it ended
+  // in the fatal message.
   bool Load();
 
   // Input per element, as the shell's input router sends it.
@@ -30,9 +33,17 @@ class WidgetApp {
   void BackgroundMove();
   void GlyphPress(MouseButton button);
   void KnobPress(MouseButton button, float y);
+  // The pointer over the knob, with or without a button held.
+  void KnobMove(float y) { widget_.KnobMove(y); }
+  void KnobRelease() { widget_.KnobRelease(); }
+  // A click on the mute box shown: 0 the empty box, 1 the ticked one.
+  void MuteBoxClick(int index) { widget_.MuteBoxClick(index); }
   // A wheel notch or the middle button; taken only once the load is done.
   void Wheel(WheelStep step);
   void DoubleClick() { Exit(); }
+
+  // The platform's repeating poll timer fired.
+  void PollTick() { widget_.PollTick(); }
   // The mixer announced an outside change (the platform's notification).
   void MixerAnnounced() { widget_.MixerAnnounced(); }
 
@@ -40,9 +51,12 @@ class WidgetApp {
 
   // The widget closes, for any reason (a double-click, the menu, the window
   // closed, the session's end): the exit sequence, once; it ends the process.
+  // Before the load is done it saves nothing.
   void Exit();
 
-  Widget& widget() { return widget_; }
+  // What the window draws and hit-tests.
+  const DisplayModel& display() const { return widget_.display(); }
+  const Widget& widget() const { return widget_; }
   const OptionMenu& menu() const { return menu_; }
 
  private:
@@ -51,6 +65,8 @@ class WidgetApp {
   void CentreOnScreen();
   void PopupMenu();
   void WritePosition();
+  // The exit's mute and writes; false when it ended in the fatal message.
+  bool SaveOnExit();
   void Write(std::string_view key, std::string_view value);
   std::string Read(std::string_view key);
 

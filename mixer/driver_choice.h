@@ -18,7 +18,7 @@ using MixerDriverFactory = std::function<std::unique_ptr<MixerDriver>()>;
 // the driver reports its device lost (no output device yet: the start waits
 // for it). Otherwise the next one is tried; the last is taken unprobed, for
 // the start to report what it lacks. A probed driver is closed again, so the
-// caller's MixerHandle::Open starts it from a clean state and stays the only
+// caller's MasterMixer::Open starts it from a clean state and stays the only
 // owner of the open device. nullptr only when no candidate could be made.
 std::unique_ptr<MixerDriver> ChooseMixerDriver(const std::vector<MixerDriverFactory>& candidates);
 

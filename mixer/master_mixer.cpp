@@ -4,66 +4,55 @@
 
 namespace sorami {
 
-MixerHandle::MixerHandle(std::unique_ptr<MixerDriver> driver) : driver_(std::move(driver)) {}
+MasterMixer::MasterMixer(std::unique_ptr<MixerDriver> driver) : driver_(std::move(driver)) {}
 
-MixerHandle::~MixerHandle() {
+MasterMixer::~MasterMixer() {
   Close();
 }
 
-bool MixerHandle::Open() {
+bool MasterMixer::Open() {
   open_ = driver_->Open();
   return open_;
 }
 
-void MixerHandle::Close() {
+void MasterMixer::Close() {
   if (open_) driver_->Close();
   open_ = false;
+  volumeFound_ = false;
+  muteFound_ = false;
 }
 
-bool MasterMixer::FindVolume() {
-  if (!mixerHandle.IsOpen()) return false;
-  const std::optional<VolumeRange> range = mixerHandle.driver().FindVolume();
-  if (!range) return false;
-  currentControl = {MasterControl::Volume, *range};
-  return true;
+std::optional<VolumeRange> MasterMixer::FindVolume() {
+  if (!open_) return std::nullopt;
+  const std::optional<VolumeRange> range = driver_->FindVolume();
+  if (range) volumeFound_ = true;
+  return range;
 }
 
 bool MasterMixer::FindMute() {
-  if (!mixerHandle.IsOpen() || !mixerHandle.driver().FindMute()) return false;
-  currentControl = {MasterControl::Mute, kMuteRange};
+  if (!open_ || !driver_->FindMute()) return false;
+  muteFound_ = true;
   return true;
 }
 
-bool MasterMixer::Read(std::int32_t& value) {
-  if (!mixerHandle.IsOpen()) return false;
-  MixerDriver& driver = mixerHandle.driver();
-  switch (currentControl.control) {
-    case MasterControl::Volume:
-      return driver.ReadVolume(value);
-    case MasterControl::Mute: {
-      bool muted = false;
-      if (!driver.ReadMute(muted)) return false;
-      value = muted ? 1 : 0;
-      return true;
-    }
-    case MasterControl::Nothing:
-      break;
-  }
-  return false;
+std::optional<std::int32_t> MasterMixer::ReadVolume() {
+  std::int32_t value = 0;
+  if (!open_ || !volumeFound_ || !driver_->ReadVolume(value)) return std::nullopt;
+  return value;
 }
 
-bool MasterMixer::Write(std::int32_t value) {
-  if (!mixerHandle.IsOpen()) return false;
-  MixerDriver& driver = mixerHandle.driver();
-  switch (currentControl.control) {
-    case MasterControl::Volume:
-      return driver.WriteVolume(value);
-    case MasterControl::Mute:
-      return driver.WriteMute(value != 0);
-    case MasterControl::Nothing:
-      break;
-  }
-  return false;
+bool MasterMixer::WriteVolume(std::int32_t value) {
+  return open_ && volumeFound_ && driver_->WriteVolume(value);
+}
+
+std::optional<bool> MasterMixer::ReadMute() {
+  bool muted = false;
+  if (!open_ || !muteFound_ || !driver_->ReadMute(muted)) return std::nullopt;
+  return muted;
+}
+
+bool MasterMixer::WriteMute(bool muted) {
+  return open_ && muteFound_ && driver_->WriteMute(muted);
 }
 
 }  // namespace sorami

@@ -1,59 +1,51 @@
-// The mixer handle, the control slot and the master-control routines.
+// The open output device and its master volume and mute, read and written by type.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "mixer/mixer_driver.h"
 
 namespace sorami {
 
-// An open mixer device; closes it once, at Close or at the end of its life.
-class MixerHandle {
+// Closes the device once, at Close or at the end of its life. A control is
+// read or written only once a lookup has found it since the device opened.
+class MasterMixer {
  public:
-  explicit MixerHandle(std::unique_ptr<MixerDriver> driver);
-  ~MixerHandle();
-  MixerHandle(const MixerHandle&) = delete;
-  MixerHandle& operator=(const MixerHandle&) = delete;
+  explicit MasterMixer(std::unique_ptr<MixerDriver> driver);
+  ~MasterMixer();
+  MasterMixer(const MasterMixer&) = delete;
+  MasterMixer& operator=(const MasterMixer&) = delete;
 
   bool Open();
   void Close();
   bool IsOpen() const { return open_; }
-  MixerDriver& driver() { return *driver_; }
+
+  // The master volume's range; nullopt when the device has none now.
+  std::optional<VolumeRange> FindVolume();
+  // True when the device has a master mute now.
+  bool FindMute();
+
+  // nullopt when the read failed: the caller keeps what it had.
+  std::optional<std::int32_t> ReadVolume();
+  bool WriteVolume(std::int32_t value);
+  std::optional<bool> ReadMute();
+  bool WriteMute(bool muted);
+
+  // The device behind the open handle cannot be reached now: a lookup that
+  // fails means "not now", not "not there".
+  bool DeviceLost() const { return open_ && driver_->DeviceLost(); }
+
+  // How the driver announces outside changes, if it does.
+  DescriptorAnnouncements* descriptorAnnouncements() { return driver_->descriptorAnnouncements(); }
+  PostedAnnouncements* postedAnnouncements() { return driver_->postedAnnouncements(); }
 
  private:
   std::unique_ptr<MixerDriver> driver_;
   bool open_ = false;
-};
-
-// Nothing until the first lookup succeeds.
-enum class MasterControl { Nothing, Volume, Mute };
-
-// The one control slot: the control last found and its bounds (0 to 1 for
-// the mute). A failed lookup leaves it as it was.
-struct ControlSlot {
-  MasterControl control = MasterControl::Nothing;
-  VolumeRange range;
-  bool operator==(const ControlSlot&) const = default;
-};
-
-inline constexpr VolumeRange kMuteRange{0, 1};
-
-// mixerHandle and currentControl: every read and write acts on the control last found.
-class MasterMixer {
- public:
-  explicit MasterMixer(std::unique_ptr<MixerDriver> driver) : mixerHandle(std::move(driver)) {}
-
-  bool FindVolume();
-  bool FindMute();
-  // On failure `value` is left untouched. The mute reads 0 (sound on) or 1.
-  bool Read(std::int32_t& value);
-  // Any non-zero value mutes.
-  bool Write(std::int32_t value);
-  bool DeviceLost() { return mixerHandle.IsOpen() && mixerHandle.driver().DeviceLost(); }
-
-  MixerHandle mixerHandle;
-  ControlSlot currentControl;
+  bool volumeFound_ = false;
+  bool muteFound_ = false;
 };
 
 }  // namespace sorami

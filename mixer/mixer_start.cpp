@@ -3,19 +3,18 @@
 namespace sorami {
 
 MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait) {
-  if (!mixer.mixerHandle.Open()) return {kMixerOpenFailedMessage};
-  if (mixer.FindVolume()) return {};
+  if (!mixer.Open()) return {kMixerOpenFailedMessage, {}};
+  if (const std::optional<VolumeRange> volume = mixer.FindVolume()) return {{}, *volume};
   for (auto waited = std::chrono::milliseconds::zero(); mixer.DeviceLost() && waited < wait.limit;
        waited += wait.interval) {
     wait.sleep(wait.interval);
     // A driver that connects through its descriptors gets to take in what arrived.
-    if (DescriptorAnnouncements* announcements =
-            mixer.mixerHandle.driver().descriptorAnnouncements()) {
+    if (DescriptorAnnouncements* announcements = mixer.descriptorAnnouncements()) {
       announcements->TakeIn();
     }
-    if (mixer.FindVolume()) return {};
+    if (const std::optional<VolumeRange> volume = mixer.FindVolume()) return {{}, *volume};
   }
-  return {kMasterControlFailedMessage};
+  return {kMasterControlFailedMessage, {}};
 }
 
 }  // namespace sorami

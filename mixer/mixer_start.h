@@ -30,11 +30,13 @@ struct StartWait {
 struct MixerStart {
   // The fatal message the start ends with; empty when the widget may load.
   std::string_view fatalMessage;
+  // The master volume's range, once found.
+  VolumeRange volume;
   explicit operator bool() const { return fatalMessage.empty(); }
 };
 
-// Opens the device and finds the master volume, so that the slot holds it
-// when the widget loads. A device that is lost is waited for up to the
+// Opens the device and finds the master volume, whose range the widget loads
+// with. A device that is lost is waited for up to the
 // wait's limit, looked up again at each interval.
 MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait = {});
 

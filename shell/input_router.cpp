@@ -7,7 +7,7 @@
 namespace sorami {
 
 const DisplayModel& InputRouter::Display() const {
-  return app_.widget().display;
+  return app_.display();
 }
 
 float InputRouter::InKnob(int y) const {
@@ -54,7 +54,7 @@ void InputRouter::Move(int x, int y) {
   switch (Target(x, y)) {
     case Element::Knob:
       // Over the knob, with or without a button: a drag, or a postponed poll.
-      app_.widget().KnobMove(InKnob(y));
+      app_.KnobMove(InKnob(y));
       break;
     case Element::Background:
       app_.BackgroundMove();
@@ -66,10 +66,10 @@ void InputRouter::Move(int x, int y) {
 }
 
 void InputRouter::Release(MouseButton button, int x, int y) {
-  if (held_ == Element::Knob) app_.widget().KnobRelease();  // any button's release
+  if (held_ == Element::Knob) app_.KnobRelease();  // any button's release
   if (held_ == Element::MuteBox && button == MouseButton::Left) {
     const std::optional<int> box = std::exchange(armedMuteBox_, std::nullopt);
-    if (box && HitTest(Display(), x, y) == Element::MuteBox) app_.widget().MuteBoxClick(*box);
+    if (box && HitTest(Display(), x, y) == Element::MuteBox) app_.MuteBoxClick(*box);
   }
   if (button == MouseButton::Middle) Wheel(WheelStep::Snap);
 }
@@ -80,7 +80,7 @@ void InputRouter::ButtonsUp() {
 }
 
 void InputRouter::CaptureLost() {
-  if (held_ == Element::Knob) app_.widget().KnobRelease();
+  if (held_ == Element::Knob) app_.KnobRelease();
   ButtonsUp();
 }
 

@@ -68,10 +68,10 @@ AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() const {
   return mixer;
 }
 
-// Takes a fresh handle over with what every later call needs from it: the
+// Takes a fresh handle into use with what every later call needs from it: the
 // Master element, what it can do, its channels and the descriptors. False
 // when it shows no Master element; it is dropped then.
-bool AlsaMixerDriver::Adopt(MixerPtr mixer) {
+bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
   Drop();
   snd_mixer_selem_id_t* id = nullptr;
   snd_mixer_selem_id_alloca(&id);
@@ -124,7 +124,7 @@ bool AlsaMixerDriver::Open() {
   MixerPtr mixer = OpenMixer();
   if (!mixer) return false;
   // A device without the Master element opens; the lookup reports it.
-  if (Adopt(std::move(mixer))) {
+  if (UseHandle(std::move(mixer))) {
     reconnect_.Connected(Clock::now());
   } else {
     reconnect_.NotYetConnected(Clock::now());
@@ -187,7 +187,7 @@ void AlsaMixerDriver::Reconnect() {
     fresh = OpenMixer();
   }
   if (fresh) ++reopens_;
-  if (fresh && Adopt(std::move(fresh))) {
+  if (fresh && UseHandle(std::move(fresh))) {
     reconnect_.Reconnected(now);
   } else {
     reconnect_.AttemptFailed(now);

@@ -63,7 +63,7 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   using MixerPtr = std::unique_ptr<_snd_mixer, MixerCloser>;
 
   MixerPtr OpenMixer() const;
-  bool Adopt(MixerPtr mixer);
+  bool UseHandle(MixerPtr mixer);
   void Drop();
   bool TakeInEvents();
   // The handle turned out dead: drop it and wait for the server's return.

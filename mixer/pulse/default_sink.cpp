@@ -88,7 +88,7 @@ void PulseDefaultSink::Ready() {
   pa_context_set_subscribe_callback(context_, &OnEvent, this);
   const auto mask =
       static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-  Started(pa_context_subscribe(context_, mask, nullptr, nullptr));
+  RequestSent(pa_context_subscribe(context_, mask, nullptr, nullptr));
   AskServer();
 }
 
@@ -178,18 +178,18 @@ void PulseDefaultSink::OnServerDirectory(pa_mainloop_api* api, pa_io_event*, int
   sink.Connect();
 }
 
-bool PulseDefaultSink::Started(pa_operation* operation) {
+bool PulseDefaultSink::RequestSent(pa_operation* operation) {
   if (operation == nullptr) return false;
   pa_operation_unref(operation);
   return true;
 }
 
 void PulseDefaultSink::AskServer() {
-  Started(pa_context_get_server_info(context_, &OnServerInfo, this));
+  RequestSent(pa_context_get_server_info(context_, &OnServerInfo, this));
 }
 
 void PulseDefaultSink::AskSink(std::uint32_t index) {
-  Started(pa_context_get_sink_info_by_index(context_, index, &OnSinkInfo, this));
+  RequestSent(pa_context_get_sink_info_by_index(context_, index, &OnSinkInfo, this));
 }
 
 void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
@@ -223,9 +223,9 @@ void PulseDefaultSink::OnServerInfo(pa_context* context, const pa_server_info* i
     sink.sinkKnown_ = true;
     return;
   }
-  if (sink.defaultName_.empty() || !Started(pa_context_get_sink_info_by_name(
+  if (sink.defaultName_.empty() || !RequestSent(pa_context_get_sink_info_by_name(
                                        context, sink.defaultName_.c_str(), &OnSinkInfo, self))) {
-    Started(pa_context_get_sink_info_list(context, &OnFirstSink, self));
+    RequestSent(pa_context_get_sink_info_list(context, &OnFirstSink, self));
   }
 }
 
@@ -236,13 +236,13 @@ void PulseDefaultSink::OnSinkInfo(pa_context* context, const pa_sink_info* info,
   if (eol < 0) {
     // The named default is not there (yet): any sink that is serves until
     // the server names another.
-    Started(pa_context_get_sink_info_list(context, &OnFirstSink, self));
+    RequestSent(pa_context_get_sink_info_list(context, &OnFirstSink, self));
     return;
   }
   if (info == nullptr) return;
   const bool isDefault = sink.defaultName_ == info->name;
   const bool ours = sink.sink_ && sink.sink_->index == info->index;
-  if (isDefault || ours) sink.Adopt(*info);
+  if (isDefault || ours) sink.FollowSink(*info);
 }
 
 void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info, int eol,
@@ -253,17 +253,17 @@ void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info
     if (!sink.sink_) sink.NoSink();
     return;
   }
-  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.Adopt(*info);
+  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.FollowSink(*info);
 }
 
-void PulseDefaultSink::Adopt(const pa_sink_info& info) {
+void PulseDefaultSink::FollowSink(const pa_sink_info& info) {
   if (!sink_ || sink_->index != info.index) {
     sink_.emplace(Sink{info.index, info.name, info.volume});
   } else {
     sink_->channels = info.volume;
   }
   sinkKnown_ = true;
-  Show(MasterVolume(info.volume), info.mute != 0);
+  UpdateValues(MasterVolume(info.volume), info.mute != 0);
 }
 
 void PulseDefaultSink::NoSink() {
@@ -271,7 +271,7 @@ void PulseDefaultSink::NoSink() {
   sinkKnown_ = true;
 }
 
-void PulseDefaultSink::Show(std::int32_t volume, bool muted) {
+void PulseDefaultSink::UpdateValues(std::int32_t volume, bool muted) {
   if (volume == volume_ && muted == muted_) return;
   volume_ = volume;
   muted_ = muted;
@@ -281,7 +281,7 @@ void PulseDefaultSink::Show(std::int32_t volume, bool muted) {
 bool PulseDefaultSink::SetVolume(std::int32_t volume) {
   if (!hasSink()) return false;
   const pa_cvolume scaled = ScaledTo(sink_->channels, volume);
-  if (!Started(
+  if (!RequestSent(
           pa_context_set_sink_volume_by_index(context_, sink_->index, &scaled, nullptr, nullptr))) {
     return false;
   }
@@ -293,8 +293,8 @@ bool PulseDefaultSink::SetVolume(std::int32_t volume) {
 
 bool PulseDefaultSink::SetMute(bool muted) {
   if (!hasSink()) return false;
-  if (!Started(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, nullptr,
-                                                 nullptr))) {
+  if (!RequestSent(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, nullptr,
+                                                     nullptr))) {
     return false;
   }
   muted_ = muted;

@@ -78,13 +78,15 @@ class PulseDefaultSink {
   void DropContext();
   void AskServer();
   void AskSink(std::uint32_t index);
-  void Adopt(const pa_sink_info& info);
+  // The sink the server described is the one followed, with what it holds.
+  void FollowSink(const pa_sink_info& info);
   void NoSink();
-  void Show(std::int32_t volume, bool muted);
+  // Keeps the sink's values; a change is announced to OnChanged's callback.
+  void UpdateValues(std::int32_t volume, bool muted);
   void WatchServerDirectory();
   void UnwatchServerDirectory();
-  // The operation a request started is not waited on.
-  static bool Started(pa_operation* operation);
+  // True when the request went out; its operation is not waited on.
+  static bool RequestSent(pa_operation* operation);
 
   PulseMainloop& loop_;
   std::function<void()> changed_;

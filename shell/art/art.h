@@ -1,7 +1,7 @@
 #pragma once
-// The widget's pictures as plain pixels, for code that draws without the
-// Windows resources (the Linux shell, the tests). make_art.cpp writes the
-// definitions from the pixel maps in this directory.
+// The widget's pictures as plain pixels, for the face both window layers put on
+// screen, the Linux shell's cursor, icon and about box, and the tests.
+// make_art.cpp writes the definitions from the pixel maps in this directory.
 
 #include <cstdint>
 
@@ -10,9 +10,10 @@ namespace sorami::art {
 struct Picture {
   int width;
   int height;
-  const std::uint32_t* pixels;  // row-major, top row first, 0xAARRGGBB; alpha 0 = transparent
+  const std::uint8_t* pixels;  // row-major, top row first; indices into the art's palette
 
-  // Transparent (0) outside the picture, so callers may clip loosely.
+  // 0xAARRGGBB, alpha 0 = transparent; transparent (0) outside the picture,
+  // so callers may clip loosely.
   std::uint32_t At(int x, int y) const;
 };
 

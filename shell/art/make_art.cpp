@@ -2,11 +2,11 @@
 //
 // Usage: make_art MAP_DIR OUT_DIR
 //
-// Writes into OUT_DIR the 24-bit bitmaps of the panel, knobs, mute boxes and
-// level glyphs, the hand cursor, the two icons, the application icon as a PNG
-// for desktop menus, and art_pixels.cpp (the same pixels as constant arrays for
-// the portable code). It runs on the build machine with the standard library
-// alone, so building the widget needs nothing but a C++ compiler.
+// Writes into OUT_DIR art_pixels.cpp (the panel, knobs, mute boxes, level
+// glyphs and the rest as constant arrays over one palette, for the portable
+// code), the hand cursor, the two icons, and the application icon as a PNG for
+// desktop menus. It runs on the build machine with the standard library alone, so
+// building the widget needs nothing but a C++ compiler.
 //
 // A map is a header, then the line "pixels", then one line per pixel row:
 //     size W H             picture size (required)
@@ -265,12 +265,6 @@ std::vector<Picture> LevelGlyphs(const std::vector<Picture>& digits, const std::
   return glyphs;
 }
 
-void OpaqueOnly(const std::string& name, const Picture& picture) {
-  for (const std::uint32_t p : picture.pixels) {
-    if ((p >> 24) == 0) throw MapError{name + ": a bitmap cannot hold transparent pixels"};
-  }
-}
-
 // Little- and big-endian fields, as the file formats lay them out.
 void Le16(Bytes& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -302,32 +296,6 @@ Bytes InfoHeader(int width, int height, int bpp, std::size_t imageSize, std::uin
   Le32(h, 0);
   Le32(h, 0);
   return h;
-}
-
-Bytes Bmp24(const Picture& picture) {
-  const std::size_t stride = static_cast<std::size_t>(picture.width * 3 + 3) & ~std::size_t{3};
-  Bytes data;
-  for (int y = picture.height - 1; y >= 0; --y) {
-    Bytes row;
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint32_t p = picture.At(x, y);
-      row.push_back(static_cast<std::uint8_t>(p));
-      row.push_back(static_cast<std::uint8_t>(p >> 8));
-      row.push_back(static_cast<std::uint8_t>(p >> 16));
-    }
-    row.resize(stride, 0);
-    Append(data, row);
-  }
-  const Bytes header = InfoHeader(picture.width, picture.height, 24, data.size(), 2835);
-  const std::uint32_t offset = static_cast<std::uint32_t>(14 + header.size());
-  Bytes file = {'B', 'M'};
-  Le32(file, offset + static_cast<std::uint32_t>(data.size()));
-  Le16(file, 0);
-  Le16(file, 0);
-  Le32(file, offset);
-  Append(file, header);
-  Append(file, data);
-  return file;
 }
 
 // An .ico, or a .cur when the picture has a hot spot: one palette image with its mask.
@@ -490,19 +458,50 @@ std::string TwoDigits(int level) {
 
 std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictures,
                       const std::vector<Picture>& glyphs) {
+  // One palette for every picture: a byte per pixel instead of four keeps the
+  // executable small.
+  std::vector<std::uint32_t> palette;
+  const auto index = [&](std::uint32_t p) {
+    std::size_t i = 0;
+    while (i < palette.size() && palette[i] != p) ++i;
+    if (i == palette.size()) palette.push_back(p);
+    return i;
+  };
+  std::vector<const Picture*> all;
+  for (const auto& [name, picture] : pictures) all.push_back(&picture);
+  for (const Picture& glyph : glyphs) all.push_back(&glyph);
+  for (const Picture* picture : all) {
+    for (const std::uint32_t p : picture->pixels) index(p);
+  }
+  if (palette.size() > 256) {
+    throw MapError{"the pictures have " + std::to_string(palette.size()) +
+                   " colours; one byte per pixel holds 256"};
+  }
+
   std::ostringstream out;
   out << "// Written by shell/art/make_art.cpp from the pixel maps in shell/art/:\n"
          "// change the maps, not this file.\n"
          "#include \"shell/art/art.h\"\n\n#include <cstddef>\n\n"
          "namespace sorami::art {\nnamespace {\n\n";
+  out << "constexpr std::uint32_t kPalette[] = {\n";
+  for (std::size_t i = 0; i < palette.size(); i += 8) {
+    out << "    ";
+    for (std::size_t j = i; j < std::min(i + 8, palette.size()); ++j) {
+      out << (j > i ? ", " : "") << Hex(palette[j]);
+    }
+    out << ",\n";
+  }
+  out << "};\n\n";
   const auto array = [&](const std::string& name, const Picture& picture) {
-    out << "constexpr std::uint32_t " << name << "[] = {\n";
-    for (std::size_t i = 0; i < picture.pixels.size(); i += 8) {
-      out << "    ";
-      for (std::size_t j = i; j < std::min(i + 8, picture.pixels.size()); ++j) {
-        out << (j > i ? ", " : "") << Hex(picture.pixels[j]);
+    out << "constexpr std::uint8_t " << name << "[] = {\n";
+    // A line per pixel row.
+    const auto row = static_cast<std::size_t>(picture.width);
+    for (std::size_t i = 0; i < picture.pixels.size(); i += row) {
+      out << "   ";
+      for (std::size_t j = i; j < std::min(i + row, picture.pixels.size()); ++j) {
+        out << " " << index(picture.pixels[j]) << ",";
       }
-      out << ",\n";
+      out << "\n";
     }
     out << "};\n\n";
   };
@@ -524,8 +523,9 @@ std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictur
          "}  // namespace\n\n"
          "std::uint32_t Picture::At(int x, int y) const {\n"
          "  if (x < 0 || y < 0 || x >= width || y >= height) return 0;\n"
-         "  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +\n"
-         "                static_cast<std::size_t>(x)];\n"
+         "  return kPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) "
+         "+\n"
+         "                         static_cast<std::size_t>(x)]];\n"
          "}\n\n";
   for (const char* name :
        {"Background", "KnobSmall", "KnobLarge", "AboutImage", "HandCursor", "WindowIcon"}) {
@@ -584,18 +584,6 @@ int main(int argc, char** argv) {
     const Picture about =
         background.Paste(knobLarge, 2, 4).Paste(boxEmpty, 20, 11).Paste(glyphs[20], 21, 21);
 
-    std::vector<std::pair<std::string, Picture>> bitmaps = {{"background", background},
-                                                            {"knob_small", knobSmall},
-                                                            {"knob_large", knobLarge},
-                                                            {"box_empty", boxEmpty},
-                                                            {"box_ticked", boxTicked}};
-    for (int level = 0; level < kLevels; ++level) {
-      bitmaps.emplace_back("glyph_" + TwoDigits(level), glyphs[static_cast<std::size_t>(level)]);
-    }
-    for (const auto& [name, picture] : bitmaps) {
-      OpaqueOnly(name, picture);
-      files[name + ".bmp"] = Bmp24(picture);
-    }
     files["cursor_hand.cur"] = IconFile("cursor_hand", hand, 4);
     files["window_icon.ico"] = IconFile("window_icon", windowIcon, 4);
     files["app_icon.ico"] = IconFile("app_icon", about, 8);

@@ -58,15 +58,15 @@ void FltkDesktop::PlaceWindow(PixelPoint topLeft) {
   placement_.Place(topLeft);
 }
 
-void FltkDesktop::ShowTopmost() {
+void FltkDesktop::ShowAboveOthers() {
   placement_.ShowTopmost();
 }
 
-void FltkDesktop::DragWindow() {
-  MoveWithPointer(window_);
+void FltkDesktop::MoveWithPointer() {
+  sorami::MoveWithPointer(window_);
 }
 
-void FltkDesktop::ForceForeground() {
+void FltkDesktop::TakeFocus() {
   ActivateWindow(window_);
 }
 

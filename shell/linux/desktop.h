@@ -2,6 +2,8 @@
 // window's place, moves, focus, the context menu and the about box.
 #pragma once
 
+#include <string_view>
+
 #include "core/ports.h"
 #include "shell/linux/about_box.h"
 #include "shell/linux/desktop_placement.h"
@@ -25,9 +27,13 @@ class FltkDesktop final : public DesktopPort {
   int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
-  void ShowTopmost() override;
-  void DragWindow() override;
-  void ForceForeground() override;
+  // The widget keeps the volume of the system, whatever sound system that is.
+  static constexpr std::string_view kKeepSystemVolumeCaption = "起動時のシステムの設定を有効";
+
+  void ShowAboveOthers() override;
+  void MoveWithPointer() override;
+  void TakeFocus() override;
+  std::string_view KeepSystemVolumeCaption() const override { return kKeepSystemVolumeCaption; }
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/mixer_entry.h"
@@ -78,7 +79,8 @@ int Run() {
   fatal.startLine = [](std::string_view message) {
     return StartFailureLine(message != kMixerOpenFailedMessage);
   };
-  if (!StartMixer(mixer, fatal)) return 1;
+  const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
+  if (!volume) return 1;
   fatal.startLine = nullptr;
 
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
@@ -87,14 +89,13 @@ int Run() {
   FltkWidgetWindow window(metrics);
   FltkDesktop desktop(window, metrics);
   FltkPollTimer pollTimer;
-  WidgetApp app(mixer, settings, desktop, pollTimer, fatal);
+  WidgetApp app(mixer, *volume, settings, desktop, pollTimer, fatal);
   window.Attach(app);
-  pollTimer.OnTick([&app] { app.widget().PollTick(); });
+  pollTimer.OnTick([&app] { app.PollTick(); });
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
-  FltkMixerWatch watch(mixer.mixerHandle.driver().descriptorAnnouncements(),
-                       [&app] { app.MixerAnnounced(); });
+  FltkMixerWatch watch(mixer.descriptorAnnouncements(), [&app] { app.MixerAnnounced(); });
 
   if (!app.Load()) return 1;
   return RunEventLoop(window, pollTimer, watch, g_closePipe[0]);

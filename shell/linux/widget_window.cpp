@@ -5,11 +5,9 @@
 #include <FL/x.H>
 
 #include <chrono>
-#include <vector>
 
 #include "core/widget_app.h"
 #include "shell/display_scale.h"
-#include "shell/pixel_repeat.h"
 
 namespace sorami {
 
@@ -62,8 +60,8 @@ int SafeScale(int scale) {
 }  // namespace
 
 FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics)
-    : Fl_Double_Window(0, 0, kFrameSize * SafeScale(metrics.scale),
-                       kFrameSize * SafeScale(metrics.scale), "Form1"),
+    : Fl_Double_Window(0, 0, kFaceSize * SafeScale(metrics.scale),
+                       kFaceSize * SafeScale(metrics.scale), "Form1"),
       scale_(SafeScale(metrics.scale)),
       doubleClicks_(metrics.doubleClickMs),
       hand_(art::HandCursor(), std::nullopt, SafeScale(metrics.scale)),
@@ -86,7 +84,7 @@ FltkWidgetWindow::~FltkWidgetWindow() {
 }
 
 const DisplayModel& FltkWidgetWindow::Display() const {
-  return app_ != nullptr ? app_->widget().display : kNothingYet;
+  return app_ != nullptr ? app_->display() : kNothingYet;
 }
 
 void FltkWidgetWindow::Sync() {
@@ -108,13 +106,8 @@ void FltkWidgetWindow::Damage(const Rect& faceArea) {
 }
 
 void FltkWidgetWindow::draw() {
-  const FrameRgb frame = ComposeFrame(Display());
-  if (scale_ == 1) {
-    fl_draw_image(frame.data(), 0, 0, kFrameSize, kFrameSize, 3);
-    return;
-  }
-  const std::vector<unsigned char> scaled = RepeatPixels(frame, kFrameSize, kFrameSize, 3, scale_);
-  fl_draw_image(scaled.data(), 0, 0, side(), side(), 3);
+  const Face& face = face_.For(Display(), scale_);
+  fl_draw_image(face.pixels.data(), 0, 0, face.side, face.side, face.depth());
 }
 
 int FltkWidgetWindow::FaceX() const {

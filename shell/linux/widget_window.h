@@ -11,9 +11,9 @@
 #include "core/ports.h"
 #include "core/widget.h"
 #include "shell/double_click.h"
+#include "shell/face.h"
 #include "shell/input_router.h"
 #include "shell/linux/desktop_settings.h"
-#include "shell/linux/frame.h"
 #include "shell/linux/picture.h"
 #include "shell/widget_layout.h"
 
@@ -39,7 +39,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   void Sync();
   int scale() const { return scale_; }
   // The window's side in device pixels.
-  int side() const { return kFrameSize * scale_; }
+  int side() const { return kFaceSize * scale_; }
 
   int handle(int event) override;
   void draw() override;
@@ -62,6 +62,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   DisplayModel drawn_;
   bool everDrawn_ = false;
   bool handCursor_ = false;
+  FaceCache face_{PixelLayout::Rgb};
   FltkPicture hand_;
   FltkPicture icon_;
 };

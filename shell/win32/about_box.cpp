@@ -6,6 +6,7 @@
 #include "settings/win32/text.h"
 #include "shell/about_layout.h"
 #include "shell/art/art_ids.h"
+#include "shell/display_scale.h"
 #include "shell/win32/handles.h"
 
 namespace sorami::win32 {
@@ -84,7 +85,27 @@ SIZE OuterSizeHolding(HWND box, int scale) {
   return {about::kClientWidth * scale + frameWidth, about::kClientHeight * scale + frameHeight};
 }
 
+// Centred on the screen at its present size.
+void CentreOnScreen(HWND box) {
+  RECT outer{};
+  GetWindowRect(box, &outer);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2;
+  SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
+
+void AboutBox::LayOut(int scale) {
+  scale_ = scale;
+  // The controls of another scale go with their fonts; Populate makes both anew.
+  while (HWND child = GetWindow(window_, GW_CHILD)) DestroyWindow(child);
+  Populate(window_, scale, fonts_);
+  const SIZE outer = OuterSizeHolding(window_, scale);
+  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, TRUE);
+}
 
 void AboutBox::ShowModal(HWND owner) {
   if (window_) return;
@@ -115,15 +136,28 @@ INT_PTR CALLBACK AboutBox::Procedure(HWND window, UINT message, WPARAM wParam, L
       box->window_ = window;
       SetWindowLongPtrW(window, DWLP_USER, lParam);
       SetWindowTextW(window, Wide(about::kCaption).c_str());
-      // Created anew on each opening, so it is centred every time.
-      const SIZE outer = OuterSizeHolding(window, box->scale_);
-      const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
-      const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
-      SetWindowPos(window, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER);
+      // Its DPI changes are its own to follow (WM_DPICHANGED below).
+      TurnOffDialogRescaling(window);
+      // Created anew on each opening, so it is centred every time: first moved
+      // to the screen's centre, whose monitor's DPI it then has, laid out at
+      // that, and centred at its size there.
+      CentreOnScreen(window);
+      box->LayOut(DrawScaleForDpi(box->dpi_.WindowDpi(window)));
+      CentreOnScreen(window);
       SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      Populate(window, box->scale_, box->fonts_);
       SetFocus(GetDlgItem(window, IDOK));
       return FALSE;  // the focus is set
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: the system's place there, and every
+      // part of the box at the new scale at once.
+      auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(window, DWLP_USER));
+      if (!box) break;
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      box->LayOut(DrawScaleForDpi(HIWORD(wParam)));
+      return TRUE;
     }
     case WM_PAINT: {
       const auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(window, DWLP_USER));

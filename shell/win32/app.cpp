@@ -11,20 +11,21 @@ namespace sorami::win32 {
 int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver, const DpiSource& dpi) {
   FatalBox fatal;
   MasterMixer mixer(std::move(driver));
-  if (!StartMixer(mixer, fatal)) return 1;
+  const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
+  if (!volume) return 1;
 
   const auto store = MakePlatformProfileStore(PlatformSettingsPath());
   SettingsFile settings(*store);
   WidgetWindow window(dpi);
   if (!window.Create(instance)) return 1;
   fatal.Over(window);
-  WidgetApp app(mixer, settings, window, window, fatal);
+  WidgetApp app(mixer, *volume, settings, window, window, fatal);
   window.Attach(app);
   if (!app.Load()) return 1;
   window.SyncDisplay();
   // Outside changes are announced to the window from here on; the load's own
   // writes are not, so the start goes as it always did.
-  if (auto* announcements = mixer.mixerHandle.driver().postedAnnouncements()) {
+  if (auto* announcements = mixer.postedAnnouncements()) {
     announcements->AnnounceTo(window.handle());
   }
 

@@ -7,16 +7,22 @@ namespace sorami::win32 {
 namespace {
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using SetDialogDpiChangeBehaviorFunction = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS,
+                                                         DIALOG_DPI_CHANGE_BEHAVIORS);
 
-GetDpiForWindowFunction FindGetDpiForWindow() {
-  const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+template <typename Function>
+Function FindInUser32(const char* name) {
+  const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
   // Through the generic function type, which converts to any other without a warning.
-  return reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(found));
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
 // At namespace scope, not function-local: a guarded local static would link the
 // runtime's exception machinery into a program built without exceptions.
-const GetDpiForWindowFunction getDpiForWindow = FindGetDpiForWindow();
+const GetDpiForWindowFunction getDpiForWindow =
+    FindInUser32<GetDpiForWindowFunction>("GetDpiForWindow");
+const SetDialogDpiChangeBehaviorFunction setDialogDpiChangeBehavior =
+    FindInUser32<SetDialogDpiChangeBehaviorFunction>("SetDialogDpiChangeBehavior");
 
 class SystemDpi final : public DpiSource {
  public:
@@ -39,6 +45,12 @@ const DpiSource& SystemDpiSource() {
 int LogicalDpi(int axis) {
   const WindowDc screen;
   return GetDeviceCaps(screen.get(), axis);
+}
+
+void TurnOffDialogRescaling(HWND dialog) {
+  if (setDialogDpiChangeBehavior) {
+    setDialogDpiChangeBehavior(dialog, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
+  }
 }
 
 }  // namespace sorami::win32

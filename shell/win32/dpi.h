@@ -21,4 +21,10 @@ const DpiSource& SystemDpiSource();
 // every monitor: 1440 twips per inch at this many dots.
 int LogicalDpi(int axis);
 
+// Keeps the dialog manager (Windows 10 1703 on) from resizing a dialog and its
+// controls and fonts at a DPI change: a dialog that lays itself out anew at
+// WM_DPICHANGED keeps all of its parts at one scale. Nothing on older systems,
+// which rescale no dialog.
+void TurnOffDialogRescaling(HWND dialog);
+
 }  // namespace sorami::win32

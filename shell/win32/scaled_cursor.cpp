@@ -1,5 +1,7 @@
 #include "shell/win32/scaled_cursor.h"
 
+#include <utility>
+
 namespace sorami::win32 {
 
 namespace {
@@ -51,6 +53,14 @@ Cursor ScaledCursor(HCURSOR source, int scale) {
   scaled.hbmColor = scaledColour.get();
   // The new cursor keeps copies of both bitmaps.
   return Cursor(CreateIconIndirect(&scaled));
+}
+
+void HandCursor::UseScale(int scale) {
+  Cursor next = scale == 1 ? Cursor() : ScaledCursor(atOne_, scale);
+  HCURSOR nextShown = next ? next.get() : atOne_;
+  if (GetCursor() == shown_) SetCursor(nextShown);
+  shown_ = nextShown;
+  scaled_ = std::move(next);  // only now the old one goes
 }
 
 }  // namespace sorami::win32

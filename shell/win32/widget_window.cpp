@@ -7,7 +7,6 @@
 #include "shell/display_scale.h"
 #include "shell/widget_layout.h"
 #include "shell/win32/context_menu.h"
-#include "shell/win32/scaled_cursor.h"
 #include "shell/win32/window_behaviours.h"
 
 namespace sorami::win32 {
@@ -20,18 +19,8 @@ constexpr UINT kPollMilliseconds = 500;
 // WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
 constexpr UINT kGetDpiScaledSize = 0x02E4;
 
-HBITMAP LoadArt(HINSTANCE instance, int id) {
-  return static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
-void Blit(HDC target, HDC scratch, HBITMAP bitmap, int x, int y) {
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  Selection selected(scratch, bitmap);
-  BitBlt(target, x, y, info.bmWidth, info.bmHeight, scratch, 0, 0, SRCCOPY);
-}
+// Before the app exists the face shows the model's first state.
+const DisplayModel kNothingYet{};
 
 // Positions are twips of the system's logical resolution on every monitor.
 double TwipsPerPixel(int axis) {
@@ -60,14 +49,8 @@ bool AnyButtonHeld() {
 }  // namespace
 
 bool WidgetWindow::Create(HINSTANCE instance) {
-  background_.Reset(LoadArt(instance, IDB_BACKGROUND));
-  knobSmall_.Reset(LoadArt(instance, IDB_KNOB_SMALL));
-  knobLarge_.Reset(LoadArt(instance, IDB_KNOB_LARGE));
-  muteBoxes_[0].Reset(LoadArt(instance, IDB_BOX_EMPTY));
-  muteBoxes_[1].Reset(LoadArt(instance, IDB_BOX_TICKED));
-  for (int i = 0; i < kLevelCount; ++i) glyphs_[i].Reset(LoadArt(instance, IDB_GLYPH_00 + i));
-  handAtOne_ = static_cast<HCURSOR>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0));
+  hand_ = HandCursor(static_cast<HCURSOR>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0)));
   UseScale(DrawScaleForDpi(dpi_.WindowDpi(nullptr)));
   arrow_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
@@ -99,13 +82,8 @@ bool WidgetWindow::Create(HINSTANCE instance) {
 
 void WidgetWindow::UseScale(int scale) {
   scale_ = scale;
-  aboutBox_.SetScale(scale);
-  hand_ = handAtOne_;
-  scaledHand_ = Cursor();
-  if (scale == 1) return;
   // Left to the system, a cursor would be resized smooth; this one keeps its pixels.
-  scaledHand_ = ScaledCursor(handAtOne_, scale);
-  if (scaledHand_) hand_ = scaledHand_.get();
+  hand_.UseScale(scale);
 }
 
 void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -118,7 +96,7 @@ void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 const DisplayModel& WidgetWindow::Model() const {
-  return app_->widget().display;
+  return app_ ? app_->display() : kNothingYet;
 }
 
 void WidgetWindow::SyncDisplay() {
@@ -136,34 +114,17 @@ void WidgetWindow::SyncDisplay() {
 void WidgetWindow::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
-  // Composed off screen and copied in one go, so nothing flickers.
-  MemoryDc frame(CreateCompatibleDC(dc));
-  Bitmap canvas(CreateCompatibleBitmap(dc, 32, 32));
-  MemoryDc scratch(CreateCompatibleDC(dc));
-  {
-    Selection selected(frame.get(), canvas.get());
-    const RECT all{0, 0, 32, 32};
-    const Brush fill(CreateSolidBrush(RGB(64, 64, 64)));
-    FillRect(frame.get(), &all, fill.get());
-    Blit(frame.get(), scratch.get(), background_.get(), 0, 0);
-    if (app_) {
-      const DisplayModel& model = Model();
-      const Rect knob = KnobRect(model);
-      Blit(frame.get(), scratch.get(),
-           model.knobImage == KnobSize::Small ? knobSmall_.get() : knobLarge_.get(), knob.left,
-           knob.top);
-      Blit(frame.get(), scratch.get(), muteBoxes_[ShownMuteBox(model).value_or(0)].get(),
-           kMuteBoxRect.left, kMuteBoxRect.top);
-      for (int i = 0; i < kLevelCount; ++i) {
-        if (model.glyphVisible[i]) {
-          Blit(frame.get(), scratch.get(), glyphs_[i].get(), kGlyphRect.left, kGlyphRect.top);
-        }
-      }
-    }
-    // Each face pixel becomes a square of scale x scale device pixels, never a blend.
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, 32 * scale_, 32 * scale_, frame.get(), 0, 0, 32, 32, SRCCOPY);
-  }
+  const Face& face = face_.For(Model(), scale_);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = face.side;
+  info.bmiHeader.biHeight = -face.side;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // One copy of the finished face, already at the window's scale: nothing flickers.
+  StretchDIBits(dc, 0, 0, face.side, face.side, 0, 0, face.side, face.side, face.pixels.data(),
+                &info, DIB_RGB_COLORS, SRCCOPY);
   EndPaint(window_, &paint);
 }
 
@@ -173,7 +134,7 @@ bool WidgetWindow::SetCursorForPointer() {
   ScreenToClient(window_, &point);
   const bool overKnob =
       router_ && router_->HandCursorAt(FacePixel(point.x, scale_), FacePixel(point.y, scale_));
-  SetCursor(overKnob ? hand_ : arrow_);
+  SetCursor(overKnob ? hand_.get() : arrow_);
   return true;
 }
 
@@ -240,7 +201,7 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kPollTimerId && app_) {
-        app_->widget().PollTick();
+        app_->PollTick();
         SyncDisplay();
       }
       return 0;
@@ -297,10 +258,6 @@ void WidgetWindow::Stop() {
   KillTimer(window_, kPollTimerId);
 }
 
-void WidgetWindow::StopPollingNow() {
-  KillTimer(window_, kPollTimerId);
-}
-
 double WidgetWindow::TwipsPerPixelX() const {
   return TwipsPerPixel(LOGPIXELSX);
 }
@@ -334,12 +291,12 @@ void WidgetWindow::PlaceWindow(PixelPoint topLeft) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void WidgetWindow::ShowTopmost() {
+void WidgetWindow::ShowAboveOthers() {
   ShowWindow(window_, SW_SHOW);
   MakeTopmost(window_);
 }
 
-void WidgetWindow::DragWindow() {
+void WidgetWindow::MoveWithPointer() {
   const std::optional<POINT> gone = PointerLeavesDragBox(window_);
   if (!gone) return;  // released where it was pressed: a click
   // The window catches up with the pointer first, so it keeps its grip on the face.
@@ -350,7 +307,7 @@ void WidgetWindow::DragWindow() {
   win32::DragWindow(window_);
 }
 
-void WidgetWindow::ForceForeground() {
+void WidgetWindow::TakeFocus() {
   SetForceForegroundWindow(window_);
 }
 
@@ -369,6 +326,7 @@ void WidgetWindow::CloseAboutBox() {
 }
 
 void WidgetWindow::EndProcess() {
+  RestoreDragSetting();  // an exit inside a move
   ExitProcess(0);
 }
 

@@ -3,22 +3,24 @@
 
 #include <windows.h>
 
-#include <array>
 #include <optional>
+#include <string_view>
 
 #include "core/ports.h"
 #include "core/wheel_notches.h"
 #include "core/widget_app.h"
+#include "shell/face.h"
 #include "shell/input_router.h"
 #include "shell/win32/about_box.h"
 #include "shell/win32/dpi.h"
 #include "shell/win32/handles.h"
+#include "shell/win32/scaled_cursor.h"
 
 namespace sorami::win32 {
 
 class WidgetWindow final : public DesktopPort, public PollTimer {
  public:
-  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi) {}
+  explicit WidgetWindow(const DpiSource& dpi = SystemDpiSource()) : dpi_(dpi), aboutBox_(dpi) {}
   WidgetWindow(const WidgetWindow&) = delete;
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
@@ -33,12 +35,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   // Repaints what the last operation changed on the face.
   void SyncDisplay();
 
-  // PollTimer
+  // PollTimer. Stop ends the timer at once, also inside its own tick: the
+  // fatal box stops it before its message loop could run further ticks.
   void Start() override;
   void Stop() override;
-  // Ends the poll timer at once, also inside its own tick: before a fatal box, whose
-  // message loop would otherwise run further ticks.
-  void StopPollingNow();
 
   // DesktopPort
   double TwipsPerPixelX() const override;
@@ -48,9 +48,13 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
-  void ShowTopmost() override;
-  void DragWindow() override;
-  void ForceForeground() override;
+  // Windows' caption names the system.
+  static constexpr std::string_view kKeepSystemVolumeCaption = "起動時のWindowsの設定を有効";
+
+  void ShowAboveOthers() override;
+  void MoveWithPointer() override;
+  void TakeFocus() override;
+  std::string_view KeepSystemVolumeCaption() const override { return kKeepSystemVolumeCaption; }
   std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
@@ -72,14 +76,10 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   WidgetApp* app_ = nullptr;
   std::optional<InputRouter> router_;
   DisplayModel drawn_;
-  Bitmap background_, knobSmall_, knobLarge_;
-  std::array<Bitmap, 2> muteBoxes_;
-  std::array<Bitmap, kLevelCount> glyphs_;
+  FaceCache face_{PixelLayout::Bgrx};
   // Device pixels per face pixel.
   int scale_ = 1;
-  HCURSOR handAtOne_ = nullptr;
-  HCURSOR hand_ = nullptr;
-  Cursor scaledHand_;
+  HandCursor hand_;
   HCURSOR arrow_ = nullptr;
   WheelNotches wheelNotches_;
   AboutBox aboutBox_;

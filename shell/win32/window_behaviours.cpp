@@ -43,22 +43,60 @@ std::optional<POINT> PointerLeavesDragBox(HWND window) {
   return std::nullopt;
 }
 
+namespace {
+
+// Set while a move has the session's setting switched on: the move's end or
+// an end of the process inside the move (a close, a fatal box) switches it off.
+bool dragContentsSwitchedOn = false;
+
+void SetDragFullWindows(BOOL on) {
+  DWORD ignored = 0;  // this action reads only uiParam
+  SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, on, &ignored, 0);
+}
+
+}  // namespace
+
 void DragWindow(HWND window) {
   BOOL shown = TRUE;
   SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &shown, 0);
   // For this session only: no write to the user's profile and no broadcast,
-  // since the move loop is this process's own; a process that ends during the
+  // since the move loop is this process's own; a process killed during the
   // move leaves the stored preference as it was. Already on, it is not touched.
-  DWORD ignored = 0;  // this action reads only uiParam
-  if (!shown) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, &ignored, 0);
+  if (!shown) {
+    SetDragFullWindows(TRUE);
+    dragContentsSwitchedOn = true;
+  }
   ReleaseCapture();
   // The system's own move loop, as if the caption had been pressed where the
   // pointer is; it returns when the button is released.
   POINT pointer{};
   GetCursorPos(&pointer);
   SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pointer.x, pointer.y));
-  if (!shown) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, &ignored, 0);
+  RestoreDragSetting();
 }
+
+void RestoreDragSetting() {
+  if (!dragContentsSwitchedOn) return;
+  dragContentsSwitchedOn = false;
+  SetDragFullWindows(FALSE);
+}
+
+namespace {
+
+// How long a hover waits for the foreground window to answer before it takes
+// the foreground without attaching: short, since it runs on every pointer move.
+constexpr UINT kForegroundAnswerMilliseconds = 50;
+
+// Whether the window's thread takes a message now. The system counts a window
+// hung only after five seconds without one, so a thread busy for less still
+// looks alive to IsHungAppWindow; this asks it.
+bool Answers(HWND window) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             kForegroundAnswerMilliseconds, &ignored) != 0;
+}
+
+}  // namespace
 
 void SetForceForegroundWindow(HWND window) {
   HWND foregroundWindow = GetForegroundWindow();
@@ -67,7 +105,7 @@ void SetForceForegroundWindow(HWND window) {
   const DWORD own = GetCurrentThreadId();
   // Attached, SetForegroundWindow waits for the old foreground window: one
   // that does not answer would freeze the widget with it.
-  const bool attach = foreground != own && foreground != 0 && !IsHungAppWindow(foregroundWindow);
+  const bool attach = foreground != own && foreground != 0 && Answers(foregroundWindow);
   if (attach) AttachThreadInput(own, foreground, TRUE);
   DWORD saved = 0;
   SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &saved, 0);

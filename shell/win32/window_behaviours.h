@@ -19,8 +19,12 @@ std::optional<POINT> PointerLeavesDragBox(HWND window);
 // moving whatever the user's setting; the setting is the same afterwards, and
 // the user's stored preference is never written.
 void DragWindow(HWND window);
+// Switches the setting back if a move in progress switched it on: for an end
+// of the process inside the move loop, which DragWindow never returns from.
+void RestoreDragSetting();
 // Brings the window to the foreground even from a background process; does
-// nothing when it already is, and never waits on a program that hangs.
+// nothing when it already is, and never waits on a program that hangs or is
+// busy: it asks the foreground window first, for a moment only.
 void SetForceForegroundWindow(HWND window);
 // The top-left corner of a size x size window: as given when any of it is on a
 // screen, else the nearest place inside the nearest screen's work area.

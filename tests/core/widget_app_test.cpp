@@ -29,8 +29,9 @@ class WidgetAppTest : public ::testing::Test {
     auto owned = std::make_unique<FakeMixerDriver>(script);
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    if (!StartMixer(*mixer, fatal)) return false;
-    app = std::make_unique<WidgetApp>(*mixer, settings, desktop, timer, fatal);
+    const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
+    if (!volume) return false;
+    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal);
     return app->Load();
   }
   void Set(const std::string& key, const std::string& value) {
@@ -58,12 +59,13 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
   EXPECT_EQ(desktop.position, (PixelPoint{(1024 - 32) / 2, (738 - 32) / 2}));
   EXPECT_EQ(desktop.events, (std::vector<std::string>{"place", "show"}));
   EXPECT_TRUE(timer.running);
-  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
+  EXPECT_EQ(app->display().knobImage, KnobSize::Large);
+  EXPECT_EQ(menu().Caption(MenuItem::KeepSystemVolume), desktop.keepSystemVolumeCaption);
   for (MenuItem item : {MenuItem::KeepSystemVolume, MenuItem::RestoreVolume, MenuItem::SmallKnob,
                         MenuItem::LargeKnob, MenuItem::HoverFocus, MenuItem::MuteOnExit}) {
     EXPECT_FALSE(menu().Checked(item));
   }
-  EXPECT_EQ(app->widget().state.level, 4);
+  EXPECT_EQ(app->widget().level(), 4);
   EXPECT_TRUE(store.writes.empty());
 
   desktop.position = {10, 20};
@@ -81,11 +83,7 @@ TEST_F(WidgetAppTest, FirstStartCentresWithLargeKnobAndFirstExitWritesDefaults) 
 TEST(OptionMenu, CaptionsInPopupOrder) {
   const std::vector<std::string_view> expected{
       "起動時のﾎﾞﾘｭｰﾑ設定",
-#ifdef _WIN32
-      "起動時のWindowsの設定を有効",
-#else
-      "起動時のシステムの設定を有効",  // the Linux widget keeps the system's volume
-#endif
+      "起動時のWindowsの設定を有効",  // the caption the platform handed in
       "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効",
       "ツマミの大きさ",
       "小",
@@ -97,7 +95,7 @@ TEST(OptionMenu, CaptionsInPopupOrder) {
       "-",
       "終了",
   };
-  const OptionMenu menu;
+  const OptionMenu menu("起動時のWindowsの設定を有効");
   std::vector<std::string_view> captions;
   for (const MenuEntry& entry : MenuTree()) captions.push_back(menu.Caption(entry.item));
   EXPECT_EQ(captions, expected);
@@ -131,14 +129,14 @@ TEST_F(WidgetAppTest, RestoreWithRememberedVolumeAndMute) {
   EXPECT_FALSE(menu().Checked(MenuItem::KeepSystemVolume));
   EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
   EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(7:MUTE)");
-  const DisplayModel& shown = app->widget().display;
+  const DisplayModel& shown = app->display();
   EXPECT_EQ(shown.knobTop, 17);
   EXPECT_EQ(shown.knobImage, KnobSize::Small);
   EXPECT_EQ(shown.muteBoxVisible, (std::array<bool, 2>{false, true}));
   // Text and glyph keep the level read at load until the first poll.
   EXPECT_EQ(shown.levelText, "15");
-  app->widget().PollTick();
-  EXPECT_EQ(app->widget().display.levelText, "07");
+  app->PollTick();
+  EXPECT_EQ(app->display().levelText, "07");
 }
 
 TEST_F(WidgetAppTest, RestoreWithoutRememberedVolumeKeepsTheSystemsAndTheOptions) {
@@ -173,10 +171,10 @@ TEST_F(WidgetAppTest, BadStoredValuesStayOnTheTrackAndInRange) {
     Set("VOLSTART", "ON");
     Set("VOLLEVEL", c.level);
     ASSERT_TRUE(Launch()) << c.level;
-    EXPECT_EQ(app->widget().state.level, c.expected) << c.level;
+    EXPECT_EQ(app->widget().level(), c.expected) << c.level;
     EXPECT_EQ(script.volume, RawFromLevel(c.expected, 3276)) << c.level;
-    EXPECT_GE(app->widget().display.knobTop, 4);
-    EXPECT_LE(app->widget().display.knobTop, 24);
+    EXPECT_GE(app->display().knobTop, 4);
+    EXPECT_LE(app->display().knobTop, 24);
     EXPECT_GT(desktop.position.x, 30000);
     EXPECT_LT(desktop.position.y, -30000);
   }
@@ -193,12 +191,12 @@ TEST_F(WidgetAppTest, SnapshotCommandWritesLevelAndMuteAndCaption) {
   EXPECT_EQ(menu().Caption(MenuItem::RestoreVolume), "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効(12:MUTE)");
   EXPECT_TRUE(menu().Checked(MenuItem::RestoreVolume));
 
-  app->widget().MuteBoxClick(1);
-  app->widget().Wheel(WheelStep::Down);
-  app->widget().Wheel(WheelStep::Down);
-  app->widget().Wheel(WheelStep::Down);
-  app->widget().Wheel(WheelStep::Down);
-  app->widget().Wheel(WheelStep::Down);
+  app->MuteBoxClick(1);
+  app->Wheel(WheelStep::Down);
+  app->Wheel(WheelStep::Down);
+  app->Wheel(WheelStep::Down);
+  app->Wheel(WheelStep::Down);
+  app->Wheel(WheelStep::Down);
   EXPECT_EQ(Get("VOLLEVEL"), "12");  // a snapshot, not a live value
   app->RunMenuCommand(MenuItem::RestoreVolume);
   EXPECT_EQ(Get("VOLLEVEL"), "07");
@@ -216,13 +214,13 @@ TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
   ASSERT_TRUE(Launch());
   app->RunMenuCommand(MenuItem::SmallKnob);
   EXPECT_TRUE(menu().Checked(MenuItem::SmallKnob));
-  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);  // until the next poll
-  app->widget().PollTick();
-  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Small);
+  EXPECT_EQ(app->display().knobImage, KnobSize::Large);  // until the next poll
+  app->PollTick();
+  EXPECT_EQ(app->display().knobImage, KnobSize::Small);
   app->RunMenuCommand(MenuItem::LargeKnob);
-  app->widget().PollTick();
-  EXPECT_EQ(app->widget().display.knobImage, KnobSize::Large);
-  EXPECT_EQ(app->widget().display.knobLeft, 2);
+  app->PollTick();
+  EXPECT_EQ(app->display().knobImage, KnobSize::Large);
+  EXPECT_EQ(app->display().knobLeft, 2);
 
   app->RunMenuCommand(MenuItem::MuteOnExit);
   app->RunMenuCommand(MenuItem::MuteOnExit);
@@ -237,7 +235,7 @@ TEST_F(WidgetAppTest, KnobSizeAndTogglesChangeOnlyMarksUntilTheExit) {
 TEST_F(WidgetAppTest, MuteOnExitMutesAfterAWheelStepAndKeepsTheVolume) {
   ASSERT_TRUE(Launch());
   app->RunMenuCommand(MenuItem::MuteOnExit);
-  app->widget().Wheel(WheelStep::Up);
+  app->Wheel(WheelStep::Up);
   const std::int32_t volume = script.volume;
   app->DoubleClick();
   EXPECT_EQ(script.mute, 1);
@@ -299,8 +297,9 @@ TEST_F(WidgetAppTest, EitherExitLeavesTheSameSettingsFile) {
     script = {};
     auto owned = std::make_unique<FakeMixerDriver>(script);
     MasterMixer master(std::move(owned));
-    ASSERT_TRUE(StartMixer(master, fatal));
-    WidgetApp widget(master, file, desktop, timer, fatal);
+    const std::optional<VolumeRange> volume = StartMixer(master, fatal);
+    ASSERT_TRUE(volume);
+    WidgetApp widget(master, *volume, file, desktop, timer, fatal);
     ASSERT_TRUE(widget.Load());
     widget.RunMenuCommand(MenuItem::SmallKnob);
     if (byMenu) {
@@ -331,9 +330,10 @@ TEST_F(WidgetAppTest, PressesRouteToMoveMenuAndForeground) {
   EXPECT_FALSE(timerDuringDrag);  // no poll during a background move
   EXPECT_TRUE(timer.running);
 
-  timerDuringDrag = false;
+  timerDuringDrag = true;
   app->GlyphPress(MouseButton::Left);
-  EXPECT_TRUE(timerDuringDrag);  // a glyph move leaves the poll running
+  EXPECT_FALSE(timerDuringDrag);  // nor during a move by the level number
+  EXPECT_TRUE(timer.running);
 
   app->KnobPress(MouseButton::Right, 1);
   app->GlyphPress(MouseButton::Right);
@@ -362,6 +362,42 @@ TEST_F(WidgetAppTest, FatalPathsOfTheStart) {
   fatal.messages.clear();
   EXPECT_FALSE(Launch());
   EXPECT_EQ(fatal.messages, std::vector<std::string>{std::string(kMixerOpenFailedMessage)});
+}
+
+// The load's fatal box runs a message loop: a close let in by it (another
+// program's, the session's end, a signal) must not save defaults over the file.
+TEST_F(WidgetAppTest, AnExitWhileTheLoadsFatalBoxIsOpenLeavesTheSettingsAsTheyWere) {
+  struct Case {
+    const char* what;
+    bool hasMute;
+    bool volumeGoesOnceRead;  // after the first read, before the stored level is written
+  };
+  for (const Case& c : {Case{"no mute control at the first read", false, false},
+                        Case{"the volume gone before the restore", true, true}}) {
+    SCOPED_TRACE(c.what);
+    script = {};
+    script.hasMute = c.hasMute;
+    store.values.clear();
+    store.writes.clear();
+    desktop = {};
+    fatal.messages.clear();
+    Set("X", "4500");
+    Set("Y", "3000");
+    Set("BARSIZE", "Small");
+    Set("VOLSTART", "ON");
+    Set("VOLMUTE_E", "ON");
+    Set("ACTIVE_W", "ON");
+    const auto stored = store.values;
+    if (c.volumeGoesOnceRead) desktop.onPlace = [&] { script.hasVolume = false; };
+    fatal.whileShown = [&] { app->Exit(); };
+    EXPECT_FALSE(Launch());
+    EXPECT_EQ(fatal.messages.size(), 1u);
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_EQ(store.values, stored);
+    EXPECT_EQ(script.mute, 0);  // the mute on exit, read from the file, is not applied either
+    EXPECT_FALSE(driver->open());
+    EXPECT_EQ(desktop.ends, 1);
+  }
 }
 
 TEST_F(WidgetAppTest, ExitWithMuteOnExitSavesEverythingWhenTheSoundServerIsGone) {

@@ -24,56 +24,53 @@ class WidgetTest : public ::testing::Test {
     auto owned = std::make_unique<FakeMixerDriver>(script);
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    ASSERT_TRUE(StartMixer(*mixer, fatal));
-    widget = std::make_unique<Widget>(*mixer, menu, timer, fatal);
-    widget->state.volMin = min;
-    widget->state.volMax = max;
-    widget->state.volStep = VolumeStep(min, max);
+    const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
+    ASSERT_TRUE(volume);
+    widget = std::make_unique<Widget>(*mixer, *volume, menu, timer, fatal);
   }
 
   int VisibleGlyphs() const {
     int n = 0;
-    for (bool visible : widget->display.glyphVisible) n += visible;
+    for (bool visible : widget->display().glyphVisible) n += visible;
     return n;
   }
 
   FakeMixerScript script;
   FakeMixerDriver* driver = nullptr;
   std::unique_ptr<MasterMixer> mixer;
-  OptionMenu menu;
+  OptionMenu menu{"起動時のシステムの設定を有効"};
   FakeTimer timer;
   RecordingFatal fatal;
   std::unique_ptr<Widget> widget;
 };
 
-TEST_F(WidgetTest, PollShowsLevelKnobAndMuteAndLeavesTheMuteControlInTheSlot) {
+TEST_F(WidgetTest, PollShowsLevelKnobAndMute) {
   Start(0, 100);
   script.volume = 37;
   script.mute = 5;
   timer.Start();
   ASSERT_TRUE(widget->PollTick());
-  EXPECT_EQ(widget->state.level, 7);
-  EXPECT_EQ(widget->display.levelText, "07");
-  EXPECT_TRUE(widget->display.glyphVisible[7]);
+  EXPECT_EQ(widget->level(), 7);
+  EXPECT_EQ(widget->display().levelText, "07");
+  EXPECT_TRUE(widget->display().glyphVisible[7]);
   EXPECT_EQ(VisibleGlyphs(), 1);
-  EXPECT_EQ(widget->display.knobTop, 17);
-  EXPECT_EQ(widget->display.knobImage, KnobSize::Large);  // no size checked
-  EXPECT_EQ(widget->display.knobLeft, 2);
-  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
+  EXPECT_EQ(widget->display().knobTop, 17);
+  EXPECT_EQ(widget->display().knobImage, KnobSize::Large);  // no size checked
+  EXPECT_EQ(widget->display().knobLeft, 2);
+  EXPECT_EQ(widget->display().muteBoxVisible, (std::array<bool, 2>{false, true}));
   EXPECT_TRUE(timer.running);
 
   menu.SetChecked(MenuItem::SmallKnob, true);
   script.mute = 0;
   widget->PollTick();
-  EXPECT_EQ(widget->display.knobImage, KnobSize::Small);
-  EXPECT_EQ(widget->display.knobLeft, 7);
-  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+  EXPECT_EQ(widget->display().knobImage, KnobSize::Small);
+  EXPECT_EQ(widget->display().knobLeft, 7);
+  EXPECT_EQ(widget->display().muteBoxVisible, (std::array<bool, 2>{true, false}));
 }
 
 TEST_F(WidgetTest, TheTicksOwnPauseLeavesTheRepeatingTimerAloneAndAnInputRestartsIt) {
   Start();
-  widget->schedule().StartAfterTick();
+  widget->StartPolling();
   ASSERT_EQ(timer.starts, 1);
   ASSERT_TRUE(widget->PollTick());
   EXPECT_TRUE(timer.running);
@@ -82,9 +79,9 @@ TEST_F(WidgetTest, TheTicksOwnPauseLeavesTheRepeatingTimerAloneAndAnInputRestart
   EXPECT_EQ(timer.starts, 2) << "a full period after the input";
   script.volume = 3276 * 3;
   widget->MixerAnnounced();  // held back by the input's period...
-  EXPECT_EQ(widget->state.level, 1);
+  EXPECT_EQ(widget->level(), 1);
   widget->PollTick();  // ...until the next tick, after which announcements pass again
-  EXPECT_EQ(widget->state.level, 3);
+  EXPECT_EQ(widget->level(), 3);
   EXPECT_TRUE(widget->schedule().TakesAnnouncementNow());
 }
 
@@ -100,10 +97,11 @@ TEST_F(WidgetTest, ATickInsideTheFatalMessageOfATickDoesNotPoll) {
   script.hasMute = false;
   auto owned = std::make_unique<FakeMixerDriver>(script);
   MasterMixer master(std::move(owned));
-  ASSERT_TRUE(StartMixer(master, fatal));
-  Widget w(master, menu, timer, nesting);
+  const std::optional<VolumeRange> volume = StartMixer(master, fatal);
+  ASSERT_TRUE(volume);
+  Widget w(master, *volume, menu, timer, nesting);
   nesting.widget = &w;
-  w.schedule().StartAfterTick();
+  w.StartPolling();
   EXPECT_FALSE(w.PollTick());
   EXPECT_EQ(nesting.messages.size(), 1u);
   EXPECT_FALSE(timer.running) << "a tick that ended in the fatal message leaves the timer stopped";
@@ -116,8 +114,8 @@ TEST_F(WidgetTest, FailedReadsKeepTheLastValues) {
   script.volume = 0;
   script.failReads = true;
   widget->PollTick();
-  EXPECT_EQ(widget->state.volRaw, 3276 * 12);
-  EXPECT_EQ(widget->state.level, 12);
+  EXPECT_EQ(widget->volume(), 3276 * 12);
+  EXPECT_EQ(widget->level(), 12);
   EXPECT_TRUE(fatal.messages.empty());
 }
 
@@ -125,11 +123,11 @@ TEST_F(WidgetTest, TopOfAnUnevenRangeShowsNoGlyphUntilTheFirstStep) {
   Start(0, 255);
   script.volume = 255;
   widget->PollTick();
-  EXPECT_EQ(widget->state.level, 21);
+  EXPECT_EQ(widget->level(), 21);
   EXPECT_EQ(VisibleGlyphs(), 0);
-  EXPECT_EQ(widget->display.knobTop, 3);
+  EXPECT_EQ(widget->display().knobTop, 3);
   widget->Wheel(WheelStep::Up);
-  EXPECT_EQ(widget->state.level, 20);
+  EXPECT_EQ(widget->level(), 20);
   EXPECT_EQ(script.volume, 240);
 }
 
@@ -137,21 +135,21 @@ TEST_F(WidgetTest, DragKeepsGrabOffsetStopsAtTheEndsAndWritesEachStep) {
   Start();
   script.volume = 3276 * 10;
   widget->PollTick();
-  ASSERT_EQ(widget->state.knobTop, 14);
+  ASSERT_EQ(widget->display().knobTop, 14);
 
   widget->KnobPress(MouseButton::Left, 2);
   ASSERT_TRUE(widget->KnobMove(5));  // three pixels down
-  EXPECT_EQ(widget->state.knobTop, 17);
-  EXPECT_EQ(widget->state.level, 7);
-  EXPECT_EQ(widget->display.levelText, "07");
+  EXPECT_EQ(widget->display().knobTop, 17);
+  EXPECT_EQ(widget->level(), 7);
+  EXPECT_EQ(widget->display().levelText, "07");
   EXPECT_EQ(script.volume, 7 * 3276);
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Volume);
+  EXPECT_EQ(driver->writes().back().controlId, FakeMixerDriver::kVolumeId);
 
   widget->KnobMove(-400);  // far above the track, under pointer capture
-  EXPECT_EQ(widget->state.knobTop, 4);
+  EXPECT_EQ(widget->display().knobTop, 4);
   EXPECT_EQ(script.volume, 20 * 3276);
   widget->KnobMove(900);
-  EXPECT_EQ(widget->state.knobTop, 24);
+  EXPECT_EQ(widget->display().knobTop, 24);
   EXPECT_EQ(script.volume, 0);
 
   widget->KnobRelease();
@@ -164,12 +162,12 @@ TEST_F(WidgetTest, HoverWithoutButtonOnlyPostponesThePoll) {
   Start();
   script.volume = 3276 * 5;
   widget->PollTick();
-  const DisplayModel before = widget->display;
+  const DisplayModel before = widget->display();
   const int starts = timer.starts;
   widget->KnobPress(MouseButton::Right, 1);
-  EXPECT_FALSE(widget->state.dragging);
+  EXPECT_FALSE(widget->dragging());
   widget->KnobMove(1);
-  EXPECT_EQ(widget->display, before);
+  EXPECT_EQ(widget->display(), before);
   EXPECT_TRUE(driver->writes().empty());
   EXPECT_EQ(timer.starts, starts + 1);  // a new full period
   EXPECT_TRUE(timer.running);
@@ -180,21 +178,21 @@ TEST_F(WidgetTest, WheelAtTheEndsStillWritesAndTheMiddleButtonSnaps) {
   script.volume = 65535;  // above 20 * step
   widget->PollTick();
   widget->Wheel(WheelStep::Up);
-  EXPECT_EQ(widget->state.level, 20);
+  EXPECT_EQ(widget->level(), 20);
   EXPECT_EQ(script.volume, 20 * 3276);
 
   script.volume = 0;
   widget->PollTick();
   widget->Wheel(WheelStep::Down);
-  EXPECT_EQ(widget->state.level, 0);
+  EXPECT_EQ(widget->level(), 0);
   EXPECT_EQ(driver->writes().back(), (FakeMixerDriver::Write{FakeMixerDriver::kVolumeId, 0}));
 
   script.volume = 3276 * 9 + 1000;  // set between two levels elsewhere
   widget->PollTick();
   widget->Wheel(WheelStep::Snap);
-  EXPECT_EQ(widget->state.level, 9);
+  EXPECT_EQ(widget->level(), 9);
   EXPECT_EQ(script.volume, 9 * 3276);
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Volume);
+  EXPECT_EQ(driver->writes().back().controlId, FakeMixerDriver::kVolumeId);
 }
 
 TEST_F(WidgetTest, MuteBoxAndPollAgree) {
@@ -202,13 +200,13 @@ TEST_F(WidgetTest, MuteBoxAndPollAgree) {
   widget->PollTick();
   ASSERT_TRUE(widget->MuteBoxClick(0));
   EXPECT_EQ(script.mute, 1);
-  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
+  EXPECT_EQ(widget->display().muteBoxVisible, (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(driver->writes().back().controlId, FakeMixerDriver::kMuteId);
   widget->PollTick();
-  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(widget->display().muteBoxVisible, (std::array<bool, 2>{false, true}));
   widget->MuteBoxClick(1);
   EXPECT_EQ(script.mute, 0);
-  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+  EXPECT_EQ(widget->display().muteBoxVisible, (std::array<bool, 2>{true, false}));
 }
 
 TEST_F(WidgetTest, FailedWritesAreIgnored) {
@@ -251,13 +249,13 @@ TEST_F(WidgetTest, ALostSoundServerKeepsTheDisplayDropsWritesAndIsShownOnItsRetu
   script.volume = 3276 * 10;
   widget->PollTick();
   widget->EnterRunning();
-  const DisplayModel shown = widget->display;
+  const DisplayModel shown = widget->display();
 
   script.deviceLost = true;
   EXPECT_TRUE(widget->PollTick());
-  EXPECT_EQ(widget->display, shown);
+  EXPECT_EQ(widget->display(), shown);
   EXPECT_TRUE(widget->Wheel(WheelStep::Up));  // the knob follows the hand...
-  EXPECT_EQ(widget->state.level, 11);
+  EXPECT_EQ(widget->level(), 11);
   EXPECT_TRUE(widget->MuteBoxClick(0));
   EXPECT_TRUE(driver->writes().empty());  // ...but nothing reaches a mixer that is not there
   EXPECT_TRUE(fatal.messages.empty());
@@ -267,8 +265,8 @@ TEST_F(WidgetTest, ALostSoundServerKeepsTheDisplayDropsWritesAndIsShownOnItsRetu
   script.volume = 3276 * 4;
   script.mute = 0;
   widget->PollTick();
-  EXPECT_EQ(widget->state.level, 4);
-  EXPECT_EQ(widget->display.muteBoxVisible, (std::array<bool, 2>{true, false}));
+  EXPECT_EQ(widget->level(), 4);
+  EXPECT_EQ(widget->display().muteBoxVisible, (std::array<bool, 2>{true, false}));
   widget->Wheel(WheelStep::Up);
   EXPECT_EQ(script.volume, 5 * 3276);
 }
@@ -286,35 +284,35 @@ TEST_F(WidgetTest, APollThatReadsWhatIsShownAfterAnInputStillShowsTheMixer) {
   widget->PollTick();
   script.failWrites = true;  // the step shows but never reaches the mixer
   widget->Wheel(WheelStep::Up);
-  ASSERT_EQ(widget->state.level, 7);
+  ASSERT_EQ(widget->level(), 7);
   widget->PollTick();  // same raw values as the last poll
-  EXPECT_EQ(widget->state.level, 6);
-  EXPECT_EQ(widget->display.levelText, "06");
-  EXPECT_TRUE(widget->display.glyphVisible[6]);
-  EXPECT_EQ(widget->display.knobTop, 18);
+  EXPECT_EQ(widget->level(), 6);
+  EXPECT_EQ(widget->display().levelText, "06");
+  EXPECT_TRUE(widget->display().glyphVisible[6]);
+  EXPECT_EQ(widget->display().knobTop, 18);
 }
 
 TEST_F(WidgetTest, AnAnnouncementPollsAtOnceUnlessTheUserJustActedOrThePollIsStopped) {
   Start();
-  widget->schedule().StartAfterTick();
+  widget->StartPolling();
   script.volume = 3276 * 3;
   widget->MixerAnnounced();
-  EXPECT_EQ(widget->state.level, 3);  // taken at once
+  EXPECT_EQ(widget->level(), 3);  // taken at once
 
   widget->Wheel(WheelStep::Up);  // level 4 written, then changed elsewhere
   script.volume = 3276 * 9;
   widget->MixerAnnounced();
-  EXPECT_EQ(widget->state.level, 4);  // waits for the poll timer's next tick
+  EXPECT_EQ(widget->level(), 4);  // waits for the poll timer's next tick
   widget->PollTick();
-  EXPECT_EQ(widget->state.level, 9);
+  EXPECT_EQ(widget->level(), 9);
   script.volume = 3276 * 2;
   widget->MixerAnnounced();  // the tick's own restart is no input
-  EXPECT_EQ(widget->state.level, 2);
+  EXPECT_EQ(widget->level(), 2);
 
-  widget->schedule().Stop();  // e.g. a move or the menu from the background
+  widget->StopPolling();  // e.g. a move or the menu from the background
   script.volume = 3276 * 15;
   widget->MixerAnnounced();
-  EXPECT_EQ(widget->state.level, 2);
+  EXPECT_EQ(widget->level(), 2);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include "core/level_scale.h"
 #include "shell/art/art.h"
 #include "shell/double_click.h"
+#include "shell/face.h"
 #include "shell/linux/desktop.h"
 #include "shell/linux/desktop_settings_text.h"
-#include "shell/linux/frame.h"
 #include "shell/linux/menu.h"
 #include "shell/pixel_repeat.h"
 #include "shell/widget_layout.h"
@@ -24,21 +24,15 @@ namespace {
 
 using testing::ModelAt;
 
-std::uint32_t FramePixel(const FrameRgb& frame, int x, int y) {
-  const std::size_t i = static_cast<std::size_t>((y * kFrameSize + x) * 3);
-  return 0xFF000000u | (std::uint32_t{frame[i]} << 16) | (std::uint32_t{frame[i + 1]} << 8) |
-         frame[i + 2];
-}
-
 // Every opaque pixel of the picture shows at its place in the frame.
-void ExpectDrawnAt(const FrameRgb& frame, const art::Picture& picture, int left, int top,
+void ExpectDrawnAt(const Face& frame, const art::Picture& picture, int left, int top,
                    const char* what) {
   ASSERT_GT(picture.width, 0) << what;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const std::uint32_t p = picture.At(x, y);
-      if ((p >> 24) == 0 || left + x >= kFrameSize || top + y >= kFrameSize) continue;
-      ASSERT_EQ(FramePixel(frame, left + x, top + y), p) << what << " at " << x << "," << y;
+      if ((p >> 24) == 0 || left + x >= kFaceSize || top + y >= kFaceSize) continue;
+      ASSERT_EQ(frame.At(left + x, top + y), p) << what << " at " << x << "," << y;
     }
   }
 }
@@ -55,7 +49,8 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
         FrameCase{7, KnobSize::Large, true}, FrameCase{13, KnobSize::Small, false}}) {
     SCOPED_TRACE(::testing::Message() << "level " << c.level);
     const DisplayModel model = ModelAt(c.level, c.knob, c.muted);
-    const FrameRgb frame = ComposeFrame(model);
+    const Face frame = ComposeFace(model, 1, PixelLayout::Rgb);
+    ASSERT_EQ(frame.pixels.size(), std::size_t{kFaceSize * kFaceSize * 3});
     const Rect knob = KnobRect(model);
     EXPECT_EQ(knob.top, 24 - c.level);
     ExpectDrawnAt(frame, c.knob == KnobSize::Small ? art::KnobSmall() : art::KnobLarge(), knob.left,
@@ -66,13 +61,13 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{0, 0}, {31, 31}, {25, 2}, {0, 31}}) {
       const std::uint32_t panel = art::Background().At(x, y);
-      EXPECT_EQ(FramePixel(frame, x, y), (panel >> 24) != 0 ? panel : kFillColour) << x << "," << y;
+      EXPECT_EQ(frame.At(x, y), (panel >> 24) != 0 ? panel : kFillColour) << x << "," << y;
     }
   }
 }
 
 TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
-  OptionMenu options;
+  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
   options.SetChecked(MenuItem::RestoreVolume, true);
   options.SetChecked(MenuItem::SmallKnob, true);
   options.SetChecked(MenuItem::MuteOnExit, true);

@@ -41,3 +41,23 @@ sorami_e2e_test(e2e_win32_hung_foreground ENV display wm pulse wine TIMEOUT 180 
 sorami_e2e_test(e2e_win32_malformed_settings ENV display wm pulse wine TIMEOUT 600 COST 100
                 SHARDS 2
                 COMMAND ${Python3_EXECUTABLE} ${here}/malformed_settings_win32_test.py ${widget})
+# A close from another program while the load's fatal box is open: the stored
+# settings stay as they were.
+add_executable(win32_failing_load WIN32 ${here}/win32_failing_load.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_load PRIVATE sorami_shell_win32 sorami_test_support)
+sorami_warnings(win32_failing_load)
+add_executable(win32_close_widget WIN32 ${here}/win32_close_widget.cpp)
+sorami_warnings(win32_close_widget)
+sorami_e2e_test(e2e_win32_close_during_load_fatal ENV display wm pulse wine TIMEOUT 180 COST 25
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_close_during_load_fatal_test.py
+                        $<TARGET_FILE:win32_failing_load> $<TARGET_FILE:win32_close_widget>)
+# The drag's session setting switched back on every way the process ends inside
+# a move; the level number's move, like the background's, with no poll.
+add_executable(win32_failing_drag WIN32 ${here}/win32_failing_drag.cpp
+                                        $<TARGET_OBJECTS:sorami_art_rc>)
+target_link_libraries(win32_failing_drag PRIVATE sorami_shell_win32 sorami_test_support)
+sorami_warnings(win32_failing_drag)
+sorami_e2e_test(e2e_win32_end_during_move ENV display wm pulse wine TIMEOUT 180 COST 30
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_end_during_move_test.py ${widget}
+                        $<TARGET_FILE:win32_failing_drag> $<TARGET_FILE:win32_close_widget>)

@@ -5,10 +5,11 @@ Usage: win32_hung_foreground_test.py PATH_TO_SORAMI_EXE PATH_TO_HUNG_WINDOW_EXE
 
 With hover activation on, the widget brings itself to the foreground when the
 pointer rests on it. Here the foreground window is a program that has stopped
-answering (win32_hung_window.cpp, hung for longer than the system's five
-seconds): the widget must not wait for it, so a wheel notch after the hover
-still moves the level. Needs what win32_widget_test.py needs and exits 77
-without it.
+answering (win32_hung_window.cpp): once for longer than the five seconds after
+which the system counts it hung, once only just, which the system does not
+count yet. The widget must not wait for it either time, so a wheel notch after
+the hover still moves the level. Needs what win32_widget_test.py needs and
+exits 77 without it.
 """
 
 import os
@@ -22,6 +23,7 @@ import win32_widget_test as w
 from win32_driver import Failure
 
 HUNG_AFTER = 6  # the system counts a window hung after five seconds without a message
+BUSY_FOR = 0.5  # stopped, but for less than that
 
 
 class HungWindow:
@@ -42,10 +44,10 @@ class HungWindow:
         d.pointer_to(left + width // 2, top + height // 2)
         d.run("xdotool", "click", "1")
 
-    def hang(self):
+    def hang(self, seconds):
         with open(os.path.join(self.directory, "hang"), "w"):
             pass
-        time.sleep(HUNG_AFTER)
+        time.sleep(seconds)
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -53,7 +55,7 @@ class HungWindow:
             self.proc.wait()
 
 
-def hover_does_not_wait_for_a_hung_window(widget, hung):
+def hover_does_not_wait_for_the_foreground(widget, hung, stopped_for):
     with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
         f.write("[Data]\nX=6000\nY=6000\nBARSIZE=Large\nACTIVE_W=ON\n")  # (400,400), hover on
     widget.start()
@@ -61,7 +63,7 @@ def hover_does_not_wait_for_a_hung_window(widget, hung):
     hung.start()
     time.sleep(w.PAST_DOUBLE_CLICK)
     hung.click()
-    hung.hang()
+    hung.hang(stopped_for)
     for x, y in (w.BACKGROUND, (w.BACKGROUND[0] + 2, w.BACKGROUND[1] + 1), w.BACKGROUND):
         widget.at(x, y)
         time.sleep(0.2)
@@ -72,16 +74,22 @@ def hover_does_not_wait_for_a_hung_window(widget, hung):
 
 
 def run(exe, hung_exe):
-    directory = d.new_directory("hung-foreground")
-    widget = d.Widget(exe, directory)
-    hung = HungWindow(os.path.abspath(hung_exe), directory)
-    try:
-        outcome = d.run_case("hover_does_not_wait_for_a_hung_window",
-                             lambda: hover_does_not_wait_for_a_hung_window(widget, hung), widget,
-                             directory)
-    finally:
-        hung.stop()
-    return 1 if outcome == "fail" else None
+    failed = False
+    for name, stopped_for in (("hover_does_not_wait_for_a_hung_window", HUNG_AFTER),
+                              ("hover_does_not_wait_for_a_window_not_yet_counted_hung",
+                               BUSY_FOR)):
+        directory = d.new_directory("hung-foreground")
+        widget = d.Widget(exe, directory)
+        hung = HungWindow(os.path.abspath(hung_exe), directory)
+        try:
+            outcome = d.run_case(
+                name, lambda: hover_does_not_wait_for_the_foreground(widget, hung, stopped_for),
+                widget, directory)
+        finally:
+            hung.stop()
+        failed = failed or outcome == "fail"
+    print("FAILED" if failed else "PASSED")
+    return 1 if failed else 0
 
 
 def main():

@@ -5,9 +5,10 @@ Usage: win32_manifest_test.py PATH_TO_SORAMI_EXE PROJECT_VERSION
 
 Finds resource type 24 (manifest), id 1, in the PE file's resource directory
 and checks what the system reads from it: the supported systems, no elevation,
-per-monitor DPI awareness (system awareness for older systems) and no dependency on common controls 6 (the menu and the OK
-button keep the classic look), and the program's identity at the project's
-version. Python 3 standard library only.
+per-monitor DPI awareness (V2, the first version's on Windows 10 1607, system
+awareness for older systems), no dependency on common controls 6 (the menu and
+the OK button keep the classic look), and the program's identity at the
+project's version. Python 3 standard library only.
 """
 
 import struct
@@ -107,10 +108,17 @@ def check(manifest, version):
     dpi = [(e.text or "").strip() for e in root.iter(f"{{{WINDOWS_SETTINGS}}}dpiAware")]
     if dpi != ["true"]:
         raise Failure(f"expected one dpiAware 'true' (system-aware before Windows 10), seen {dpi}")
-    awareness = [(e.text or "").strip()
-                 for e in root.iter(f"{{{WINDOWS_SETTINGS_2016}}}dpiAwareness")]
-    if awareness != ["PerMonitorV2"]:
-        raise Failure(f"expected one dpiAwareness 'PerMonitorV2', seen {awareness}")
+    # From Windows 10 1607 on dpiAware is ignored once dpiAwareness is there, and
+    # the first mode of its list that the system knows is taken: 1607 knows
+    # PerMonitor but not PerMonitorV2 (1703), so a list without it leaves 1607
+    # unaware.
+    lists = [(e.text or "") for e in root.iter(f"{{{WINDOWS_SETTINGS_2016}}}dpiAwareness")]
+    if len(lists) != 1:
+        raise Failure(f"expected one dpiAwareness, seen {lists}")
+    modes = [mode.strip().lower() for mode in lists[0].split(",")]
+    if modes != ["permonitorv2", "permonitor"]:
+        raise Failure(f"expected dpiAwareness 'PerMonitorV2, PerMonitor' (Windows 10 1703, then "
+                      f"1607), seen {lists[0]!r}")
 
     for identity in root.iter(f"{{{ASM_V1}}}assemblyIdentity"):
         if "Common-Controls" in (identity.get("name") or ""):

@@ -58,8 +58,9 @@ Outcome LoadAndExit(MemoryFileOps& files, FakeMixerScript script) {
   FakeDesktop desktop;
   FakeTimer timer;
   RecordingFatal fatal;
-  Require(StartMixer(mixer, fatal), "the mixer starts");
-  WidgetApp app(mixer, settings, desktop, timer, fatal);
+  const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
+  Require(volume.has_value(), "the mixer starts");
+  WidgetApp app(mixer, *volume, settings, desktop, timer, fatal);
   Require(app.Load(), "any settings file loads");
   Require(fatal.messages.empty(), "no settings file ends in the fatal message");
 
@@ -68,7 +69,7 @@ Outcome LoadAndExit(MemoryFileOps& files, FakeMixerScript script) {
   Require(
       std::abs(outcome.position.x) <= kPixelLimit && std::abs(outcome.position.y) <= kPixelLimit,
       "the window is placed where a window can be");
-  const std::int32_t step = app.widget().state.volStep;
+  const std::int32_t step = app.widget().volumeStep();
   for (const FakeMixerDriver::Write& write : driver.writes()) {
     if (write.controlId == FakeMixerDriver::kMuteId) {
       Require(write.value == 0 || write.value == 1, "the mute is written as on or off");
@@ -80,7 +81,7 @@ Outcome LoadAndExit(MemoryFileOps& files, FakeMixerScript script) {
     }
   }
   if (app.menu().Checked(MenuItem::RestoreVolume)) {
-    const float level = app.widget().state.level;
+    const float level = app.widget().level();
     Require(level >= 0 && level <= 20 && level == std::trunc(level),
             "a restored level is a whole level on the track");
   }

@@ -103,20 +103,19 @@ std::string SinkMute() {
 
 // Another program's change reaches us as an event of the sound server,
 // delivered a moment after pactl returns; read until it has arrived.
-std::int32_t ReadOnceArrived(MasterMixer& mixer, std::int32_t expected) {
+std::int32_t ReadOnceArrived(const std::function<std::optional<std::int32_t>()>& read,
+                             std::int32_t expected) {
   std::int32_t value = -1;
   for (int i = 0; i < 200; ++i) {
-    if (mixer.Read(value) && value == expected) break;
+    if (const std::optional<std::int32_t> got = read()) value = *got;
+    if (value == expected) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return value;
 }
 
-std::unique_ptr<MasterMixer> OpenMaster() {
-  return std::make_unique<MasterMixer>(std::make_unique<AlsaMixerDriver>());
-}
-
 struct AlsaSpeakers : ::testing::Test {
+  AlsaMixerDriver* alsa = nullptr;
   std::unique_ptr<MasterMixer> mixer;
 
   void SetUp() override {
@@ -126,24 +125,23 @@ struct AlsaSpeakers : ::testing::Test {
     }
     Pactl("set-sink-mute speakers 0");
     Pactl("set-sink-volume speakers 65536");
-    mixer = OpenMaster();
-    ASSERT_TRUE(mixer->mixerHandle.Open());
+    auto owned = std::make_unique<AlsaMixerDriver>();
+    alsa = owned.get();
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    ASSERT_TRUE(mixer->Open());
   }
 };
 
 TEST_F(AlsaSpeakers, DeviceZeroPresentsVolumeAndMuteOfTheSpeakersLine) {
-  ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Mute, {0, 1}}));
-  EXPECT_FALSE(mixer->mixerHandle.driver().DeviceLost());
-  EXPECT_EQ(mixer->mixerHandle.driver().descriptorAnnouncements(),
-            &static_cast<AlsaMixerDriver&>(mixer->mixerHandle.driver()));
-  EXPECT_EQ(mixer->mixerHandle.driver().postedAnnouncements(), nullptr);
+  EXPECT_FALSE(mixer->DeviceLost());
+  EXPECT_EQ(mixer->descriptorAnnouncements(), alsa);
+  EXPECT_EQ(mixer->postedAnnouncements(), nullptr);
 
-  mixer->mixerHandle.Close();
+  mixer->Close();
   EXPECT_FALSE(mixer->FindVolume());
-  MixerDriver& closed = mixer->mixerHandle.driver();
+  MixerDriver& closed = *alsa;
   std::int32_t value = -1;
   bool muted = true;
   EXPECT_FALSE(closed.FindVolume());
@@ -161,15 +159,13 @@ TEST_F(AlsaSpeakers, LevelWrittenIsWhatTheSinkReports) {
   for (const std::int32_t level : {0, 1, 7, 10, 13, 19, 20}) {
     ASSERT_TRUE(mixer->FindVolume());
     const std::int64_t written = std::int64_t{level} * kStep;
-    ASSERT_TRUE(mixer->Write(static_cast<std::int32_t>(written)));
+    ASSERT_TRUE(mixer->WriteVolume(static_cast<std::int32_t>(written)));
     // The element value is the standard value scaled up to 0..65536, rounded up.
     const std::int64_t expected = (written * kPulseNorm + 65534) / 65535;
     const std::vector<std::int64_t> volumes = SinkVolumes();
     ASSERT_EQ(volumes.size(), 2u) << "level " << level;
     for (const std::int64_t v : volumes) EXPECT_EQ(v, expected) << "level " << level;
-    std::int32_t back = -1;
-    ASSERT_TRUE(mixer->Read(back));
-    EXPECT_EQ(back, written) << "level " << level;
+    EXPECT_EQ(mixer->ReadVolume(), written) << "level " << level;
   }
 }
 
@@ -186,7 +182,7 @@ TEST_F(AlsaSpeakers, VolumeSetByAnotherProgramIsReadBack) {
     Pactl("set-sink-volume speakers " + c.pactlArgs);
     // The louder channel, scaled down from 0..65536, rounded down.
     const auto expected = static_cast<std::int32_t>(c.louder * 65535 / kPulseNorm);
-    const std::int32_t value = ReadOnceArrived(*mixer, expected);
+    const std::int32_t value = ReadOnceArrived([&] { return mixer->ReadVolume(); }, expected);
     EXPECT_EQ(value, expected) << c.pactlArgs;
     EXPECT_EQ(value / kStep, c.level) << c.pactlArgs;
   }
@@ -196,18 +192,19 @@ TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
   ASSERT_TRUE(mixer->FindMute());
   for (const int mute : {1, 0, 1, 0}) {
     Pactl("set-sink-mute speakers " + std::to_string(mute));
-    EXPECT_EQ(ReadOnceArrived(*mixer, mute), mute);
+    const auto readMute = [&]() -> std::optional<std::int32_t> {
+      if (const std::optional<bool> muted = mixer->ReadMute()) return *muted ? 1 : 0;
+      return std::nullopt;
+    };
+    EXPECT_EQ(ReadOnceArrived(readMute, mute), mute);
   }
-  ASSERT_TRUE(mixer->Write(1));
+  ASSERT_TRUE(mixer->WriteMute(true));
   EXPECT_EQ(SinkMute(), "Mute: yes");
-  ASSERT_TRUE(mixer->Write(0));
+  ASSERT_TRUE(mixer->WriteMute(false));
   EXPECT_EQ(SinkMute(), "Mute: no");
-  // Any non-zero value mutes.
-  ASSERT_TRUE(mixer->Write(7));
+  ASSERT_TRUE(mixer->WriteMute(true));
   EXPECT_EQ(SinkMute(), "Mute: yes");
-  std::int32_t value = 0;
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 1);
+  EXPECT_EQ(mixer->ReadMute(), true);
 }
 
 // True once one of the descriptors is readable, waiting up to five seconds.
@@ -229,26 +226,21 @@ bool Readable(const AlsaMixerDriver& driver) {
 }
 
 TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
-  auto& alsa = static_cast<AlsaMixerDriver&>(mixer->mixerHandle.driver());
-  alsa.SetWatched(true);
+  alsa->SetWatched(true);
   ASSERT_TRUE(mixer->FindVolume());
   // What opening announced is taken in first.
-  if (Readable(alsa)) alsa.TakeIn();
-  std::int32_t value = -1;
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 65535);
+  if (Readable(*alsa)) alsa->TakeIn();
+  EXPECT_EQ(mixer->ReadVolume(), 65535);
 
   Pactl("set-sink-volume speakers 32768");
-  ASSERT_TRUE(BecomesReadable(alsa));
+  ASSERT_TRUE(BecomesReadable(*alsa));
   // Watched reads leave the descriptors to the watcher: the old value stands
   // until the announcement is taken in, and then the new one shows.
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 65535);
-  EXPECT_TRUE(alsa.TakeIn()) << "an announcement is news for the widget";
-  EXPECT_FALSE(Readable(alsa)) << "the descriptor is drained";
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 32768 * 65535 / kPulseNorm);
-  EXPECT_FALSE(alsa.DeviceLost());
+  EXPECT_EQ(mixer->ReadVolume(), 65535);
+  EXPECT_TRUE(alsa->TakeIn()) << "an announcement is news for the widget";
+  EXPECT_FALSE(Readable(*alsa)) << "the descriptor is drained";
+  EXPECT_EQ(mixer->ReadVolume(), 32768 * 65535 / kPulseNorm);
+  EXPECT_FALSE(alsa->DeviceLost());
 }
 
 // Restores the variables that the restart test points at its own server.
@@ -350,21 +342,17 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   auto driver = std::make_unique<AlsaMixerDriver>();
   AlsaMixerDriver& alsa = *driver;
   MasterMixer mixer(std::move(driver));
-  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindVolume());
-  ASSERT_TRUE(mixer.Write(5 * kStep));
-  std::int32_t value = -1;
-  ASSERT_TRUE(mixer.Read(value));
-  EXPECT_EQ(value, 5 * kStep);
+  ASSERT_TRUE(mixer.WriteVolume(5 * kStep));
+  EXPECT_EQ(mixer.ReadVolume(), 5 * kStep);
 
   EXPECT_FALSE(alsa.DeviceLost());
 
   pulse.Stop();
   // While the server is away lookups and reads fail, the device counts as
   // lost (not missing), there is nothing to watch, and nothing crashes.
-  value = -1;
-  EXPECT_FALSE(mixer.Read(value));
-  EXPECT_EQ(value, -1);
+  EXPECT_EQ(mixer.ReadVolume(), std::nullopt);
   EXPECT_FALSE(mixer.FindVolume());
   EXPECT_TRUE(alsa.DeviceLost());
   EXPECT_TRUE(alsa.Descriptors().empty());
@@ -372,15 +360,14 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   ASSERT_TRUE(pulse.Start());
   // The new server starts its sink at 100%: the value comes from it, not from
   // what the old handle remembered.
-  ASSERT_TRUE(mixer.FindVolume());
-  EXPECT_EQ(mixer.currentControl.range.max, 65535);
-  ASSERT_TRUE(mixer.Read(value));
-  EXPECT_EQ(value, 65535);
+  const std::optional<VolumeRange> range = mixer.FindVolume();
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->max, 65535);
+  EXPECT_EQ(mixer.ReadVolume(), 65535);
   ASSERT_TRUE(mixer.FindMute());
-  ASSERT_TRUE(mixer.Read(value));
-  EXPECT_EQ(value, 0);
+  EXPECT_EQ(mixer.ReadMute(), false);
   ASSERT_TRUE(mixer.FindVolume());
-  ASSERT_TRUE(mixer.Write(13 * kStep));
+  ASSERT_TRUE(mixer.WriteVolume(13 * kStep));
   EXPECT_EQ(SinkVolumes(), (std::vector<std::int64_t>{(13 * kStep * kPulseNorm + 65534) / 65535,
                                                       (13 * kStep * kPulseNorm + 65534) / 65535}));
   EXPECT_GE(alsa.reopens(), 1);
@@ -398,10 +385,10 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
   auto driver = std::make_unique<AlsaMixerDriver>();
   AlsaMixerDriver& alsa = *driver;
   MasterMixer mixer(std::move(driver));
-  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindVolume());
   std::int32_t heard = -1;
-  const FltkMixerWatch watch(&alsa, [&] { mixer.Read(heard); });
+  const FltkMixerWatch watch(&alsa, [&] { heard = mixer.ReadVolume().value_or(heard); });
   EXPECT_FALSE(watch.watched().empty());
 
   Pactl("set-sink-volume speakers 32768");
@@ -415,7 +402,7 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
   EXPECT_TRUE(alsa.DeviceLost());
 
   ASSERT_TRUE(pulse.Start());
-  EXPECT_TRUE(LoopUntil([&] { return mixer.FindVolume(); }));
+  EXPECT_TRUE(LoopUntil([&] { return mixer.FindVolume().has_value(); }));
   // The new handle's descriptors are watched, and its announcements heard.
   EXPECT_TRUE(LoopUntil([&] { return !watch.watched().empty(); }));
   Pactl("set-sink-volume speakers 16384");
@@ -425,18 +412,16 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
 
 TEST_F(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {
   MasterMixer mixer(std::make_unique<AlsaMixerDriver>());
-  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindMute());
-  ASSERT_TRUE(mixer.Write(1));
+  ASSERT_TRUE(mixer.WriteMute(true));
   pulse.Stop();
   ASSERT_TRUE(pulse.Start());
   // The first calls after the restart already reach the new, unmuted server:
   // the poll tick's lookup must not end the widget, nor show the old state.
   ASSERT_TRUE(mixer.FindMute());
-  std::int32_t value = -1;
-  ASSERT_TRUE(mixer.Read(value));
-  EXPECT_EQ(value, 0);
-  ASSERT_TRUE(mixer.Write(1));
+  EXPECT_EQ(mixer.ReadMute(), false);
+  ASSERT_TRUE(mixer.WriteMute(true));
   EXPECT_EQ(SinkMute(), "Mute: yes");
 }
 
@@ -460,7 +445,7 @@ TEST(AlsaUnreachable, NoServerMeansNoDeviceWithoutCrashing) {
          setenv("PULSE_SERVER", "unix:/nonexistent/sorami/pulse/native", 1);
          setenv("XDG_RUNTIME_DIR", "/nonexistent/sorami", 1);
          MasterMixer mixer(std::make_unique<AlsaMixerDriver>());
-         return !(mixer.mixerHandle.Open() && mixer.FindVolume());
+         return !(mixer.Open() && mixer.FindVolume());
        }},
       {"unknown ALSA device",
        [] {

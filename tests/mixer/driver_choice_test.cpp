@@ -43,11 +43,9 @@ TEST(DriverChoice, AWorkingPreferredDriverIsChosenAndLeftAsItWas) {
   EXPECT_FALSE(c.preferred->open());
 
   MasterMixer mixer(std::move(c.chosen));
-  ASSERT_TRUE(mixer.mixerHandle.Open());
+  ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindVolume());
-  std::int32_t value = -1;
-  ASSERT_TRUE(mixer.Read(value));
-  EXPECT_EQ(value, 40000);
+  EXPECT_EQ(mixer.ReadVolume(), 40000);
 }
 
 TEST(DriverChoice, APreferredDriverFailingAnyProbeStepGivesTheFallback) {
@@ -115,7 +113,7 @@ TEST(DriverChoice, CandidatesAreTriedInOrderAndTheLastIsTakenUnprobed) {
   EXPECT_EQ(made, (std::vector<std::string>{"broken", "working"}));
   ASSERT_TRUE(chosen);
   MasterMixer mixer(std::move(chosen));
-  EXPECT_TRUE(mixer.mixerHandle.Open());
+  EXPECT_TRUE(mixer.Open());
 
   made.clear();
   broken.hasDevice = true;

@@ -22,14 +22,14 @@ struct MixerFixture : ::testing::Test {
   }
 };
 
-TEST_F(MixerFixture, StartFindsVolumeAndLeavesItInTheSlot) {
+TEST_F(MixerFixture, StartFindsTheVolumeAndGivesItsRange) {
   script.volumeMin = 0;
   script.volumeMax = 255;
   Make();
   const MixerStart start = StartMixer(*mixer);
   ASSERT_TRUE(start);
   EXPECT_TRUE(start.fatalMessage.empty());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 255}}));
+  EXPECT_EQ(start.volume, (VolumeRange{0, 255}));
 }
 
 TEST_F(MixerFixture, StartEndsWithTheMatchingFatalMessage) {
@@ -55,65 +55,58 @@ TEST_F(MixerFixture, NoMuteControlPassesStartButFailsTheMuteLookup) {
   script.hasMute = false;
   Make();
   ASSERT_TRUE(StartMixer(*mixer));
-  const ControlSlot before = mixer->currentControl;
   EXPECT_FALSE(mixer->FindMute());
-  // A failed lookup keeps the slot's earlier control, and a read still reads it.
-  EXPECT_EQ(mixer->currentControl, before);
+  // A failed mute lookup leaves the volume as readable as it was.
   script.volume = 4321;
-  std::int32_t value = 0;
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 4321);
+  EXPECT_EQ(mixer->ReadVolume(), 4321);
+  EXPECT_EQ(mixer->ReadMute(), std::nullopt);
+  EXPECT_FALSE(mixer->WriteMute(true));
 }
 
-TEST_F(MixerFixture, WritesActOnTheControlLastFound) {
+TEST_F(MixerFixture, ReadsAndWritesGoToTheirOwnControl) {
   Make();
   ASSERT_TRUE(StartMixer(*mixer));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Mute, {0, 1}}));
-  mixer->Write(1);
+  ASSERT_TRUE(mixer->WriteMute(true));
   EXPECT_EQ(script.mute, 1);
-  mixer->Write(0);
+  mixer->WriteMute(false);
   EXPECT_EQ(script.mute, 0);
-  mixer->Write(7);  // any non-zero value mutes
-  EXPECT_EQ(script.mute, 1);
-  std::int32_t value = -1;
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 1);
-  mixer->Write(0);
+  mixer->WriteMute(true);
+  EXPECT_EQ(mixer->ReadMute(), true);
+  mixer->WriteMute(false);
   ASSERT_TRUE(mixer->FindVolume());
-  mixer->Write(1);
+  ASSERT_TRUE(mixer->WriteVolume(1));
   EXPECT_EQ(script.volume, 1);
   EXPECT_EQ(script.mute, 0);
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 1);
+  EXPECT_EQ(mixer->ReadVolume(), 1);
+  EXPECT_EQ(mixer->ReadMute(), false);
 }
 
 TEST_F(MixerFixture, FailedReadLeavesTheValueAndClosedMixerRefusesEverything) {
   script.volume = 1234;
   Make();
   ASSERT_TRUE(StartMixer(*mixer));
-  std::int32_t value = -7;
   script.failReads = true;
-  EXPECT_FALSE(mixer->Read(value));
-  EXPECT_EQ(value, -7);
+  EXPECT_EQ(mixer->ReadVolume(), std::nullopt);
   script.failReads = false;
-  ASSERT_TRUE(mixer->Read(value));
-  EXPECT_EQ(value, 1234);
+  EXPECT_EQ(mixer->ReadVolume(), 1234);
 
-  mixer->mixerHandle.Close();
-  mixer->mixerHandle.Close();
+  mixer->Close();
+  mixer->Close();
   EXPECT_EQ(driver->closes(), 1);
   EXPECT_FALSE(mixer->FindVolume());
-  EXPECT_FALSE(mixer->Write(5));
+  EXPECT_FALSE(mixer->WriteVolume(5));
+  EXPECT_EQ(mixer->ReadVolume(), std::nullopt);
 }
 
-TEST_F(MixerFixture, NothingIsReadOrWrittenBeforeALookup) {
+TEST_F(MixerFixture, NothingIsReadOrWrittenBeforeItsLookup) {
   Make();
-  ASSERT_TRUE(mixer->mixerHandle.Open());
-  std::int32_t value = -7;
-  EXPECT_FALSE(mixer->Read(value));
-  EXPECT_FALSE(mixer->Write(5));
-  EXPECT_EQ(value, -7);
+  ASSERT_TRUE(mixer->Open());
+  EXPECT_EQ(mixer->ReadVolume(), std::nullopt);
+  EXPECT_FALSE(mixer->WriteVolume(5));
+  ASSERT_TRUE(mixer->FindVolume());
+  EXPECT_EQ(mixer->ReadMute(), std::nullopt) << "the volume's lookup does not find the mute";
+  EXPECT_FALSE(mixer->WriteMute(true));
   EXPECT_TRUE(driver->writes().empty());
 }
 

@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/mixer_entry.h"
+#include "core/widget_app.h"
 #include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
 #include "mixer/win32/coreaudio_driver.h"
@@ -270,16 +272,20 @@ class CoreAudioFaultTest : public ::testing::Test {
     auto owned = MakeDriver();
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    ASSERT_TRUE(mixer->mixerHandle.Open());
+    ASSERT_TRUE(mixer->Open());
     driver->AnnounceTo(window.handle());
   }
   // One poll's worth of lookups and reads, as the widget makes them.
-  bool Poll(std::int32_t& volume, std::int32_t& mute) {
-    return mixer->FindVolume() && mixer->Read(volume) && mixer->FindMute() && mixer->Read(mute);
+  bool Poll(std::int32_t& volume) {
+    if (!mixer->FindVolume()) return false;
+    const std::optional<std::int32_t> read = mixer->ReadVolume();
+    if (!read) return false;
+    volume = *read;
+    return mixer->FindMute() && mixer->ReadMute();
   }
   std::int32_t PolledVolume() {
-    std::int32_t volume = -1, mute = -1;
-    EXPECT_TRUE(Poll(volume, mute));
+    std::int32_t volume = -1;
+    EXPECT_TRUE(Poll(volume));
     return volume;
   }
 
@@ -301,11 +307,9 @@ TEST_F(CoreAudioFaultTest, TheEndpointIsResolvedOnceAndKeptAcrossPolls) {
   EXPECT_EQ(testing::HeapAllocations(), before) << "an idle poll allocates nothing";
   EXPECT_EQ(enumerator.defaultLookups, 1);
   EXPECT_EQ(speakers.activations, 1);
-  // The slot still receives the control each lookup finds.
-  ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
-  ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
+  // Each lookup still finds its control.
+  EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
+  EXPECT_TRUE(mixer->FindMute());
 }
 
 struct LossCase {
@@ -321,9 +325,9 @@ TEST_P(EndpointLossTest, IsLostUntilAnEndpointReturnsThenShowsIt) {
   Open();
   EXPECT_EQ(PolledVolume(), 7 * kStep);
   GetParam().lose(*this);
-  std::int32_t volume = -1, mute = -1;
+  std::int32_t volume = -1;
   // The poll that meets the loss may still find the old endpoint; the one after cannot.
-  Poll(volume, mute);
+  Poll(volume);
   const int lookupsBefore = enumerator.defaultLookups;
   for (int tick = 0; tick < 3; ++tick) {
     EXPECT_FALSE(mixer->FindVolume());
@@ -426,14 +430,14 @@ TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
       ::sorami::testing::WholeWidget whole;
       ASSERT_TRUE(whole.Start(master));
       WidgetApp& app = *whole.app;
-      ASSERT_TRUE(app.widget().display.glyphVisible[7]);
+      ASSERT_TRUE(app.display().glyphVisible[7]);
 
       place.fail(*this, hr);
-      for (int tick = 0; tick < 3; ++tick) app.widget().PollTick();
+      for (int tick = 0; tick < 3; ++tick) app.PollTick();
       app.MixerAnnounced();
       EXPECT_TRUE(driver->DeviceLost());
       EXPECT_TRUE(whole.fatal.messages.empty());
-      EXPECT_TRUE(app.widget().display.glyphVisible[7]) << "the widget keeps what it shows";
+      EXPECT_TRUE(app.display().glyphVisible[7]) << "the widget keeps what it shows";
 
       // The service is back: whichever endpoint is the default shows.
       enumerator.failure = S_OK;
@@ -441,10 +445,10 @@ TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
       speakers.activation = S_OK;
       headphones.activation = S_OK;
       enumerator.MakeDefault(&headphones);
-      app.widget().PollTick();
+      app.PollTick();
       EXPECT_FALSE(driver->DeviceLost());
       EXPECT_TRUE(whole.fatal.messages.empty());
-      EXPECT_TRUE(app.widget().display.glyphVisible[12]);
+      EXPECT_TRUE(app.display().glyphVisible[12]);
       window.TakeAnnouncements();
     }
   }
@@ -509,7 +513,7 @@ TEST_F(CoreAudioFaultTest, AnEndpointMissingAtTheStartIsWaitedForTenSeconds) {
       waited += span;
       if (waited == pluggedAfter * wait.interval) enumerator.MakeDefault(&headphones);
     };
-    const bool started = StartMixer(master, fatal, wait);
+    const bool started = StartMixer(master, fatal, wait).has_value();
     if (pluggedAfter < 0) {
       EXPECT_FALSE(started);
       EXPECT_EQ(waited, std::chrono::seconds(10));
@@ -518,7 +522,6 @@ TEST_F(CoreAudioFaultTest, AnEndpointMissingAtTheStartIsWaitedForTenSeconds) {
       EXPECT_TRUE(started);
       EXPECT_EQ(waited, pluggedAfter * wait.interval);
       EXPECT_TRUE(fatal.messages.empty());
-      EXPECT_EQ(master.currentControl.control, MasterControl::Volume);
     }
   }
 }
@@ -551,9 +554,9 @@ TEST_F(CoreAudioFaultTest, OutsideChangesAreAnnouncedOnceUntilAPollLooks) {
 
   // The widget's own writes are not announced back to it.
   ASSERT_TRUE(mixer->FindVolume());
-  ASSERT_TRUE(mixer->Write(3 * kStep));
+  ASSERT_TRUE(mixer->WriteVolume(3 * kStep));
   ASSERT_TRUE(mixer->FindMute());
-  ASSERT_TRUE(mixer->Write(1));
+  ASSERT_TRUE(mixer->WriteMute(true));
   EXPECT_EQ(window.TakeAnnouncements(), 0);
 }
 
@@ -588,28 +591,28 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   driver->AnnounceTo(window.handle());
   ASSERT_TRUE(whole.Load(master));
   WidgetApp& app = *whole.app;
-  const DisplayModel atSeven = app.widget().display;
+  const DisplayModel atSeven = app.display();
   EXPECT_TRUE(atSeven.glyphVisible[7]);
 
   enumerator.MakeDefault(nullptr);
   ASSERT_EQ(window.TakeAnnouncements(), 1);
   app.MixerAnnounced();  // what the window does with the message
-  app.widget().PollTick();
-  app.widget().Wheel(WheelStep::Up);
-  app.widget().PollTick();
+  app.PollTick();
+  app.Wheel(WheelStep::Up);
+  app.PollTick();
   EXPECT_TRUE(whole.fatal.messages.empty());
-  EXPECT_TRUE(app.widget().display.glyphVisible[8]) << "the wheel step still shows";
+  EXPECT_TRUE(app.display().glyphVisible[8]) << "the wheel step still shows";
 
   enumerator.MakeDefault(&headphones);
   ASSERT_EQ(window.TakeAnnouncements(), 1);
-  app.widget().PollTick();  // the tick after the wheel step's full period
-  EXPECT_TRUE(app.widget().display.glyphVisible[12]);
+  app.PollTick();  // the tick after the wheel step's full period
+  EXPECT_TRUE(app.display().glyphVisible[12]);
   EXPECT_TRUE(whole.fatal.messages.empty());
   headphones.endpoint.scalar = ScalarOfLevel(3);
   OnAnotherThread([this] { headphones.endpoint.Notify(nullptr); });
   ASSERT_EQ(window.TakeAnnouncements(), 1);
   app.MixerAnnounced();
-  EXPECT_TRUE(app.widget().display.glyphVisible[3]) << "shown at the announcement, not a tick";
+  EXPECT_TRUE(app.display().glyphVisible[3]) << "shown at the announcement, not a tick";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "mixer/master_mixer.h"
@@ -33,29 +34,30 @@ constexpr const char* kNoServer =
 class RealMixerTest : public ::testing::Test {
  protected:
   void OpenWith(std::unique_ptr<MixerDriver> driver) {
+    driver_ = driver.get();
     mixer_ = std::make_unique<MasterMixer>(std::move(driver));
-    ASSERT_TRUE(mixer_->mixerHandle.Open());
+    ASSERT_TRUE(mixer_->Open());
     ASSERT_TRUE(mixer_->FindVolume());
-    savedVolume_ = mixer_->Read(volume_);
+    savedVolume_ = mixer_->ReadVolume();
     ASSERT_TRUE(mixer_->FindMute());
-    savedMute_ = mixer_->Read(mute_);
+    savedMute_ = mixer_->ReadMute();
   }
   void SetUp() override {
     if (!HaveAudioOutput()) GTEST_SKIP() << kNoServer;
   }
   void TearDown() override {
-    if (!mixer_ || !mixer_->mixerHandle.IsOpen()) return;
-    if (savedVolume_ && mixer_->FindVolume()) mixer_->Write(volume_);
-    if (savedMute_ && mixer_->FindMute()) mixer_->Write(mute_);
+    if (!mixer_ || !mixer_->IsOpen()) return;
+    if (savedVolume_ && mixer_->FindVolume()) mixer_->WriteVolume(*savedVolume_);
+    if (savedMute_ && mixer_->FindMute()) mixer_->WriteMute(*savedMute_);
   }
   MasterMixer& mixer() { return *mixer_; }
+  MixerDriver& driver() { return *driver_; }
 
  private:
+  MixerDriver* driver_ = nullptr;
   std::unique_ptr<MasterMixer> mixer_;
-  bool savedVolume_ = false;
-  bool savedMute_ = false;
-  std::int32_t volume_ = 0;
-  std::int32_t mute_ = 0;
+  std::optional<std::int32_t> savedVolume_;
+  std::optional<bool> savedMute_;
 };
 
 class WinmmMixerTest : public RealMixerTest {
@@ -68,9 +70,8 @@ class WinmmMixerTest : public RealMixerTest {
 };
 
 TEST_F(WinmmMixerTest, SpeakersLineHasAFullRangeVolumeAndAMuteControl) {
-  auto& winmm = dynamic_cast<WinmmMixerDriver&>(mixer().mixerHandle.driver());
-  ASSERT_TRUE(mixer().FindVolume());
-  EXPECT_EQ(mixer().currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  auto& winmm = dynamic_cast<WinmmMixerDriver&>(driver());
+  EXPECT_EQ(mixer().FindVolume(), (VolumeRange{0, 65535}));
   const WinmmControlRecord& record = winmm.lastFound();
   EXPECT_EQ(record.dwControlType, static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
   EXPECT_EQ(record.lMinimum, 0);
@@ -79,7 +80,6 @@ TEST_F(WinmmMixerTest, SpeakersLineHasAFullRangeVolumeAndAMuteControl) {
   const std::uint32_t volumeId = record.dwControlID;
 
   ASSERT_TRUE(mixer().FindMute());
-  EXPECT_EQ(mixer().currentControl, (ControlSlot{MasterControl::Mute, {0, 1}}));
   EXPECT_EQ(record.dwControlType, static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
   EXPECT_NE(record.dwControlID, volumeId);
   EXPECT_NE(winmm.postedAnnouncements(), nullptr);
@@ -91,36 +91,30 @@ TEST_F(WinmmMixerTest, VolumeWrittenReadsBack) {
   std::vector<std::int32_t> values = {0, 1, 65535, 65534};
   for (std::int32_t level = 1; level <= 20; ++level) values.push_back(level * 3276);
   for (const std::int32_t written : values) {
-    ASSERT_TRUE(mixer().Write(written)) << written;
+    ASSERT_TRUE(mixer().WriteVolume(written)) << written;
     // Twice: the poll reads the same control again and again.
-    for (int poll = 0; poll < 2; ++poll) {
-      std::int32_t read = -1;
-      ASSERT_TRUE(mixer().Read(read));
-      EXPECT_EQ(read, written);
-    }
+    for (int poll = 0; poll < 2; ++poll) EXPECT_EQ(mixer().ReadVolume(), written);
   }
 }
 
 // What this handle wrote must not hide a change made through another one.
 TEST_F(WinmmMixerTest, AChangeMadeElsewhereIsSeen) {
   ASSERT_TRUE(mixer().FindVolume());
-  ASSERT_TRUE(mixer().Write(7 * 3276));
+  ASSERT_TRUE(mixer().WriteVolume(7 * 3276));
   MasterMixer other(std::make_unique<WinmmMixerDriver>());
-  ASSERT_TRUE(other.mixerHandle.Open());
+  ASSERT_TRUE(other.Open());
   ASSERT_TRUE(other.FindVolume());
-  ASSERT_TRUE(other.Write(3 * 3276));
-  std::int32_t read = -1;
-  ASSERT_TRUE(mixer().Read(read));
-  EXPECT_NEAR(read, 3 * 3276, 1);
+  ASSERT_TRUE(other.WriteVolume(3 * 3276));
+  const std::optional<std::int32_t> read = mixer().ReadVolume();
+  ASSERT_TRUE(read);
+  EXPECT_NEAR(*read, 3 * 3276, 1);
 }
 
 TEST_F(WinmmMixerTest, MuteOnThenOffReadsBack) {
   ASSERT_TRUE(mixer().FindMute());
-  for (const std::int32_t written : {1, 0, 1, 0}) {
-    ASSERT_TRUE(mixer().Write(written));
-    std::int32_t read = -1;
-    ASSERT_TRUE(mixer().Read(read));
-    EXPECT_EQ(read, written);
+  for (const bool written : {true, false, true, false}) {
+    ASSERT_TRUE(mixer().WriteMute(written));
+    EXPECT_EQ(mixer().ReadMute(), written);
   }
 }
 
@@ -182,17 +176,13 @@ TEST_F(ChosenDriverTest, TheChosenDriverTakesVolumeAndMuteWrites) {
 
   ASSERT_TRUE(mixer().FindVolume());
   for (const std::int32_t written : {13104, 52416}) {
-    ASSERT_TRUE(mixer().Write(written));
-    std::int32_t read = -1;
-    ASSERT_TRUE(mixer().Read(read));
-    EXPECT_EQ(read, written);
+    ASSERT_TRUE(mixer().WriteVolume(written));
+    EXPECT_EQ(mixer().ReadVolume(), written);
   }
   ASSERT_TRUE(mixer().FindMute());
-  for (const std::int32_t written : {1, 0}) {
-    ASSERT_TRUE(mixer().Write(written));
-    std::int32_t read = -1;
-    ASSERT_TRUE(mixer().Read(read));
-    EXPECT_EQ(read, written);
+  for (const bool written : {true, false}) {
+    ASSERT_TRUE(mixer().WriteMute(written));
+    EXPECT_EQ(mixer().ReadMute(), written);
   }
 }
 

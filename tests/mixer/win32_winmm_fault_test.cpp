@@ -72,11 +72,10 @@ class WinmmFaultTest : public ::testing::Test {
     auto owned = std::make_unique<WinmmMixerDriver>(kCounted);
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    ASSERT_TRUE(mixer->mixerHandle.Open());
+    ASSERT_TRUE(mixer->Open());
   }
   bool Poll() {
-    std::int32_t volume = 0, mute = 0;
-    return mixer->FindVolume() && mixer->Read(volume) && mixer->FindMute() && mixer->Read(mute);
+    return mixer->FindVolume() && mixer->ReadVolume() && mixer->FindMute() && mixer->ReadMute();
   }
 
   WinmmMixerDriver* driver = nullptr;
@@ -94,13 +93,11 @@ TEST_F(WinmmFaultTest, AnIdlePollOnlyReadsTheTwoValues) {
   EXPECT_EQ(calls.lineControls, before.lineControls);
   EXPECT_EQ(calls.getDetails, before.getDetails + 10);
 
-  // The slot still receives the control each lookup finds.
-  ASSERT_TRUE(mixer->FindVolume());
-  EXPECT_EQ(mixer->currentControl, (ControlSlot{MasterControl::Volume, {0, 65535}}));
+  // Each lookup still finds its own control.
+  EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
   EXPECT_EQ(driver->lastFound().dwControlType,
             static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_VOLUME));
   ASSERT_TRUE(mixer->FindMute());
-  EXPECT_EQ(mixer->currentControl.control, MasterControl::Mute);
   EXPECT_EQ(driver->lastFound().dwControlType,
             static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
 }
@@ -139,8 +136,7 @@ TEST_F(WinmmFaultTest, AnyOtherFailureIsNoLossButForgetsTheLookups) {
   ASSERT_TRUE(Poll());
 
   calls.failure = MMSYSERR_ERROR;
-  std::int32_t value = 0;
-  EXPECT_FALSE(mixer->Read(value));
+  EXPECT_FALSE(mixer->ReadMute());
   EXPECT_FALSE(driver->DeviceLost());
   calls.failure = MMSYSERR_NOERROR;
   const int lineInfo = calls.lineInfo;
@@ -187,28 +183,26 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   MasterMixer master(std::move(owned));
   ::sorami::testing::WholeWidget whole;
   ASSERT_TRUE(whole.Open(master));
-  ASSERT_TRUE(master.Write(5 * 3276));
+  ASSERT_TRUE(master.WriteVolume(5 * 3276));
   ASSERT_TRUE(whole.Load(master));
-  Widget& widget = whole.widget();
-  EXPECT_TRUE(widget.display.glyphVisible[5]);
+  WidgetApp& app = *whole.app;
+  EXPECT_TRUE(app.display().glyphVisible[5]);
 
   calls.failure = MMSYSERR_NODRIVER;
-  widget.PollTick();
-  widget.Wheel(WheelStep::Up);
-  widget.MuteBoxClick(0);
-  widget.PollTick();
+  app.PollTick();
+  app.Wheel(WheelStep::Up);
+  app.MuteBoxClick(0);
+  app.PollTick();
   EXPECT_TRUE(whole.fatal.messages.empty());
-  EXPECT_TRUE(widget.display.glyphVisible[6]) << "the widget keeps what it shows";
+  EXPECT_TRUE(app.display().glyphVisible[6]) << "the widget keeps what it shows";
 
   calls.failure = MMSYSERR_NOERROR;
-  widget.PollTick();
+  app.PollTick();
   EXPECT_TRUE(whole.fatal.messages.empty());
-  EXPECT_TRUE(widget.display.glyphVisible[5]) << "the writes made while lost were dropped";
-  widget.Wheel(WheelStep::Up);
+  EXPECT_TRUE(app.display().glyphVisible[5]) << "the writes made while lost were dropped";
+  app.Wheel(WheelStep::Up);
   ASSERT_TRUE(master.FindVolume());
-  std::int32_t volume = 0;
-  ASSERT_TRUE(master.Read(volume));
-  EXPECT_EQ(volume, 6 * 3276) << "and it controls the mixer again";
+  EXPECT_EQ(master.ReadVolume(), 6 * 3276) << "and it controls the mixer again";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The pictures as Windows loads them from the executable's resources: every
-// bitmap, the cursor and both icons must match the pixels the portable code
-// sees, and the version resource must read as Explorer shows it.
+// The pictures as Windows loads them from the executable's resources: the
+// cursor and both icons must match the pixels the portable code sees, and the
+// version resource must read as Explorer shows it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winver.h>
@@ -77,31 +77,6 @@ void ExpectPixels(const std::vector<std::uint32_t>& loaded, const Picture& pictu
     }
   }
   EXPECT_EQ(wrong, 0);
-}
-
-TEST(ArtResourceTest, BitmapsMatchThePictures) {
-  struct Case {
-    std::string name;
-    int id;
-    const Picture& picture;
-  };
-  std::vector<Case> cases{{"background", IDB_BACKGROUND, Background()},
-                          {"small knob", IDB_KNOB_SMALL, KnobSmall()},
-                          {"large knob", IDB_KNOB_LARGE, KnobLarge()},
-                          {"empty box", IDB_BOX_EMPTY, MuteBox(false)},
-                          {"ticked box", IDB_BOX_TICKED, MuteBox(true)}};
-  for (int level = 0; level <= 20; ++level)
-    cases.push_back({"glyph " + std::to_string(level), IDB_GLYPH_00 + level, LevelGlyph(level)});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bitmap bitmap(static_cast<HBITMAP>(
-        LoadImageW(Self(), MAKEINTRESOURCEW(c.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    ASSERT_NE(bitmap, nullptr);
-    const Size size = SizeOf(bitmap.get());
-    EXPECT_EQ(size.width, c.picture.width);
-    EXPECT_EQ(size.height, c.picture.height);
-    ExpectPixels(PixelsOf(bitmap.get(), size), c.picture, false);
-  }
 }
 
 struct IconParts {

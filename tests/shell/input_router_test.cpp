@@ -51,15 +51,16 @@ class InputRouterTest : public ::testing::Test {
     script.volume = 10 * kStep;
     auto owned = std::make_unique<FakeMixerDriver>(script);
     mixer = std::make_unique<MasterMixer>(std::move(owned));
-    ASSERT_TRUE(StartMixer(*mixer, fatal));
-    app = std::make_unique<WidgetApp>(*mixer, settings, desktop, timer, fatal);
+    const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
+    ASSERT_TRUE(volume);
+    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal);
     router = std::make_unique<InputRouter>(*app);
   }
   void Load() {
     ASSERT_TRUE(app->Load());
     desktop.events.clear();
   }
-  float level() const { return app->widget().state.level; }
+  float level() const { return app->widget().level(); }
 
   FakeMixerScript script;
   std::unique_ptr<MasterMixer> mixer;
@@ -129,7 +130,7 @@ TEST_F(InputRouterTest, TheMuteBoxClicksOnALeftReleaseOnTheBox) {
     router->Release(c.button, c.release.x, c.release.y);
     router->ButtonsUp();
     EXPECT_EQ(script.mute, c.mutes ? 1 : 0) << c.name;
-    EXPECT_EQ(app->widget().display.muteBoxVisible[1], c.mutes) << c.name;
+    EXPECT_EQ(app->display().muteBoxVisible[1], c.mutes) << c.name;
   }
 }
 

@@ -28,8 +28,13 @@ class FakeTimer final : public PollTimer {
 
 class RecordingFatal final : public FatalReporter {
  public:
-  void Fatal(std::string_view message) override { messages.emplace_back(message); }
+  void Fatal(std::string_view message) override {
+    messages.emplace_back(message);
+    if (whileShown) whileShown();
+  }
   std::vector<std::string> messages;
+  // What the box's message loop runs before the box is answered.
+  std::function<void()> whileShown;
 };
 
 // Section and key names are stored as written; the core always spells them the same.
@@ -72,13 +77,15 @@ class FakeDesktop final : public DesktopPort {
   void PlaceWindow(PixelPoint topLeft) override {
     position = topLeft;
     events.push_back("place");
+    if (onPlace) onPlace();
   }
-  void ShowTopmost() override { events.push_back("show"); }
-  void DragWindow() override {
+  void ShowAboveOthers() override { events.push_back("show"); }
+  void MoveWithPointer() override {
     events.push_back("drag");
     if (onDrag) onDrag();
   }
-  void ForceForeground() override { events.push_back("foreground"); }
+  void TakeFocus() override { events.push_back("foreground"); }
+  std::string_view KeepSystemVolumeCaption() const override { return keepSystemVolumeCaption; }
   std::optional<MenuItem> PopupMenu(const OptionMenu&) override {
     events.push_back("popup");
     std::optional<MenuItem> picked = nextPick;
@@ -92,6 +99,7 @@ class FakeDesktop final : public DesktopPort {
     ++ends;
   }
 
+  std::string keepSystemVolumeCaption = "起動時のシステムの設定を有効";
   double twipsPerPixel = 15;
   int screenWidth = 1024;
   int workAreaHeight = 768;
@@ -99,6 +107,7 @@ class FakeDesktop final : public DesktopPort {
   PixelPoint position;
   std::optional<MenuItem> nextPick;
   std::function<void()> onDrag;
+  std::function<void()> onPlace;
   std::vector<std::string> events;
   int ends = 0;
 };

@@ -16,21 +16,23 @@ namespace sorami::testing {
 
 struct WholeWidget {
   // Opens the mixer; false where it ended in the fatal message.
-  bool Open(MasterMixer& master) { return StartMixer(master, fatal); }
+  bool Open(MasterMixer& master) {
+    range = StartMixer(master, fatal);
+    return range.has_value();
+  }
   // Loads the widget over the open mixer; false where it ended in the fatal message.
   bool Load(MasterMixer& master) {
-    app.emplace(master, settings, desktop, timer, fatal);
+    app.emplace(master, *range, settings, desktop, timer, fatal);
     return app->Load();
   }
   bool Start(MasterMixer& master) { return Open(master) && Load(master); }
-
-  Widget& widget() { return app->widget(); }
 
   RecordingFatal fatal;
   FakeTimer timer;
   FakeDesktop desktop;
   MemoryProfileStore store;
   SettingsFile settings{store};
+  std::optional<VolumeRange> range;
   std::optional<WidgetApp> app;
 };
 
