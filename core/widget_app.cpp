@@ -35,6 +35,7 @@ void WidgetApp::Write(std::string_view key, std::string_view value) {
 }
 
 bool WidgetApp::Load() {
+  const SettingsFile::ReadHold hold = settings_.HoldReads();
   if (!widget_.RefreshFromMixer()) return false;
 
   if (!Read("X").empty()) {

@@ -49,8 +49,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SORAMI_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from dpkg-shlibdeps (libpulse0 for the sound server, libasound2
-# where there is none); the Japanese menu needs a Gothic font.
+# The libraries come from dpkg-shlibdeps (libpulse0 for the sound server, FLTK,
+# X11); the Japanese menu needs a Gothic font. ALSA's library, loaded only when
+# no server answers, is not linked, so the package that holds it here is named
+# itself (libasound2, libasound2t64 on 64-bit-time releases).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
+find_library(SORAMI_ALSA_LIBRARY NAMES libasound.so.2 asound)
+if(SORAMI_ALSA_LIBRARY)
+  get_filename_component(alsa_library "${SORAMI_ALSA_LIBRARY}" REALPATH)
+  execute_process(COMMAND dpkg-query -S "${alsa_library}" OUTPUT_VARIABLE alsa_owner
+                  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCH "^[a-z0-9.+-]+" alsa_package "${alsa_owner}")
+endif()
+if(NOT alsa_package)
+  set(alsa_package libasound2)
+endif()
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${alsa_package} (>= 1.2)")
 include(CPack)

@@ -14,13 +14,24 @@ std::string Because(std::string what, const std::string& systemReason) {
 }
 }  // namespace
 
+std::optional<std::string> PortableProfileStore::ReadText() {
+  if (held_ && heldRead_) return heldText_;
+  std::string text;
+  std::optional<std::string> read;
+  if (ops_.ReadAll(path_, maxFileBytes_, text) == ReadStatus::kOk) read = std::move(text);
+  if (held_) {
+    heldRead_ = true;
+    heldText_ = read;
+  }
+  return read;
+}
+
 std::size_t PortableProfileStore::GetString(std::string_view section, std::string_view key,
                                             std::span<char> buffer) {
   if (buffer.empty()) return 0;
-  std::string text;
   std::optional<std::string> value;
-  if (ops_.ReadAll(path_, maxFileBytes_, text) == ReadStatus::kOk)
-    value = FindProfileValue(text, section, key);
+  if (const std::optional<std::string> text = ReadText())
+    value = FindProfileValue(*text, section, key);
   const std::size_t count = value ? std::min(value->size(), buffer.size() - 1) : 0;
   if (count > 0) std::copy_n(value->data(), count, buffer.data());
   buffer[count] = '\0';
@@ -34,6 +45,9 @@ bool PortableProfileStore::Fail(std::string why) {
 
 bool PortableProfileStore::WriteString(std::string_view section, std::string_view key,
                                        std::string_view value) {
+  // The file changes, or may have: held reads read it again.
+  heldRead_ = false;
+  heldText_.reset();
   fileFailure_.clear();
   if (path_.empty()) return Fail("no place for the settings file");
   std::string text;

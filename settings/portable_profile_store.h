@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,13 +36,25 @@ class PortableProfileStore final : public ProfileStore {
   // and after one refused for its names or value.
   const std::string& FileFailure() const { return fileFailure_; }
 
+  void HoldReads() override { held_ = true; }
+  void ReleaseReads() override {
+    held_ = false;
+    heldRead_ = false;
+    heldText_.reset();
+  }
+
  private:
   bool Fail(std::string why);
+  // The file's text, read once while reads are held; nullopt when it cannot be read.
+  std::optional<std::string> ReadText();
 
   std::string path_;
   FileOps& ops_;
   std::size_t maxFileBytes_;
   std::string fileFailure_;
+  bool held_ = false;
+  bool heldRead_ = false;  // heldText_ holds what the one read gave
+  std::optional<std::string> heldText_;
 };
 
 }  // namespace sorami

@@ -21,6 +21,10 @@ class ProfileStore {
   // replaces an existing value in place; false when the file could not be written.
   virtual bool WriteString(std::string_view section, std::string_view key,
                            std::string_view value) = 0;
+  // A load reads many keys, and the file cannot change between them: while
+  // reads are held, a store may answer them all from one read of the file.
+  virtual void HoldReads() {}
+  virtual void ReleaseReads() {}
 };
 
 }  // namespace sorami

@@ -21,6 +21,19 @@ class SettingsFile {
   // Failures are silent: the next start then sees the older value.
   void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
 
+  // While it lives, reads may come from one read of the file.
+  class ReadHold {
+   public:
+    explicit ReadHold(ProfileStore& store) : store_(store) { store_.HoldReads(); }
+    ~ReadHold() { store_.ReleaseReads(); }
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+
+   private:
+    ProfileStore& store_;
+  };
+  [[nodiscard]] ReadHold HoldReads() { return ReadHold(store_); }
+
  private:
   ProfileStore& store_;
 };

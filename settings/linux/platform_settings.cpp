@@ -59,6 +59,8 @@ class ConfigDirProfileStore final : public ProfileStore {
                         std::span<char> buffer) override {
     return store_.GetString(section, key, buffer);
   }
+  void HoldReads() override { store_.HoldReads(); }
+  void ReleaseReads() override { store_.ReleaseReads(); }
   bool WriteString(std::string_view section, std::string_view key,
                    std::string_view value) override {
     CreateParentDirectories(path_);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,14 +52,86 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-// The widget takes keys (Enter, Escape, Alt+F4) but never text, so the input
-// method FLTK sets up is Xlib's own with an empty compose table and no input
-// server: parsing the locale's table was a third of the start.
+// The atoms FLTK interns one by one as it opens the display, and those the
+// start itself asks for: interned in one batch first, they come from Xlib's
+// cache, each a round trip saved.
+constexpr const char* kStartAtoms[] = {"WM_DELETE_WINDOW",
+                                       "WM_PROTOCOLS",
+                                       "_MOTIF_WM_HINTS",
+                                       "TARGETS",
+                                       "CLIPBOARD",
+                                       "TIMESTAMP",
+                                       "PRIMARY_TIMESTAMP",
+                                       "CLIPBOARD_TIMESTAMP",
+                                       "XdndAware",
+                                       "XdndSelection",
+                                       "XdndEnter",
+                                       "XdndTypeList",
+                                       "XdndPosition",
+                                       "XdndLeave",
+                                       "XdndDrop",
+                                       "XdndStatus",
+                                       "XdndActionCopy",
+                                       "XdndFinished",
+                                       "text/uri-list",
+                                       "text/plain;charset=UTF-8",
+                                       "text/plain;charset=utf-8",
+                                       "text/plain",
+                                       "TEXT",
+                                       "COMPOUND_TEXT",
+                                       "UTF8_STRING",
+                                       "image/bmp",
+                                       "image/png",
+                                       "INCR",
+                                       "_NET_WM_PID",
+                                       "_NET_WM_NAME",
+                                       "_NET_WM_ICON_NAME",
+                                       "_NET_SUPPORTING_WM_CHECK",
+                                       "_NET_WM_STATE",
+                                       "_NET_WM_STATE_FULLSCREEN",
+                                       "_NET_WM_FULLSCREEN_MONITORS",
+                                       "_NET_WORKAREA",
+                                       "_NET_WM_ICON",
+                                       "_NET_ACTIVE_WINDOW",
+                                       "RESOURCE_MANAGER",
+                                       "_XSETTINGS_SETTINGS",
+                                       "_NET_SUPPORTED",
+                                       "_NET_WM_STATE_ABOVE",
+                                       "_NET_WM_STATE_SKIP_TASKBAR",
+                                       "_NET_WM_WINDOW_TYPE",
+                                       "_NET_WM_WINDOW_TYPE_UTILITY",
+                                       "_NET_WM_DESKTOP",
+                                       "_NET_WM_STATE_STICKY"};
+
+void InternStartAtoms(Display* display) {
+  constexpr int count = static_cast<int>(std::size(kStartAtoms));
+  Atom atoms[count];
+  // Xlib's signature takes the names as non-const; it does not change them.
+  XInternAtoms(display, const_cast<char**>(kStartAtoms), count, False, atoms);
+}
+
+// Where FLTK would stop the process for an X error, the widget goes on: the
+// calls that may fail run under XErrorTrap, and any other error is harmless
+// to a widget that only draws.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// The widget takes keys (Enter, Escape, Alt+F4) but never text, so its input
+// method is Xlib's own with an empty compose table and no input server, in
+// the C locale: the locale's compose table was a third of the start, and an
+// input context in a UTF-8 locale lists the fonts of every charset it covers.
 void OpenDisplayForKeysOnly() {
   if (fl_display != nullptr) return;
   const ScopedEnvironment noServer("XMODIFIERS", "@im=none");
   const ScopedEnvironment noCompose("XCOMPOSEFILE", "/dev/null");
-  fl_open_display();
+  XSetLocaleModifiers("");
+  Display* display = XOpenDisplay(nullptr);
+  // FLTK's own open says why there is no display, and ends the process.
+  if (display == nullptr) return fl_open_display();
+  XSetErrorHandler(IgnoreXError);
+  InternStartAtoms(display);
+  fl_open_display(display);
 }
 
 // The whole property as bytes (8-bit format only); none when it is missing.

@@ -7,6 +7,7 @@
 
 #include "settings/file_ops.h"
 #include "settings/portable_profile_store.h"
+#include "settings/settings_file.h"
 #include "tests/settings/temp_dir.h"
 
 namespace sorami {
@@ -221,6 +222,57 @@ TEST(PortableStoreFileMode, RewriteKeepsTheFileMode) {
   EXPECT_EQ(store.FileFailure(), "");
   EXPECT_EQ(fs::status(path).permissions(), before);
   EXPECT_EQ(Get(store, "Data", "X"), "150");
+}
+
+// Counts the reads of the file, so a test sees how often the store goes to it.
+class CountingOps final : public FileOps {
+ public:
+  ReadStatus ReadAll(const std::string& path, std::size_t limit, std::string& bytes) override {
+    ++reads;
+    return real_.ReadAll(path, limit, bytes);
+  }
+  CreateStatus CreateWithContent(const std::string& path, std::string_view bytes) override {
+    return real_.CreateWithContent(path, bytes);
+  }
+  bool Replace(const std::string& from, const std::string& to) override {
+    return real_.Replace(from, to);
+  }
+  void Remove(const std::string& path) override { real_.Remove(path); }
+  bool IsReadOnly(const std::string& path) override { return real_.IsReadOnly(path); }
+
+  int reads = 0;
+
+ private:
+  FileOps& real_ = SystemFileOps();
+};
+
+TEST(PortableStoreHeldReads, OneReadForAllKeysAndWritesSeenAtOnce) {
+  TempDir dir;
+  const std::string path = dir.File("held.ini");
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "file exists" : "no file yet");
+    std::filesystem::remove(path);
+    if (exists) WriteBytes(path, kOld);
+    CountingOps ops;
+    PortableProfileStore store(path, ops);
+    SettingsFile settings(store);
+    {
+      const SettingsFile::ReadHold hold = settings.HoldReads();
+      EXPECT_EQ(settings.ReadSetting("Data", "X"), exists ? "1" : "");
+      EXPECT_EQ(settings.ReadSetting("Other", "B"), exists ? "2" : "");
+      EXPECT_EQ(settings.ReadSetting("Data", "Y"), "");
+      EXPECT_EQ(ops.reads, 1);
+      // A write inside the hold is read back, not the text from before it.
+      settings.WriteSetting("Data", "Y", "7");
+      EXPECT_EQ(settings.ReadSetting("Data", "Y"), "7");
+    }
+    // Outside a hold every read goes to the file: another program may change it.
+    WriteBytes(path, "[Data]\r\nX=5\r\n");
+    const int before = ops.reads;
+    EXPECT_EQ(settings.ReadSetting("Data", "X"), "5");
+    EXPECT_EQ(settings.ReadSetting("Data", "X"), "5");
+    EXPECT_EQ(ops.reads, before + 2);
+  }
 }
 
 }  // namespace
