@@ -1,44 +1,65 @@
 #include "mixer/driver_choice.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace sorami {
 
 namespace {
 
-enum class Probe { Works, LostForNow, Fails };
-
-// A driver can refuse only the write (an endpoint that reports a level but will
-// not take one), so reading alone proves nothing: write back what was read.
-bool ProbeVolumeWrite(MixerDriver& driver) {
-  if (!driver.FindVolume()) return false;
+// The step that failed; nullopt when the driver serves. Nothing is written: a
+// start changes the mixer only when it restores a stored level.
+std::optional<CandidateStep> FailedStep(MixerDriver& driver) {
+  if (!driver.FindVolume()) return CandidateStep::VolumeFound;
   std::int32_t value = 0;
-  if (!driver.ReadVolume(value)) return false;
-  return driver.WriteVolume(value);
+  if (!driver.ReadVolume(value)) return CandidateStep::VolumeRead;
+  if (!driver.TakesVolumeWrites()) return CandidateStep::VolumeWritable;
+  return std::nullopt;
 }
 
-Probe ProbeDriver(MixerDriver& driver) {
-  if (!driver.Open()) return Probe::Fails;
-  Probe result = Probe::Works;
-  if (!ProbeVolumeWrite(driver)) result = driver.DeviceLost() ? Probe::LostForNow : Probe::Fails;
+// Nullopt when the driver is taken: it serves, or its device is lost for now.
+std::optional<PassedOver> Probe(MixerDriver& driver) {
+  if (!driver.Open()) return PassedOver{CandidateStep::Opened, driver.DescribeFailure()};
+  std::optional<PassedOver> passed;
+  if (const std::optional<CandidateStep> failed = FailedStep(driver);
+      failed && !driver.DeviceLost()) {
+    passed = PassedOver{*failed, driver.DescribeFailure()};
+  }
   driver.Close();
-  return result;
+  return passed;
 }
 
 }  // namespace
 
-std::unique_ptr<MixerDriver> ChooseMixerDriver(const std::vector<MixerDriverFactory>& candidates) {
-  std::unique_ptr<MixerDriver> last;
+DriverChoice ChooseMixerDriver(const std::vector<MixerDriverFactory>& candidates) {
+  DriverChoice choice;
+  std::unique_ptr<MixerDriver> lastProbed;
+  std::size_t lastProbedEntry = 0;  // its place in passedOver
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    std::unique_ptr<MixerDriver> driver = candidates[i] ? candidates[i]() : nullptr;
-    if (!driver) continue;
-    if (i + 1 == candidates.size()) return driver;
-    if (ProbeDriver(*driver) != Probe::Fails) return driver;
-    last = std::move(driver);
+    DriverCandidate made = candidates[i] ? candidates[i]() : DriverCandidate();
+    if (!made.driver) {
+      choice.passedOver.push_back({CandidateStep::Made, std::move(made.absence)});
+      continue;
+    }
+    std::optional<PassedOver> passed;
+    if (i + 1 < candidates.size()) passed = Probe(*made.driver);
+    if (!passed) {
+      choice.driver = std::move(made.driver);
+      return choice;
+    }
+    lastProbedEntry = choice.passedOver.size();
+    choice.passedOver.push_back(std::move(*passed));
+    lastProbed = std::move(made.driver);
   }
   // The last candidate could not be made: the last one probed, for the start's message.
-  return last;
+  if (lastProbed) {
+    choice.passedOver.erase(choice.passedOver.begin() +
+                            static_cast<std::ptrdiff_t>(lastProbedEntry));
+  }
+  choice.driver = std::move(lastProbed);
+  return choice;
 }
 
 }  // namespace sorami

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <span>
+#include <string>
 
 namespace sorami {
 
@@ -16,34 +17,23 @@ struct VolumeRange {
   bool operator==(const VolumeRange&) const = default;
 };
 
-// One descriptor the shell's loop waits on for a driver: poll(2)'s descriptor
-// and event bits (POLLIN, POLLOUT).
-struct AnnouncementDescriptor {
-  int fd = -1;
-  short events = 0;
-  bool operator==(const AnnouncementDescriptor&) const = default;
-};
+// The Linux widget's one wait (mixer/linux/wait_set.h).
+class WaitSet;
 
 // Outside changes (another program, the system's own slider, a new default
-// device) on systems whose loop waits on descriptors. The shell adds the
-// descriptors to its wait and, when any is ready, calls TakeIn.
+// device) on systems whose loop waits on descriptors.
 class DescriptorAnnouncements {
  public:
   virtual ~DescriptorAnnouncements() = default;
-  // The descriptors to wait on now; empty while there is nothing to watch
-  // (no connection). Valid until the generation changes.
-  virtual std::span<const AnnouncementDescriptor> Descriptors() const = 0;
-  // Changes whenever the descriptors do, so a loop rebuilds its list only then.
-  virtual unsigned Generation() const = 0;
-  // How long the loop may wait before calling TakeIn even with nothing ready
-  // (a driver's own timer, such as its next reconnect); nullopt: no limit.
-  virtual std::optional<std::int64_t> MillisecondsToWait() const { return std::nullopt; }
-  // Something is ready or the wait ran out: the driver checks its descriptors
-  // itself, without blocking, and takes in what arrived. True when the volume,
-  // the mute or the device may have changed, so the widget should poll.
-  virtual bool TakeIn() = 0;
-  // While the shell watches the descriptors, lookups leave checking them to it.
-  virtual void SetWatched(bool watched) = 0;
+  // From now on the driver keeps the descriptors and the deadline it waits
+  // on (its own timer, such as its next reconnect) in WAITS, where the
+  // shell's loops wake it, and it calls ANNOUNCED after each change it reads
+  // there. nullptr: it keeps them to itself again, and its lookups check them.
+  virtual void WaitIn(WaitSet* waits, std::function<void()> announced) = 0;
+  // Reads what the system has announced, without blocking: the driver checks
+  // its descriptors itself. True when the volume, the mute or the device may
+  // have changed, so the widget should poll.
+  virtual bool ReadAnnouncements() = 0;
 };
 
 // Outside changes on systems that post messages to a window (Windows): the
@@ -79,10 +69,20 @@ class MixerDriver {
   virtual bool ReadMute(bool& muted) = 0;
   virtual bool WriteMute(bool muted) = 0;
 
+  // True when the volume FindVolume found can be set, too (an endpoint may
+  // report a level and refuse every write). Finding out leaves what is heard
+  // as it is; most drivers know without asking.
+  virtual bool TakesVolumeWrites() { return true; }
+
   // True while the device or sound server behind the open handle cannot be
   // reached (it restarts, or the output device went away): a lookup that
   // fails then means "not now", not "not there".
   virtual bool DeviceLost() const { return false; }
+
+  // Why the last Open or lookup failed, as one plain English clause for the
+  // line a failed start writes ("ALSA's default device has no mixer: ...");
+  // empty where the platform writes no such line.
+  virtual std::string DescribeFailure() const { return {}; }
 
   // How the driver announces outside changes: at most one of the two forms;
   // nullptr when only polling sees them.

@@ -10,7 +10,7 @@ MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait) {
     wait.sleep(wait.interval);
     // A driver that connects through its descriptors gets to take in what arrived.
     if (DescriptorAnnouncements* announcements = mixer.descriptorAnnouncements()) {
-      announcements->TakeIn();
+      announcements->ReadAnnouncements();
     }
     if (const std::optional<VolumeRange> volume = mixer.FindVolume()) return {{}, *volume};
   }

@@ -1,13 +1,12 @@
 // The program's mixer driver on this platform: the first of its candidates,
-// best first, that works here (driver_choice.h); defined beside the drivers.
+// best first, that works here, and why the others did not (driver_choice.h);
+// defined beside the drivers.
 #pragma once
 
-#include <memory>
-
-#include "mixer/mixer_driver.h"
+#include "mixer/driver_choice.h"
 
 namespace sorami {
 
-std::unique_ptr<MixerDriver> MakePlatformMixerDriver();
+DriverChoice ChoosePlatformMixerDriver();
 
 }  // namespace sorami

@@ -1,6 +1,7 @@
 #include "mixer/volume_scale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorami {
 
@@ -49,6 +50,24 @@ std::int32_t ElementToStandard(std::int64_t element, std::int64_t min, std::int6
     }
   }
   return static_cast<std::int32_t>(low);
+}
+
+void ScaleLoudestTo(std::span<std::int64_t> channels, std::int64_t target, std::int64_t min) {
+  std::int64_t loudest = min;
+  for (const std::int64_t v : channels) loudest = std::max(loudest, v);
+  const long double above = static_cast<long double>(target) - static_cast<long double>(min);
+  const long double loudestAbove =
+      static_cast<long double>(loudest) - static_cast<long double>(min);
+  for (std::int64_t& v : channels) {
+    if (loudest <= min || v >= loudest) {
+      v = target;
+      continue;
+    }
+    // Long double holds every product of two element offsets exactly enough.
+    const long double share =
+        (static_cast<long double>(v) - static_cast<long double>(min)) / loudestAbove;
+    v = min + static_cast<std::int64_t>(std::llround(std::max(share, 0.0L) * above));
+  }
 }
 
 }  // namespace sorami

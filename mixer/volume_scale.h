@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace sorami {
 
@@ -17,5 +18,11 @@ std::int64_t StandardToElement(std::int64_t standard, std::int64_t min, std::int
 // range is at least 65535 wide, and never less than it. A range with
 // max <= min reads as 0 and writes min.
 std::int32_t ElementToStandard(std::int64_t element, std::int64_t min, std::int64_t max);
+
+// Scales element values CHANNELS (each at least MIN) so that the loudest
+// becomes TARGET and each other keeps its share of it above MIN, rounded to
+// the nearest: a write that keeps the balance. All become TARGET where every
+// channel is at MIN.
+void ScaleLoudestTo(std::span<std::int64_t> channels, std::int64_t target, std::int64_t min);
 
 }  // namespace sorami

@@ -30,17 +30,20 @@ constexpr ReconnectPolicy::Timing kReconnectTiming{
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-// ALSA's own complaints go to stderr; while the server is away each reopen
-// would add one, twice a second.
-class QuietAlsaErrors {
- public:
-  QuietAlsaErrors() { snd_lib_error_set_handler(IgnoreAlsaError); }
-  ~QuietAlsaErrors() { snd_lib_error_set_handler(nullptr); }
-  QuietAlsaErrors(const QuietAlsaErrors&) = delete;
-  QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
-};
+int g_quietDrivers = 0;  // drivers alive; the handler is ALSA's own again after the last
 
 }  // namespace
+
+// ALSA's own complaints go to stderr: a failed start would add its lines to
+// the widget's one, and while the server is away each reopen one more, twice
+// a second.
+AlsaMixerDriver::QuietErrors::QuietErrors() {
+  if (g_quietDrivers++ == 0) snd_lib_error_set_handler(IgnoreAlsaError);
+}
+
+AlsaMixerDriver::QuietErrors::~QuietErrors() {
+  if (--g_quietDrivers == 0) snd_lib_error_set_handler(nullptr);
+}
 
 void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
   snd_mixer_close(mixer);
@@ -49,23 +52,46 @@ void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
 AlsaMixerDriver::AlsaMixerDriver(std::string device)
     : device_(std::move(device)), reconnect_(kReconnectTiming) {}
 
-AlsaMixerDriver::~AlsaMixerDriver() = default;
+AlsaMixerDriver::~AlsaMixerDriver() {
+  Drop();
+  waits_->Remove(*this);
+}
 
-AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() const {
+void AlsaMixerDriver::WaitIn(WaitSet* waits, std::function<void()> announced) {
+  WaitSet& to = waits ? *waits : own_;
+  waits_->MoveTo(to, *this);
+  waits_ = &to;
+  watched_ = waits != nullptr;
+  announced_ = std::move(announced);
+}
+
+// Read first, so that the poll the announcement may start reads the new
+// values, and the descriptor is drained.
+void AlsaMixerDriver::Wake(WaitSet::Clock::time_point) {
+  if (ReadAnnouncements() && announced_) announced_();
+}
+
+AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() {
   snd_mixer_t* raw = nullptr;
-  if (snd_mixer_open(&raw, 0) < 0) return nullptr;
+  if ((openError_ = snd_mixer_open(&raw, 0)) < 0) return nullptr;
   MixerPtr mixer(raw);
   // Non-blocking, so that taking in events never waits on the sound server.
   snd_hctl_t* hctl = nullptr;
-  if (snd_hctl_open(&hctl, device_.c_str(), SND_CTL_NONBLOCK) < 0) return nullptr;
-  if (snd_mixer_attach_hctl(mixer.get(), hctl) < 0) {
+  if ((openError_ = snd_hctl_open(&hctl, device_.c_str(), SND_CTL_NONBLOCK)) < 0) return nullptr;
+  if ((openError_ = snd_mixer_attach_hctl(mixer.get(), hctl)) < 0) {
     // On failure the mixer has not taken the hctl over.
     snd_hctl_close(hctl);
     return nullptr;
   }
-  if (snd_mixer_selem_register(mixer.get(), nullptr, nullptr) < 0) return nullptr;
-  if (snd_mixer_load(mixer.get()) < 0) return nullptr;
+  if ((openError_ = snd_mixer_selem_register(mixer.get(), nullptr, nullptr)) < 0) return nullptr;
+  if ((openError_ = snd_mixer_load(mixer.get())) < 0) return nullptr;
+  openError_ = 0;
   return mixer;
+}
+
+std::string AlsaMixerDriver::DescribeFailure() const {
+  return std::string("ALSA's default device has no mixer: ") +
+         (openError_ < 0 ? snd_strerror(openError_) : "it has no Master volume control");
 }
 
 // Takes a fresh handle into use with what every later call needs from it: the
@@ -82,16 +108,14 @@ bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
 
   const int count = snd_mixer_poll_descriptors_count(mixer.get());
   if (count < 0) return false;
-  pollFds_.resize(static_cast<std::size_t>(count));
-  const int filled =
-      snd_mixer_poll_descriptors(mixer.get(), pollFds_.data(), static_cast<unsigned int>(count));
-  if (filled < 0) {
-    pollFds_.clear();
-    return false;
-  }
-  pollFds_.resize(static_cast<std::size_t>(filled));
-  descriptors_.clear();
-  for (const pollfd& fd : pollFds_) descriptors_.push_back({fd.fd, fd.events});
+  bool described = true;
+  waits_->Describe(*this, static_cast<std::size_t>(count), [&](std::span<pollfd> room) {
+    const int filled =
+        snd_mixer_poll_descriptors(mixer.get(), room.data(), static_cast<unsigned int>(count));
+    described = filled >= 0;
+    return static_cast<std::size_t>(std::max(filled, 0));
+  });
+  if (!described) return false;
 
   channelCount_ = 0;
   for (int c = SND_MIXER_SCHN_FRONT_LEFT; c <= SND_MIXER_SCHN_LAST; ++c) {
@@ -104,19 +128,17 @@ bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
   mixer_ = std::move(mixer);
   master_ = elem;
   lastCheck_ = Clock::now();
-  ++generation_;
   return true;
 }
 
 void AlsaMixerDriver::Drop() {
   read_ = {};
-  if (!mixer_ && pollFds_.empty()) return;
+  if (!mixer_ && descriptors().empty()) return;
   master_ = nullptr;
   channelCount_ = 0;
-  pollFds_.clear();
-  descriptors_.clear();
+  // Out of the wait before the handle closes them.
+  waits_->Describe(*this, {});
   mixer_.reset();
-  ++generation_;
 }
 
 bool AlsaMixerDriver::Open() {
@@ -140,21 +162,22 @@ void AlsaMixerDriver::Close() {
 // Applies the changes the sound server has announced; the element keeps its
 // values, so reading them needs no round trip. False when the connection is
 // broken.
-bool AlsaMixerDriver::TakeInEvents() {
-  if (pollFds_.empty()) return true;
-  const auto count = static_cast<nfds_t>(pollFds_.size());
+bool AlsaMixerDriver::HandleEvents() {
+  const std::span<pollfd> fds = waits_->DescriptorsOf(*this);
+  if (fds.empty()) return true;
+  const auto count = static_cast<nfds_t>(fds.size());
   int ready = 0;
   do {
-    ready = poll(pollFds_.data(), count, 0);
+    ready = poll(fds.data(), count, 0);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return false;
   if (ready == 0) return true;
-  for (const pollfd& fd : pollFds_) {
+  for (const pollfd& fd : fds) {
     if (fd.revents & kBroken) return false;
   }
   unsigned short revents = 0;
-  if (snd_mixer_poll_descriptors_revents(mixer_.get(), pollFds_.data(),
-                                         static_cast<unsigned int>(count), &revents) < 0) {
+  if (snd_mixer_poll_descriptors_revents(mixer_.get(), fds.data(), static_cast<unsigned int>(count),
+                                         &revents) < 0) {
     return false;
   }
   if (revents & kBroken) return false;
@@ -164,10 +187,10 @@ bool AlsaMixerDriver::TakeInEvents() {
   return snd_mixer_handle_events(mixer_.get()) >= 0;
 }
 
-bool AlsaMixerDriver::TakeIn() {
+bool AlsaMixerDriver::ReadAnnouncements() {
   if (mixer_) {
     lastCheck_ = Clock::now();
-    if (!TakeInEvents()) Broken();
+    if (!HandleEvents()) Broken();
   }
   // Whatever arrived, even the hang-up of a server that went away, is news.
   return true;
@@ -181,11 +204,7 @@ void AlsaMixerDriver::Broken() {
 void AlsaMixerDriver::Reconnect() {
   const Clock::time_point now = Clock::now();
   if (!reconnect_.AttemptDue(now)) return;
-  MixerPtr fresh;
-  {
-    const QuietAlsaErrors quiet;
-    fresh = OpenMixer();
-  }
+  MixerPtr fresh = OpenMixer();
   if (fresh) ++reopens_;
   if (fresh && UseHandle(std::move(fresh))) {
     reconnect_.Reconnected(now);
@@ -209,7 +228,7 @@ snd_mixer_elem_t* AlsaMixerDriver::Master() {
       reconnect_.Renewing(now);
     } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
       lastCheck_ = now;
-      if (!TakeInEvents()) Broken();
+      if (!HandleEvents()) Broken();
     }
   }
   if (!mixer_) Reconnect();
@@ -271,8 +290,28 @@ bool AlsaMixerDriver::WriteVolume(std::int32_t value) {
   if (elem == nullptr || !hasVolume_) return false;
   long min = 0, max = 0;
   if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
-  const auto element = static_cast<long>(StandardToElement(value, min, max));
-  return Written(snd_mixer_selem_set_playback_volume_all(elem, element));
+  const auto target = static_cast<long>(StandardToElement(value, min, max));
+  if (channelCount_ < 2 || snd_mixer_selem_has_playback_volume_joined(elem)) {
+    return Written(snd_mixer_selem_set_playback_volume_all(elem, target));
+  }
+  // Each channel keeps its share of the loudest, which becomes the target:
+  // a balance set elsewhere stays.
+  const std::span<const int> channels =
+      std::span(channels_).first(static_cast<std::size_t>(channelCount_));
+  std::array<std::int64_t, kMaxChannels> values{};
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    long v = 0;
+    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
+    if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+    values[i] = v;
+  }
+  ScaleLoudestTo(std::span(values).first(channels.size()), target, min);
+  int result = 0;
+  for (std::size_t i = 0; i < channels.size() && result >= 0; ++i) {
+    const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
+    result = snd_mixer_selem_set_playback_volume(elem, channel, static_cast<long>(values[i]));
+  }
+  return Written(result);
 }
 
 bool AlsaMixerDriver::WriteMute(bool muted) {

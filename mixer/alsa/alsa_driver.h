@@ -6,12 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "mixer/linux/wait_set.h"
 #include "mixer/mixer_driver.h"
 #include "mixer/reconnect_policy.h"
 
@@ -21,7 +22,7 @@ struct _snd_mixer_elem;
 
 namespace sorami {
 
-class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements {
+class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements, private Waiter {
  public:
   explicit AlsaMixerDriver(std::string device = "default");
   ~AlsaMixerDriver() override;
@@ -39,33 +40,44 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   bool WriteMute(bool muted) override;
   // While the handle is wanted but there is none that shows the Master element.
   bool DeviceLost() const override { return reconnect_.Waiting(); }
+  std::string DescribeFailure() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
+
+  // The caller's loop watches the descriptors and wakes the driver to read
+  // what they announce: lookups then check them no more themselves.
+  void WaitIn(WaitSet* waits, std::function<void()> announced) override;
+  // Reads what the descriptors announced; drops a handle found broken.
+  bool ReadAnnouncements() override;
 
   // The descriptors that turn readable when the sound server announces a
   // change; empty while there is no handle.
-  std::span<const AnnouncementDescriptor> Descriptors() const override { return descriptors_; }
-  // Counts every handle opened or dropped, so a watcher knows to re-register.
-  unsigned Generation() const override { return generation_; }
-  // Takes in what the descriptors announced; drops a handle found broken.
-  bool TakeIn() override;
-  // The caller watches the descriptors in its loop and takes in what they
-  // announce: lookups then check them no more themselves.
-  void SetWatched(bool watched) override { watched_ = watched; }
+  std::span<const pollfd> descriptors() const { return waits_->DescriptorsOf(*this); }
 
   // How often the handle was opened anew after the sound server went away.
   int reopens() const { return reopens_; }
 
  private:
   using Clock = ReconnectPolicy::Clock;
+  // Keeps ALSA's own complaints off standard error while any driver lives:
+  // the program's one place that sets ALSA's error handler.
+  class QuietErrors {
+   public:
+    QuietErrors();
+    ~QuietErrors();
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+  };
   struct MixerCloser {
     void operator()(_snd_mixer* mixer) const;
   };
   using MixerPtr = std::unique_ptr<_snd_mixer, MixerCloser>;
 
-  MixerPtr OpenMixer() const;
+  // Nullptr on failure, with ALSA's reason in openError_.
+  MixerPtr OpenMixer();
   bool UseHandle(MixerPtr mixer);
   void Drop();
-  bool TakeInEvents();
+  bool HandleEvents();
+  void Wake(WaitSet::Clock::time_point now) override;
   // The handle turned out dead: drop it and wait for the server's return.
   void Broken();
   // A handle is wanted but there is none: open one if the policy says so.
@@ -74,25 +86,30 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   bool Written(int result);
   _snd_mixer_elem* Master();
 
+  QuietErrors quiet_;
   std::string device_;
+  int openError_ = 0;  // the last failed open's error, 0 after one that worked
   MixerPtr mixer_;
   _snd_mixer_elem* master_ = nullptr;  // found once per handle
   // The element's playback channels, found once per handle.
-  std::array<int, 32> channels_{};
+  static constexpr std::size_t kMaxChannels = 32;
+  std::array<int, kMaxChannels> channels_{};
   int channelCount_ = 0;
   bool hasVolume_ = false;
   bool hasSwitch_ = false;
-  std::vector<pollfd> pollFds_;  // the handle's descriptors, fetched once per handle
-  std::vector<AnnouncementDescriptor> descriptors_;  // the same, as the watcher sees them
   // The values last read; the element changes only by events, writes and reopening.
   struct LastRead {
     std::optional<std::int32_t> volume;
     std::optional<bool> mute;
   } read_;
+  // The handle's descriptors, fetched once per handle, in a set of the
+  // driver's own until WaitIn hands them to the caller's.
+  WaitSet own_;
+  WaitSet* waits_ = &own_;
   bool watched_ = false;
+  std::function<void()> announced_;
   ReconnectPolicy reconnect_;
   int reopens_ = 0;
-  unsigned generation_ = 0;
   Clock::time_point lastCheck_{};
 };
 

@@ -70,6 +70,7 @@ SORAMI_ALSA_CALL_VOID(snd_mixer_selem_id_set_name, (snd_mixer_selem_id_t* id, co
 SORAMI_ALSA_CALL_VOID(snd_mixer_selem_id_set_index, (snd_mixer_selem_id_t* id, unsigned int index), (id, index))
 SORAMI_ALSA_CALL(int, snd_mixer_selem_has_playback_channel, (snd_mixer_elem_t* elem, snd_mixer_selem_channel_id_t channel), (elem, channel), 0)
 SORAMI_ALSA_CALL(int, snd_mixer_selem_has_playback_volume, (snd_mixer_elem_t* elem), (elem), 0)
+SORAMI_ALSA_CALL(int, snd_mixer_selem_has_playback_volume_joined, (snd_mixer_elem_t* elem), (elem), 0)
 SORAMI_ALSA_CALL(int, snd_mixer_selem_has_playback_switch, (snd_mixer_elem_t* elem), (elem), 0)
 SORAMI_ALSA_CALL(int, snd_mixer_selem_get_playback_volume_range, (snd_mixer_elem_t* elem, long* min, long* max), (elem, min, max), -ENOSYS)
 SORAMI_ALSA_CALL(int, snd_mixer_selem_get_playback_volume, (snd_mixer_elem_t* elem, snd_mixer_selem_channel_id_t channel, long* value), (elem, channel, value), -ENOSYS)

@@ -10,7 +10,7 @@ namespace sorami {
 
 // The sound server's default sink where the session has a server (waited for
 // up to 10 s), else ALSA's simple mixer over its default device.
-std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
+DriverChoice ChoosePlatformMixerDriver() {
   return ChooseMixerDriver(
       {MakePulseMixerDriver, [] { return std::make_unique<AlsaMixerDriver>(); }});
 }

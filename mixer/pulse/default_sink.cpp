@@ -85,11 +85,29 @@ void PulseDefaultSink::Ready() {
   failure_.clear();
   policy_.Reconnected(ReconnectPolicy::Clock::now());
   UnwatchServerDirectory();
+  writesInFlight_ = 0;
   pa_context_set_subscribe_callback(context_, &OnEvent, this);
-  const auto mask =
-      static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-  RequestSent(pa_context_subscribe(context_, mask, nullptr, nullptr));
+  unsigned mask = PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER;
+  // Autoload events left the protocol long ago: a server refuses a mask that asks for them.
+  if (request_ == SubscriptionRequest::Refusable) mask |= PA_SUBSCRIPTION_MASK_AUTOLOAD;
+  subscribed_ = RequestSent(pa_context_subscribe(context_, static_cast<pa_subscription_mask_t>(mask),
+                                             &OnSubscribed, this));
   AskServer();
+}
+
+void PulseDefaultSink::OnSubscribed(pa_context* context, int success, void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  if (context == sink.context_ && !success) sink.subscribed_ = false;
+}
+
+void PulseDefaultSink::AskUnlessSubscribed() {
+  if (!connected() || subscribed_) return;
+  const auto now = ReconnectPolicy::Clock::now();
+  if (now - lastAsked_ < kUnannouncedAskInterval) return;
+  lastAsked_ = now;
+  // The server says whether its default is another sink; the sink, what it holds.
+  AskServer();
+  if (sink_) AskSink(sink_->index);
 }
 
 // The values shown stay as they were; writes are dropped until the server
@@ -108,6 +126,7 @@ void PulseDefaultSink::Lost() {
     policy_.AttemptFailed(now);
   }
   ready_ = false;
+  subscribed_ = false;
   sink_.reset();
   ScheduleRetry();
   WatchServerDirectory();
@@ -259,6 +278,11 @@ void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info
 void PulseDefaultSink::FollowSink(const pa_sink_info& info) {
   if (!sink_ || sink_->index != info.index) {
     sink_.emplace(Sink{info.index, info.name, info.volume});
+  } else if (writesInFlight_ > 0) {
+    // Older than the widget's own writes: it shows those already, and the
+    // announcement or the ask after them brings what the sink holds.
+    sinkKnown_ = true;
+    return;
   } else {
     sink_->channels = info.volume;
   }
@@ -282,9 +306,10 @@ bool PulseDefaultSink::SetVolume(std::int32_t volume) {
   if (!hasSink()) return false;
   const pa_cvolume scaled = ScaledTo(sink_->channels, volume);
   if (!RequestSent(
-          pa_context_set_sink_volume_by_index(context_, sink_->index, &scaled, nullptr, nullptr))) {
+          pa_context_set_sink_volume_by_index(context_, sink_->index, &scaled, &OnWritten, this))) {
     return false;
   }
+  ++writesInFlight_;
   // What the server will announce; a poll before it does shows it already.
   sink_->channels = scaled;
   volume_ = MasterVolume(scaled);
@@ -293,12 +318,18 @@ bool PulseDefaultSink::SetVolume(std::int32_t volume) {
 
 bool PulseDefaultSink::SetMute(bool muted) {
   if (!hasSink()) return false;
-  if (!RequestSent(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, nullptr,
-                                                     nullptr))) {
+  if (!RequestSent(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, &OnWritten,
+                                                 this))) {
     return false;
   }
+  ++writesInFlight_;
   muted_ = muted;
   return true;
+}
+
+void PulseDefaultSink::OnWritten(pa_context* context, int, void* self) {
+  auto& sink = *static_cast<PulseDefaultSink*>(self);
+  if (context == sink.context_ && sink.writesInFlight_ > 0) --sink.writesInFlight_;
 }
 
 }  // namespace sorami

@@ -26,9 +26,16 @@ namespace sorami {
 inline constexpr ReconnectPolicy::Timing kPulseReconnectTiming{
     .firstDelay = std::chrono::milliseconds(200), .longestDelay = std::chrono::seconds(2)};
 
+// What the connection asks the server to announce. Refusable is a test's
+// fault: it adds an event kind that the protocol no longer has, so a real
+// server refuses the whole subscription.
+enum class SubscriptionRequest { Valid, Refusable };
+
 class PulseDefaultSink {
  public:
-  explicit PulseDefaultSink(PulseMainloop& loop) : loop_(loop) {}
+  explicit PulseDefaultSink(PulseMainloop& loop,
+                            SubscriptionRequest request = SubscriptionRequest::Valid)
+      : loop_(loop), request_(request) {}
   ~PulseDefaultSink();
   PulseDefaultSink(const PulseDefaultSink&) = delete;
   PulseDefaultSink& operator=(const PulseDefaultSink&) = delete;
@@ -51,6 +58,15 @@ class PulseDefaultSink {
   bool SetVolume(std::int32_t volume);
   bool SetMute(bool muted);
 
+  // True while the server announces its changes. Without that (it refused
+  // the subscription, or the subscription failed) nothing else brings news.
+  bool subscribed() const { return connected() && subscribed_; }
+  // Unless subscribed, asks the server for its default sink and what that
+  // holds, at most once per kUnannouncedAskInterval; the answers arrive
+  // through the loop like announcements. For each poll tick.
+  void AskUnlessSubscribed();
+  static constexpr std::chrono::milliseconds kUnannouncedAskInterval{250};
+
   // Why the last attempt to reach the server failed, in the library's words.
   std::string_view failure() const { return failure_; }
 
@@ -67,6 +83,8 @@ class PulseDefaultSink {
   static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self);
   static void OnSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* self);
   static void OnFirstSink(pa_context* context, const pa_sink_info* info, int eol, void* self);
+  static void OnSubscribed(pa_context* context, int success, void* self);
+  static void OnWritten(pa_context* context, int success, void* self);
   static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
                       void* self);
   static void OnServerDirectory(pa_mainloop_api* api, pa_io_event* event, int fd,
@@ -89,11 +107,17 @@ class PulseDefaultSink {
   static bool RequestSent(pa_operation* operation);
 
   PulseMainloop& loop_;
+  SubscriptionRequest request_;
   std::function<void()> changed_;
   pa_context* context_ = nullptr;
   bool ready_ = false;
   bool serverKnown_ = false;
   bool sinkKnown_ = false;
+  bool subscribed_ = false;
+  ReconnectPolicy::Clock::time_point lastAsked_{};
+  // Writes sent and not yet answered: the server answers in order, so what
+  // it reports meanwhile about the sink written to predates them.
+  int writesInFlight_ = 0;
   std::string defaultName_;  // the server's default sink, as it last said
   std::optional<Sink> sink_;
   std::int32_t volume_ = 0;

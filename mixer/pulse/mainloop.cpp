@@ -3,7 +3,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 
 #include "mixer/linux/poll_wait.h"
@@ -79,7 +78,7 @@ pa_io_event_flags_t IoFlags(short revents) {
 
 }  // namespace
 
-PulseMainloop::PulseMainloop() {
+PulseMainloop::PulseMainloop(Waiter& waiter) : waiter_(waiter) {
   api_.userdata = this;
   api_.io_new = &IoNew;
   api_.io_enable = &IoEnable;
@@ -106,6 +105,39 @@ PulseMainloop::~PulseMainloop() {
   for (auto& e : defers_) {
     if (!e->freed && e->destroy) e->destroy(&api_, e.get(), e->userdata);
   }
+  waits_->Remove(waiter_);
+}
+
+void PulseMainloop::WaitIn(WaitSet* waits) {
+  WaitSet& to = waits ? *waits : own_;
+  waits_->MoveTo(to, waiter_);
+  waits_ = &to;
+}
+
+// Built afresh at each change, so that it never names a freed descriptor.
+void PulseMainloop::DescriptorsChanged() {
+  const auto watched = [](const pa_io_event& event) {
+    return !event.freed && PollEvents(event.events) != 0;
+  };
+  const auto count = static_cast<std::size_t>(
+      std::count_if(io_.begin(), io_.end(), [&](const auto& event) { return watched(*event); }));
+  waits_->Describe(waiter_, count, [&](std::span<pollfd> room) {
+    std::size_t i = 0;
+    for (const auto& event : io_) {
+      if (watched(*event)) room[i++] = {event->fd, PollEvents(event->events), 0};
+    }
+    return i;
+  });
+}
+
+void PulseMainloop::TimesChanged() {
+  // Dispatch tells the set once, when its callbacks are over.
+  if (dispatching_ > 0) return;
+  if (const std::optional<Clock::time_point> due = deadline()) {
+    waits_->SetDeadline(waiter_, *due);
+  } else {
+    waits_->ClearDeadline(waiter_);
+  }
 }
 
 pa_io_event* PulseMainloop::IoNew(pa_mainloop_api* api, int fd, pa_io_event_flags_t events,
@@ -113,14 +145,14 @@ pa_io_event* PulseMainloop::IoNew(pa_mainloop_api* api, int fd, pa_io_event_flag
   PulseMainloop& loop = Of(api);
   loop.io_.push_back(
       std::make_unique<pa_io_event>(pa_io_event{&loop, fd, events, callback, userdata}));
-  loop.Changed();
+  loop.DescriptorsChanged();
   return loop.io_.back().get();
 }
 
 void PulseMainloop::IoEnable(pa_io_event* event, pa_io_event_flags_t events) {
   if (event->events == events) return;
   event->events = events;
-  event->loop->Changed();
+  event->loop->DescriptorsChanged();
 }
 
 void PulseMainloop::IoFree(pa_io_event* event) {
@@ -128,7 +160,7 @@ void PulseMainloop::IoFree(pa_io_event* event) {
   event->freed = true;
   if (event->destroy) event->destroy(&loop.api_, event, event->userdata);
   loop.freed_ = true;
-  loop.Changed();
+  loop.DescriptorsChanged();
   loop.EraseFreed();
 }
 
@@ -147,9 +179,11 @@ pa_time_event* PulseMainloop::TimeNew(pa_mainloop_api* api, const struct timeval
 
 void PulseMainloop::TimeRestart(pa_time_event* event, const struct timeval* when) {
   event->enabled = when != nullptr;
-  if (when == nullptr) return;
-  event->when = *when;
-  event->due = Due(*when);
+  if (when != nullptr) {
+    event->when = *when;
+    event->due = Due(*when);
+  }
+  event->loop->TimesChanged();
 }
 
 void PulseMainloop::TimeFree(pa_time_event* event) {
@@ -159,6 +193,7 @@ void PulseMainloop::TimeFree(pa_time_event* event) {
   if (event->destroy) event->destroy(&loop.api_, event, event->userdata);
   loop.freed_ = true;
   loop.EraseFreed();
+  loop.TimesChanged();
 }
 
 void PulseMainloop::TimeSetDestroy(pa_time_event* event, pa_time_event_destroy_cb_t callback) {
@@ -171,6 +206,7 @@ pa_defer_event* PulseMainloop::DeferNew(pa_mainloop_api* api, pa_defer_event_cb_
   loop.defers_.push_back(
       std::make_unique<pa_defer_event>(pa_defer_event{&loop, callback, userdata}));
   ++loop.enabledDefers_;
+  loop.TimesChanged();
   return loop.defers_.back().get();
 }
 
@@ -179,6 +215,7 @@ void PulseMainloop::DeferEnable(pa_defer_event* event, int enabled) {
   if (event->enabled == on || event->freed) return;
   event->enabled = on;
   event->loop->enabledDefers_ += on ? 1 : -1;
+  event->loop->TimesChanged();
 }
 
 void PulseMainloop::DeferFree(pa_defer_event* event) {
@@ -208,21 +245,6 @@ void PulseMainloop::EraseFreed() {
   erase(defers_);
 }
 
-std::span<const pollfd> PulseMainloop::descriptors() {
-  if (builtFor_ != generation_) {
-    polled_.clear();
-    pollOwners_.clear();
-    for (const auto& event : io_) {
-      const short wanted = PollEvents(event->events);
-      if (event->freed || wanted == 0) continue;
-      polled_.push_back({event->fd, wanted, 0});
-      pollOwners_.push_back(event.get());
-    }
-    builtFor_ = generation_;
-  }
-  return polled_;
-}
-
 std::optional<Clock::time_point> PulseMainloop::deadline() const {
   if (enabledDefers_ > 0) return Clock::time_point{};  // long past: at once
   std::optional<Clock::time_point> first;
@@ -232,11 +254,17 @@ std::optional<Clock::time_point> PulseMainloop::deadline() const {
   return first;
 }
 
-void PulseMainloop::Dispatch(std::span<const pollfd> polled) {
+void PulseMainloop::Dispatch(bool polled) {
   ++dispatching_;
-  // Results of a poll on descriptors built before a change are stale.
-  if (polled.size() == pollOwners_.size() && builtFor_ == generation_) {
-    for (std::size_t i = 0; i < polled.size(); ++i) pollOwners_[i]->revents = polled[i].revents;
+  // The descriptors stand in the set in the order of the events that want
+  // something, so the results go back to the events by that order.
+  if (polled) {
+    const std::span<const pollfd> results = descriptors();
+    std::size_t i = 0;
+    for (const auto& event : io_) {
+      if (event->freed || PollEvents(event->events) == 0 || i == results.size()) continue;
+      event->revents = results[i++].revents;
+    }
   }
   for (std::size_t i = 0; i < defers_.size(); ++i) {
     pa_defer_event* event = defers_[i].get();
@@ -259,17 +287,19 @@ void PulseMainloop::Dispatch(std::span<const pollfd> polled) {
   }
   --dispatching_;
   EraseFreed();
+  TimesChanged();
 }
 
 void PulseMainloop::Iterate(Clock::duration timeout) {
   const std::optional<Clock::time_point> due = deadline();
   if (due) timeout = std::min(timeout, *due - Clock::now());
+  const std::span<pollfd> watched = waits_->DescriptorsOf(waiter_);
+  // With nothing to wait for, a look needs no system call.
+  if (watched.empty() && timeout <= timeout.zero()) return Dispatch(false);
   const timespec wait = PollWait(timeout);
-  std::span<const pollfd> watched = descriptors();
-  // The poll fills in results, so it works on the loop's own copy.
-  int ready = ppoll(polled_.data(), watched.size(), &wait, nullptr);
-  if (ready < 0 && errno != EINTR) ready = 0;
-  Dispatch(ready > 0 ? std::span<const pollfd>(polled_) : std::span<const pollfd>());
+  // The poll writes its results into the set, where Dispatch reads them.
+  const int ready = ppoll(watched.data(), watched.size(), &wait, nullptr);
+  Dispatch(ready > 0);
 }
 
 }  // namespace sorami

@@ -1,25 +1,29 @@
 // The sound server's client library on the widget's own loop: libpulse asks a
 // program for a main-loop interface (descriptors to watch, timers, deferred
-// calls); this one keeps them as plain lists that the widget's single ppoll
-// waits on, so no thread and no second loop is needed.
+// calls); this one keeps its descriptors and its next deadline in the wait
+// set that the widget's single ppoll waits on, so no thread and no second
+// loop is needed.
 #pragma once
 
 #include <poll.h>
 #include <pulse/mainloop-api.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "mixer/linux/wait_set.h"
+
 namespace sorami {
 
 class PulseMainloop {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = WaitSet::Clock;
 
-  PulseMainloop();
+  // Its descriptors and deadline are WAITER's, in a wait set of its own
+  // until WaitIn hands them to another.
+  explicit PulseMainloop(Waiter& waiter);
   // Frees the events still registered, with their destroy callbacks.
   ~PulseMainloop();
   PulseMainloop(const PulseMainloop&) = delete;
@@ -27,19 +31,16 @@ class PulseMainloop {
 
   pa_mainloop_api* api() { return &api_; }
 
-  // The descriptors to poll, in the order Dispatch expects their results in.
-  std::span<const pollfd> descriptors();
-  // Changes whenever descriptors() would give something else.
-  unsigned generation() const { return generation_; }
+  // Its descriptors and deadline go to WAITS from now on (nullptr: to its own set).
+  void WaitIn(WaitSet* waits);
+  // The descriptors it waits on, as the wait set holds them.
+  std::span<const pollfd> descriptors() const { return waits_->DescriptorsOf(waiter_); }
   // When something must run though no descriptor turns ready: at once while a
   // deferred call is pending, nothing while nothing waits on time.
   std::optional<Clock::time_point> deadline() const;
-  // Runs what is due: the deferred calls, the timers whose time has come, and
-  // the callbacks of the descriptors that POLLED (the result of polling
-  // descriptors(), or empty when only time passed) reports ready.
-  void Dispatch(std::span<const pollfd> polled);
-  // One wait of at most TIMEOUT on its own descriptors, then Dispatch; for
-  // the time before the widget's loop runs.
+  // One wait of at most TIMEOUT on its own descriptors (none: a look), then
+  // runs what is due: the deferred calls, the timers whose time has come, and
+  // the callbacks of the descriptors found ready.
   void Iterate(Clock::duration timeout);
 
  private:
@@ -63,7 +64,11 @@ class PulseMainloop {
   static PulseMainloop& Of(pa_mainloop_api* api) {
     return *static_cast<PulseMainloop*>(api->userdata);
   }
-  void Changed() { ++generation_; }
+  // The wait set learns of every change to the descriptors and the timers.
+  void DescriptorsChanged();
+  void TimesChanged();
+  // Runs what is due; POLLED: the descriptors' results are fresh.
+  void Dispatch(bool polled);
   // Freed events are only marked while callbacks run, and erased afterwards.
   void EraseFreed();
 
@@ -71,11 +76,9 @@ class PulseMainloop {
   std::vector<std::unique_ptr<pa_io_event>> io_;
   std::vector<std::unique_ptr<pa_time_event>> timers_;
   std::vector<std::unique_ptr<pa_defer_event>> defers_;
-  // descriptors() as last built, and the event behind each entry.
-  std::vector<pollfd> polled_;
-  std::vector<pa_io_event*> pollOwners_;
-  unsigned builtFor_ = 0;
-  unsigned generation_ = 1;
+  Waiter& waiter_;
+  WaitSet own_;
+  WaitSet* waits_ = &own_;
   int enabledDefers_ = 0;
   int dispatching_ = 0;
   bool freed_ = false;

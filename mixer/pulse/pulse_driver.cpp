@@ -1,25 +1,13 @@
 #include "mixer/pulse/pulse_driver.h"
 
-#include <poll.h>
-
-#include <cerrno>
+#include <utility>
 
 #include "mixer/pulse/server_socket.h"
 #include "mixer/pulse/volume.h"
 
 namespace sorami {
 
-namespace {
-
-// Set once, at the start, by the driver that did not serve.
-std::string& StartProblem() {
-  static std::string problem;
-  return problem;
-}
-
-}  // namespace
-
-PulseMixerDriver::PulseMixerDriver() {
+PulseMixerDriver::PulseMixerDriver(SubscriptionRequest request) : sink_(loop_, request) {
   sink_.OnChanged([this] { changed_ = true; });
 }
 
@@ -34,23 +22,26 @@ bool PulseMixerDriver::Open() {
     }
   }
   open_ = sink_.known();
-  if (!open_) {
-    const std::string why(sink_.failure());
-    StartProblem() = "no sound server answered within 10 s (PulseAudio or PipeWire" +
-                     (why.empty() ? std::string() : ": " + why) + ")";
-  }
   return open_;
+}
+
+std::string PulseMixerDriver::DescribeFailure() const {
+  if (open_) return "the sound server gave no master volume";
+  const std::string why(sink_.failure());
+  return "no sound server answered within 10 s (PulseAudio or PipeWire" +
+         (why.empty() ? std::string() : ": " + why) + ")";
 }
 
 std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
   if (!open_) return std::nullopt;
-  TakeInUnwatched();
+  sink_.AskUnlessSubscribed();
+  ReadUnwatched();
   return VolumeRange{0, kPulseVolumeMax};
 }
 
 bool PulseMixerDriver::FindMute() {
   if (!open_) return false;
-  TakeInUnwatched();
+  ReadUnwatched();
   return true;
 }
 
@@ -74,54 +65,34 @@ bool PulseMixerDriver::WriteMute(bool muted) {
   return open_ && sink_.SetMute(muted);
 }
 
-std::span<const AnnouncementDescriptor> PulseMixerDriver::Descriptors() const {
-  if (describedFor_ != loop_.generation()) {
-    descriptors_.clear();
-    // The loop's own list is built lazily; building it changes nothing it shows.
-    for (const pollfd& fd : const_cast<PulseMainloop&>(loop_).descriptors()) {
-      descriptors_.push_back({fd.fd, fd.events});
-    }
-    describedFor_ = loop_.generation();
-  }
-  return descriptors_;
+void PulseMixerDriver::WaitIn(WaitSet* waits, std::function<void()> announced) {
+  watched_ = waits != nullptr;
+  announced_ = std::move(announced);
+  loop_.WaitIn(waits);
 }
 
-std::optional<std::int64_t> PulseMixerDriver::MillisecondsToWait() const {
-  const std::optional<PulseMainloop::Clock::time_point> due = loop_.deadline();
-  if (!due) return std::nullopt;
-  const auto left = *due - PulseMainloop::Clock::now();
-  if (left <= left.zero()) return 0;
-  // Rounded up, so that the wait never ends just before the timer is due.
-  return std::chrono::ceil<std::chrono::milliseconds>(left).count();
-}
-
-bool PulseMixerDriver::TakeIn() {
-  const std::span<const pollfd> own = loop_.descriptors();
-  polled_.assign(own.begin(), own.end());
-  int ready = 0;
-  do {
-    ready = poll(polled_.data(), polled_.size(), 0);
-  } while (ready < 0 && errno == EINTR);
-  loop_.Dispatch(ready > 0 ? std::span<const pollfd>(polled_) : std::span<const pollfd>());
+bool PulseMixerDriver::ReadAnnouncements() {
+  loop_.Iterate(PulseMainloop::Clock::duration::zero());
   const bool changed = changed_;
   changed_ = false;
   return changed;
 }
 
-void PulseMixerDriver::TakeInUnwatched() {
-  if (!watched_) TakeIn();
+void PulseMixerDriver::ReadUnwatched() {
+  if (!watched_) ReadAnnouncements();
 }
 
-std::unique_ptr<MixerDriver> MakePulseMixerDriver() {
+// Read first, so that the poll the announcement may start reads the new
+// values, and the descriptor is drained.
+void PulseMixerDriver::Wake(WaitSet::Clock::time_point) {
+  if (ReadAnnouncements() && announced_) announced_();
+}
+
+DriverCandidate MakePulseMixerDriver() {
   if (!SoundServerExpected()) {
-    StartProblem() = "no sound server is set up here (PulseAudio or PipeWire)";
-    return nullptr;
+    return std::string("no sound server is set up here (PulseAudio or PipeWire)");
   }
   return std::make_unique<PulseMixerDriver>();
-}
-
-std::string PulseStartProblem() {
-  return StartProblem();
 }
 
 }  // namespace sorami

@@ -1,6 +1,6 @@
 // The sink's channel volumes as the widget sees them: one master volume in
 // the server's range 0..PA_VOLUME_NORM (100 %), and writes that keep the
-// balance between the channels.
+// balance between the channels; the client library's own arithmetic.
 #pragma once
 
 #include <pulse/volume.h>

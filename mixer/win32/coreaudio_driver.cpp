@@ -326,6 +326,20 @@ bool CoreAudioMixerDriver::WriteVolume(std::int32_t value) {
   return Written(state_->volume->SetMasterVolumeLevelScalar(ValueToEndpointScalar(value), own));
 }
 
+bool CoreAudioMixerDriver::TakesVolumeWrites() {
+  if (!state_ || !state_->volume) return false;
+  float held = 0.0f;
+  const HRESULT hr = state_->volume->GetMasterVolumeLevelScalar(&held);
+  if (FAILED(hr)) {
+    state_->Failed(hr);
+    return false;
+  }
+  // Exactly what was read, in the endpoint's own terms: no trip through the
+  // widget's scale, no clamp, and the master, so each channel keeps its own.
+  return Written(
+      state_->volume->SetMasterVolumeLevelScalar(held, state_->notifications->OwnChanges()));
+}
+
 bool CoreAudioMixerDriver::WriteMute(bool muted) {
   if (!state_ || !state_->volume) return false;
   const GUID* own = state_->notifications->OwnChanges();

@@ -43,6 +43,9 @@ class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncement
   bool WriteVolume(std::int32_t value) override;
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
+  // Writes back the very level the endpoint holds, which changes nothing that
+  // is heard; an endpoint that cannot be set (Wine's) refuses even that.
+  bool TakesVolumeWrites() override;
   bool DeviceLost() const override;
   PostedAnnouncements* postedAnnouncements() override { return this; }
 

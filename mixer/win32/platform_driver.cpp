@@ -11,7 +11,7 @@ namespace sorami {
 // Core Audio wherever it exists (Vista and later), even when it has no output
 // device yet; winmm where there is no endpoint API (Windows XP), or where the
 // endpoint refuses writes (Wine).
-std::unique_ptr<MixerDriver> MakePlatformMixerDriver() {
+DriverChoice ChoosePlatformMixerDriver() {
   return ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
                             [] { return std::make_unique<WinmmMixerDriver>(); }});
 }

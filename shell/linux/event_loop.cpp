@@ -4,21 +4,19 @@
 #include <FL/x.H>
 #include <poll.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <ctime>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "mixer/linux/poll_wait.h"
-#include "shell/linux/mixer_watch.h"
-#include "shell/linux/poll_timer.h"
+#include "mixer/linux/wait_set.h"
 #include "shell/linux/widget_window.h"
 
 namespace sorami {
 namespace {
+
+using Clock = WaitSet::Clock;
 
 // FLTK's checks, which keep the window up to date, run before its wait and
 // not after; so the loop brings the window up to date itself after a tick or
@@ -29,92 +27,79 @@ void ShowChanges(FltkWidgetWindow& window) {
 }
 
 // FLTK reads what arrived and runs its callbacks; any loop nested in them
-// ticks the poll timer through FLTK.
-void WaitInFltk(FltkWidgetWindow& window, FltkPollTimer& pollTimer, double seconds) {
-  pollTimer.LendToFltk();
+// waits on the set through FLTK.
+void WaitInFltk(FltkWidgetWindow& window, double seconds) {
   Fl::wait(seconds);
-  pollTimer.TakeBack();
   ShowChanges(window);
 }
 
+// The X connection and the close pipe: FLTK reads them itself, so the set
+// only wakes the loop to hand them to FLTK's wait.
+class FltkInput final : public Waiter {
+ public:
+  FltkInput(WaitSet& waits, int closeFd) : waits_(waits) {
+    const pollfd own[] = {{ConnectionNumber(fl_display), POLLIN, 0}, {closeFd, POLLIN, 0}};
+    waits_.Describe(*this, std::span<const pollfd>(own, closeFd >= 0 ? 2 : 1),
+                    WaitSet::Followed::No);
+  }
+  ~FltkInput() { waits_.Remove(*this); }
+  FltkInput(const FltkInput&) = delete;
+  FltkInput& operator=(const FltkInput&) = delete;
+
+  void Wake(Clock::time_point) override { arrived = true; }
+  bool arrived = false;
+
+ private:
+  WaitSet& waits_;
+};
+
 }  // namespace
 
-int RunEventLoop(FltkWidgetWindow& window, FltkPollTimer& pollTimer, FltkMixerWatch& mixer,
-                 int closeFd) {
-  using Clock = FltkPollTimer::Clock;
+int RunEventLoop(FltkWidgetWindow& window, WaitSet& waits, int closeFd) {
   if (fl_display == nullptr || Fl::first_window() == nullptr) return Fl::run();
-  pollTimer.TakeBack();
-  // Built again only when something may have changed the descriptors, so an
-  // idle pass builds nothing.
-  std::vector<pollfd> watched;
-  std::size_t ownCount = 0;  // the X connection and the close pipe; the mixer's follow
-  bool rebuild = true;
-  bool periodBegun = false;  // a tick just began a whole period
+  FltkInput input(waits, closeFd);
+  // The clock as a wait that ran out read it: the deadlines the woken set
+  // from it are that far away still, so the next wait needs no clock of its own.
+  std::optional<Clock::time_point> wokeAt;
   for (;;) {
     // Events Xlib has queued already and pending repaints never wake a poll.
     if (QLength(fl_display) > 0 || Fl::damage() != 0) {
-      WaitInFltk(window, pollTimer, 0.0);
-      periodBegun = false;
-      rebuild = true;  // FLTK's check may have followed a new handle meanwhile
+      WaitInFltk(window, 0.0);
+      wokeAt.reset();
       // Windows close only in FLTK's hands.
       if (Fl::first_window() == nullptr) return 0;
       continue;
     }
-    if (mixer.FollowHandle() || rebuild) {
-      watched.clear();
-      watched.push_back({ConnectionNumber(fl_display), POLLIN, 0});
-      if (closeFd >= 0) watched.push_back({closeFd, POLLIN, 0});
-      ownCount = watched.size();
-      for (const AnnouncementDescriptor& d : mixer.watched()) {
-        watched.push_back({d.fd, d.events, 0});
-      }
-      rebuild = false;
-    }
-
+    const std::optional<Clock::time_point> due = waits.NextDeadline();
     timespec left{};
-    const bool ticking = pollTimer.running();
-    // The driver's own timer (a reconnection, the client library's timeouts).
-    const std::optional<std::int64_t> mixerWait = mixer.MillisecondsToWait();
-    std::optional<Clock::time_point> mixerDue;
-    if (mixerWait) {
-      const Clock::time_point now = Clock::now();
-      mixerDue = now + std::chrono::milliseconds(*mixerWait);
-      left = PollWait((ticking ? std::min(*mixerDue, pollTimer.due()) : *mixerDue) - now);
-    } else if (ticking) {
-      left = PollWait(periodBegun ? FltkPollTimer::kPeriod
-                                  : pollTimer.due() - FltkPollTimer::Clock::now());
+    if (due) left = PollWait(*due - (wokeAt ? *wokeAt : Clock::now()));
+    const std::span<pollfd> fds = waits.descriptors();
+    const int ready = ppoll(fds.data(), fds.size(), due ? &left : nullptr, nullptr);
+    wokeAt.reset();
+    if (ready < 0 && errno == EINTR) continue;  // a signal's byte is in the pipe
+    if (ready < 0) {
+      // The poll failed: FLTK's wait takes it from here.
+      WaitInFltk(window, 0.5);
+      if (Fl::first_window() == nullptr) return 0;
+      continue;
     }
-    const bool timed = ticking || mixerDue.has_value();
-    const int ready = ppoll(watched.data(), watched.size(), timed ? &left : nullptr, nullptr);
-    periodBegun = false;
+    Clock::time_point now = Clock::now();
     if (ready == 0) {
-      if (mixerDue) {
-        // Either may be due; the mixer's turn may restart the poll timer.
-        const Clock::time_point now = Clock::now();
-        if (*mixerDue <= now) mixer.TakeIn();
-        if (pollTimer.running() && pollTimer.due() <= now) pollTimer.Fire();
-      } else {
-        pollTimer.Fire();
-        periodBegun = pollTimer.running();
-      }
+      // A wait that ran out serves its deadline, however the clock rounds.
+      if (*due > now) now = *due;
+      wokeAt = now;
+      waits.WakeDue(now);
       ShowChanges(window);  // an idle tick changes nothing and draws nothing
       continue;
     }
-    if (ready < 0 && errno == EINTR) continue;  // a signal's byte is in the pipe
-    bool forFltk = ready < 0;
-    for (std::size_t i = 0; i < ownCount && !forFltk; ++i) forFltk = watched[i].revents != 0;
-    const bool mixerWoke =
-        std::any_of(watched.begin() + static_cast<std::ptrdiff_t>(ownCount), watched.end(),
-                    [](const pollfd& fd) { return fd.revents != 0; });
-    // The driver takes in its announcements itself, without FLTK's wait.
-    if (mixerWoke) mixer.TakeIn();
-    if (!forFltk) {
+    input.arrived = false;
+    waits.Wake(now);  // the mixer reads its announcements itself, without FLTK's wait
+    if (!input.arrived) {
       ShowChanges(window);
       continue;
     }
-    // Something arrived, or the poll failed: FLTK's wait takes it from here.
-    WaitInFltk(window, pollTimer, ready < 0 ? 0.5 : 0.0);
-    rebuild = true;
+    // Something arrived for FLTK: its wait takes it from here.
+    WaitInFltk(window, 0.0);
     if (Fl::first_window() == nullptr) return 0;
   }
 }

@@ -12,9 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
+#include "mixer/linux/poll_timer.h"
+#include "mixer/linux/wait_set.h"
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
 #include "settings/platform_settings.h"
@@ -23,9 +26,8 @@
 #include "shell/linux/desktop_settings.h"
 #include "shell/linux/event_loop.h"
 #include "shell/linux/fatal_box.h"
+#include "shell/linux/fltk_waits.h"
 #include "shell/linux/fonts.h"
-#include "shell/linux/mixer_watch.h"
-#include "shell/linux/poll_timer.h"
 #include "shell/linux/start_failure.h"
 #include "shell/linux/widget_window.h"
 
@@ -35,10 +37,10 @@ namespace {
 class FltkFatal final : public FatalReporter {
  public:
   // While the start runs: the line for stderr that says why it failed.
-  std::function<std::string(std::string_view message)> startLine;
+  std::function<std::string()> startLine;
 
   void Fatal(std::string_view message) override {
-    if (startLine) std::fprintf(stderr, "%s\n", startLine(message).c_str());
+    if (startLine) std::fprintf(stderr, "%s\n", startLine().c_str());
     ShowFatalBox(message, ReadDesktopMetrics().scale);
     std::exit(1);
   }
@@ -72,13 +74,14 @@ void CloseOnSignals(WidgetApp& app) {
 }
 
 int Run() {
+  // First, so that it outlives the mixer's driver, which keeps its descriptors in it.
+  WaitSet waits;
   UseJapaneseFonts();
   FltkFatal fatal;
-  SilenceAlsa();
-  MasterMixer mixer(MakePlatformMixerDriver());
-  fatal.startLine = [](std::string_view message) {
-    return StartFailureLine(message != kMixerOpenFailedMessage);
-  };
+  DriverChoice choice = ChoosePlatformMixerDriver();
+  const MixerDriver* chosen = choice.driver.get();  // the mixer's from here on
+  MasterMixer mixer(std::move(choice.driver));
+  fatal.startLine = [&choice, chosen] { return StartFailureLine(choice.passedOver, *chosen); };
   const std::optional<VolumeRange> volume = StartMixer(mixer, fatal);
   if (!volume) return 1;
   fatal.startLine = nullptr;
@@ -88,17 +91,21 @@ int Run() {
   const DesktopMetrics metrics = ReadDesktopMetrics();
   FltkWidgetWindow window(metrics);
   FltkDesktop desktop(window, metrics);
-  FltkPollTimer pollTimer;
+  // FLTK's loops, from the load on, wait on the set as the main loop does.
+  const FltkWaits fltkWaits(waits);
+  WaitSetPollTimer pollTimer(waits);
   WidgetApp app(mixer, *volume, settings, desktop, pollTimer, fatal);
   window.Attach(app);
   pollTimer.OnTick([&app] { app.PollTick(); });
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
-  FltkMixerWatch watch(mixer.descriptorAnnouncements(), [&app] { app.MixerAnnounced(); });
+  if (DescriptorAnnouncements* announcements = mixer.descriptorAnnouncements()) {
+    announcements->WaitIn(&waits, [&app] { app.MixerAnnounced(); });
+  }
 
   if (!app.Load()) return 1;
-  return RunEventLoop(window, pollTimer, watch, g_closePipe[0]);
+  return RunEventLoop(window, waits, g_closePipe[0]);
 }
 
 }  // namespace

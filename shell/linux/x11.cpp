@@ -69,24 +69,40 @@ bool ManagerRuns() {
 }  // namespace
 
 bool XErrorTrap::failed_ = false;
+unsigned long XErrorTrap::first_ = 0;
+XErrorHandler XErrorTrap::previous_ = nullptr;
+
+namespace {
+
+// Until the server has answered every request made so far, an error of one
+// of them may still be on its way.
+void AwaitAnswers() {
+  if (LastKnownRequestProcessed(fl_display) + 1 < NextRequest(fl_display)) {
+    XSync(fl_display, False);
+  }
+}
+
+}  // namespace
 
 XErrorTrap::XErrorTrap() {
-  XSync(fl_display, False);
   failed_ = false;
+  first_ = NextRequest(fl_display);
   previous_ = XSetErrorHandler(&XErrorTrap::Note);
 }
 
 XErrorTrap::~XErrorTrap() {
-  XSync(fl_display, False);
+  AwaitAnswers();
   XSetErrorHandler(previous_);
 }
 
 bool XErrorTrap::Failed() const {
-  XSync(fl_display, False);
+  AwaitAnswers();
   return failed_;
 }
 
-int XErrorTrap::Note(Display*, XErrorEvent*) {
+// An error of a request from before the trap goes where it would have gone.
+int XErrorTrap::Note(Display* display, XErrorEvent* error) {
+  if (error->serial < first_) return previous_ != nullptr ? previous_(display, error) : 0;
   failed_ = true;
   return 0;
 }

@@ -14,6 +14,8 @@ namespace sorami {
 
 // Catches the X errors of the requests made while it lives (a window that
 // went away meanwhile), instead of the toolkit's handler reporting them.
+// Errors are told apart by request number, so the trap waits for the server
+// only where a request without a reply is still unanswered.
 class XErrorTrap {
  public:
   XErrorTrap();
@@ -26,7 +28,8 @@ class XErrorTrap {
  private:
   static int Note(Display*, XErrorEvent*);
   static bool failed_;
-  XErrorHandler previous_;
+  static unsigned long first_;  // the first request under the trap
+  static XErrorHandler previous_;
 };
 
 // The display's atom of that name, made if it does not exist yet.

@@ -5,5 +5,5 @@
 #include "shell/win32/app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  return sorami::win32::RunWidget(instance, sorami::MakePlatformMixerDriver());
+  return sorami::win32::RunWidget(instance, sorami::ChoosePlatformMixerDriver().driver);
 }

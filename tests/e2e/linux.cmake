@@ -2,7 +2,7 @@
 # against a real sound server.
 sorami_test(linux_shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_shell_test.cpp
             LIBS sorami_shell_linux ENV display)
-sorami_test(linux_poll_timer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_poll_timer_test.cpp
+sorami_test(linux_fltk_waits_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_fltk_waits_test.cpp
             LIBS sorami_shell_linux ENV display)
 
 set(widget $<TARGET_FILE:sorami>)

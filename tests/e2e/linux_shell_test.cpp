@@ -1,20 +1,23 @@
 // The Linux shell's own logic: the picture drawn from the display model, the
 // menu array, the twips factor, the desktop's settings as they come from the X
-// server, double-click pairing and the scaled pictures.
+// server, double-click pairing, the scaled pictures and a failed start's line.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/level_scale.h"
+#include "mixer/alsa/alsa_driver.h"
 #include "shell/art/art.h"
 #include "shell/double_click.h"
 #include "shell/face.h"
 #include "shell/linux/desktop.h"
 #include "shell/linux/desktop_settings_text.h"
 #include "shell/linux/menu.h"
+#include "shell/linux/start_failure.h"
 #include "shell/pixel_repeat.h"
 #include "shell/widget_layout.h"
 #include "tests/support/display_models.h"
@@ -333,6 +336,23 @@ TEST(PixelRepeat, EachPixelBecomesABlock) {
   }
   EXPECT_EQ(RepeatPixels(picture, 2, 2, 3, 0), picture);
   EXPECT_TRUE(RepeatPixels(picture, 3, 3, 3, 2).empty());  // fewer pixels than it says
+}
+
+// A failed start's one line: why each candidate passed over did not serve,
+// then why the chosen one did not, in their own words; a candidate with
+// nothing to say adds nothing.
+TEST(StartFailureLine, SaysWhyEachDriverDidNotServeInTurn) {
+  AlsaMixerDriver noDevice("sorami_no_such_device");
+  ASSERT_FALSE(noDevice.Open());
+  const std::string server = "no sound server is set up here (PulseAudio or PipeWire)";
+  const std::string line =
+      StartFailureLine({{CandidateStep::Made, server}, {CandidateStep::Opened, ""}}, noDevice);
+  const std::string start = "sorami: " + server + ", and ALSA's default device has no mixer: ";
+  ASSERT_EQ(line.substr(0, start.size()), start);
+  const std::string alsa = line.substr(start.size());
+  EXPECT_FALSE(alsa.empty());
+  EXPECT_NE(alsa, "it has no Master volume control") << "the device did not even open";
+  EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 
 }  // namespace

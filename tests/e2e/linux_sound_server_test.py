@@ -8,8 +8,9 @@ private session bus), each with a gap of 1 s and of 10 s: the widget shows
 the sink, the server is killed, the widget waits without a fatal message, the
 server starts again (PipeWire with a stand-in sink first, which the widget
 shows, then the sink, which it follows to), and the widget then shows what
-pactl sets and writes what its wheel turns; and an announced change waits while the pointer moves over the
-knob. Each server runs privately in its own XDG_RUNTIME_DIR (sound_servers.py)
+pactl sets and writes what its wheel turns; an announced change waits while the
+pointer moves over the knob; and a sink at 150 % stays at 150 % through a start
+and an exit. Each server runs privately in its own XDG_RUNTIME_DIR (sound_servers.py)
 and is reached through the server's own client library. Checked by the
 widget's pixels, by pactl and by the process staying alive. A failure keeps the
 servers' logs, their state at that moment and the widget's output, and names
@@ -213,6 +214,34 @@ def hover_case(exe):
         server.close()
 
 
+def above_full_scale_case(exe):
+    """A sink above 100 % shows the top level, and a start and an exit leave it there."""
+    server = PulseCase()
+    widget = None
+    try:
+        with keeping_on_failure(server):
+            server.start()
+            server.pactl("set-sink-volume", SINK, "150%")
+            config = os.path.join(server.root, "config")
+            os.makedirs(config)
+            os.environ.update(server.reach)
+            widget = Widget(exe, config)  # no settings: it keeps the system's volume
+            wait_for("the knob at the top level", lambda: widget.knob_top() == level_knob_top(100))
+            time.sleep(1.5)  # three poll ticks
+            if server.volume_percent() != 150:
+                raise Failure(f"the start set the sink to {server.volume_percent()}%, not 150%")
+            widget.proc.send_signal(signal.SIGTERM)
+            code = widget.wait_exit()
+            if code != 0:
+                raise Failure(f"SIGTERM ended it with {code}: {widget.output()}")
+            if server.volume_percent() != 150:
+                raise Failure(f"the exit set the sink to {server.volume_percent()}%, not 150%")
+    finally:
+        if widget is not None:
+            widget.kill()
+        server.close()
+
+
 KINDS = (PulseCase, PipeWireCase)
 
 
@@ -228,6 +257,9 @@ def run(exe):
     if not only or "hover" in only.split(","):
         hover_case(exe)
         print("ok: an announced change waits for the pointer to rest")
+    if not only or "above" in only.split(","):
+        above_full_scale_case(exe)
+        print("ok: a sink at 150 % stays there through a start and an exit")
 
 
 def main():

@@ -54,5 +54,5 @@ void CALLBACK MoveWhenAsked(HWND, UINT, UINT_PTR, DWORD) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SetTimer(nullptr, 0, 100, MoveWhenAsked);
   static const MonitorDpi dpi;
-  return sorami::win32::RunWidget(instance, sorami::MakePlatformMixerDriver(), dpi);
+  return sorami::win32::RunWidget(instance, sorami::ChoosePlatformMixerDriver().driver, dpi);
 }

@@ -2,17 +2,20 @@
 // "speakers" reached through ALSA's default device.
 #include "mixer/alsa/alsa_driver.h"
 
-#include <FL/Fl.H>
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,8 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "mixer/linux/poll_wait.h"
+#include "mixer/linux/wait_set.h"
 #include "mixer/master_mixer.h"
-#include "shell/linux/mixer_watch.h"
 
 namespace sorami {
 namespace {
@@ -169,6 +173,35 @@ TEST_F(AlsaSpeakers, LevelWrittenIsWhatTheSinkReports) {
   }
 }
 
+// A balance set elsewhere stays: each channel is scaled, the louder one to the level.
+TEST_F(AlsaSpeakers, AWriteKeepsTheBalance) {
+  struct Case {
+    std::string pactlArgs;
+    std::int64_t left, right;
+    std::int32_t level;
+  };
+  for (const Case& c : {Case{"65536 32768", 65536, 32768, 10}, Case{"16384 65536", 16384, 65536, 5},
+                        Case{"40000 20000", 40000, 20000, 20}}) {
+    ASSERT_TRUE(mixer->FindVolume());
+    // From another volume first, so that the balance's arrival shows in the read.
+    Pactl("set-sink-volume speakers 1000");
+    const auto readVolume = [&] { return mixer->ReadVolume(); };
+    ASSERT_EQ(ReadOnceArrived(readVolume, 999), 999);
+    Pactl("set-sink-volume speakers " + c.pactlArgs);
+    const std::int64_t loud = std::max(c.left, c.right);
+    ASSERT_EQ(ReadOnceArrived(readVolume, static_cast<std::int32_t>(loud * 65535 / kPulseNorm)),
+              loud * 65535 / kPulseNorm)
+        << c.pactlArgs;
+    const std::int64_t written = std::int64_t{c.level} * kStep;
+    ASSERT_TRUE(mixer->WriteVolume(static_cast<std::int32_t>(written)));
+    const std::int64_t top = (written * kPulseNorm + 65534) / 65535;
+    const auto share = [&](std::int64_t v) { return (v * top + loud / 2) / loud; };
+    EXPECT_EQ(SinkVolumes(), (std::vector<std::int64_t>{share(c.left), share(c.right)}))
+        << c.pactlArgs << " to level " << c.level;
+    EXPECT_EQ(mixer->ReadVolume(), written) << c.pactlArgs;
+  }
+}
+
 TEST_F(AlsaSpeakers, VolumeSetByAnotherProgramIsReadBack) {
   struct Case {
     std::string pactlArgs;
@@ -207,13 +240,12 @@ TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
   EXPECT_EQ(mixer->ReadMute(), true);
 }
 
-// True once one of the descriptors is readable, waiting up to five seconds.
 std::vector<pollfd> PollFds(const AlsaMixerDriver& driver) {
-  std::vector<pollfd> fds;
-  for (const AnnouncementDescriptor& d : driver.Descriptors()) fds.push_back({d.fd, d.events, 0});
-  return fds;
+  const std::span<const pollfd> fds = driver.descriptors();
+  return {fds.begin(), fds.end()};
 }
 
+// True once one of the descriptors is readable, waiting up to five seconds.
 bool BecomesReadable(const AlsaMixerDriver& driver) {
   std::vector<pollfd> fds = PollFds(driver);
   if (fds.empty()) return false;
@@ -226,21 +258,26 @@ bool Readable(const AlsaMixerDriver& driver) {
 }
 
 TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
-  alsa->SetWatched(true);
+  WaitSet waits;
+  alsa->WaitIn(&waits, nullptr);
+  EXPECT_EQ(waits.descriptors().size(), alsa->descriptors().size());
   ASSERT_TRUE(mixer->FindVolume());
-  // What opening announced is taken in first.
-  if (Readable(*alsa)) alsa->TakeIn();
+  // What opening announced is read first.
+  if (Readable(*alsa)) alsa->ReadAnnouncements();
   EXPECT_EQ(mixer->ReadVolume(), 65535);
 
   Pactl("set-sink-volume speakers 32768");
   ASSERT_TRUE(BecomesReadable(*alsa));
   // Watched reads leave the descriptors to the watcher: the old value stands
-  // until the announcement is taken in, and then the new one shows.
+  // until the announcement is read, and then the new one shows.
   EXPECT_EQ(mixer->ReadVolume(), 65535);
-  EXPECT_TRUE(alsa->TakeIn()) << "an announcement is news for the widget";
+  EXPECT_TRUE(alsa->ReadAnnouncements()) << "an announcement is news for the widget";
   EXPECT_FALSE(Readable(*alsa)) << "the descriptor is drained";
   EXPECT_EQ(mixer->ReadVolume(), 32768 * 65535 / kPulseNorm);
   EXPECT_FALSE(alsa->DeviceLost());
+  alsa->WaitIn(nullptr, nullptr);
+  EXPECT_TRUE(waits.descriptors().empty()) << "back in the driver's own keeping";
+  EXPECT_FALSE(alsa->descriptors().empty());
 }
 
 // Restores the variables that the restart test points at its own server.
@@ -338,6 +375,46 @@ class AlsaRestart : public ::testing::Test {
   PrivatePulse pulse;
 };
 
+// ALSA's error handler as its library holds it now. The driver loads the
+// library when it first needs it; this loads the same one.
+snd_lib_error_handler_t AlsaErrorHandler() {
+  void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  void* const variable = dlsym(library, "snd_lib_error");
+  snd_lib_error_handler_t handler = nullptr;
+  if (variable != nullptr) std::memcpy(&handler, variable, sizeof handler);
+  dlclose(library);
+  return handler;
+}
+
+// ALSA's complaints stay off standard error while any driver lives, through
+// its reopens too, and the handler is ALSA's own again after the last.
+TEST_F(AlsaRestart, AlsaStaysQuietWhileADriverLivesReopensIncluded) {
+  const snd_lib_error_handler_t alsaOwn = AlsaErrorHandler();
+  ASSERT_NE(alsaOwn, nullptr);
+  {
+    const AlsaMixerDriver first;
+    const snd_lib_error_handler_t quiet = AlsaErrorHandler();
+    EXPECT_NE(quiet, alsaOwn);
+    {
+      auto driver = std::make_unique<AlsaMixerDriver>();
+      AlsaMixerDriver& alsa = *driver;
+      MasterMixer mixer(std::move(driver));
+      ASSERT_TRUE(mixer.Open());
+      ASSERT_TRUE(mixer.FindVolume());
+      pulse.Stop();
+      EXPECT_EQ(mixer.ReadVolume(), std::nullopt);
+      EXPECT_FALSE(mixer.FindVolume()) << "a reopen that fails";
+      ASSERT_TRUE(pulse.Start());
+      ASSERT_TRUE(mixer.FindVolume());
+      EXPECT_GE(alsa.reopens(), 1);
+      EXPECT_EQ(AlsaErrorHandler(), quiet);
+    }
+    EXPECT_EQ(AlsaErrorHandler(), quiet) << "a driver still lives";
+  }
+  EXPECT_EQ(AlsaErrorHandler(), alsaOwn);
+}
+
 TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   auto driver = std::make_unique<AlsaMixerDriver>();
   AlsaMixerDriver& alsa = *driver;
@@ -355,7 +432,7 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
   EXPECT_EQ(mixer.ReadVolume(), std::nullopt);
   EXPECT_FALSE(mixer.FindVolume());
   EXPECT_TRUE(alsa.DeviceLost());
-  EXPECT_TRUE(alsa.Descriptors().empty());
+  EXPECT_TRUE(alsa.descriptors().empty());
 
   ASSERT_TRUE(pulse.Start());
   // The new server starts its sink at 100%: the value comes from it, not from
@@ -372,12 +449,17 @@ TEST_F(AlsaRestart, RestartedSoundServerIsFoundAndReadAgain) {
                                                       (13 * kStep * kPulseNorm + 65534) / 65535}));
   EXPECT_GE(alsa.reopens(), 1);
   EXPECT_FALSE(alsa.DeviceLost());
-  EXPECT_FALSE(alsa.Descriptors().empty());
+  EXPECT_FALSE(alsa.descriptors().empty());
 }
 
-// Runs FLTK's loop until `done` holds, for up to ten seconds.
-bool LoopUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) Fl::wait(0.05);
+// Waits on WAITS as the widget's own loop does, one ppoll and a wake at a
+// time, until `done` holds, for up to ten seconds.
+bool LoopUntil(WaitSet& waits, const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) {
+    const std::span<pollfd> fds = waits.descriptors();
+    const timespec wait = PollWait(std::chrono::milliseconds(50));
+    if (ppoll(fds.data(), fds.size(), &wait, nullptr) >= 0) waits.Wake(WaitSet::Clock::now());
+  }
   return done();
 }
 
@@ -388,26 +470,28 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
   ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindVolume());
   std::int32_t heard = -1;
-  const FltkMixerWatch watch(&alsa, [&] { heard = mixer.ReadVolume().value_or(heard); });
-  EXPECT_FALSE(watch.watched().empty());
+  WaitSet waits;
+  alsa.WaitIn(&waits, [&] { heard = mixer.ReadVolume().value_or(heard); });
+  EXPECT_FALSE(waits.descriptors().empty());
 
   Pactl("set-sink-volume speakers 32768");
   const std::int32_t half = 32768 * 65535 / kPulseNorm;
-  EXPECT_TRUE(LoopUntil([&] { return heard == half; })) << "heard " << heard;
+  EXPECT_TRUE(LoopUntil(waits, [&] { return heard == half; })) << "heard " << heard;
 
   // The gone server's hang-up is an announcement too: the handle is dropped
-  // and its descriptors are no longer watched.
+  // and its descriptors leave the wait.
   pulse.Stop();
-  EXPECT_TRUE(LoopUntil([&] { return watch.watched().empty(); }));
+  EXPECT_TRUE(LoopUntil(waits, [&] { return waits.descriptors().empty(); }));
   EXPECT_TRUE(alsa.DeviceLost());
 
   ASSERT_TRUE(pulse.Start());
-  EXPECT_TRUE(LoopUntil([&] { return mixer.FindVolume().has_value(); }));
-  // The new handle's descriptors are watched, and its announcements heard.
-  EXPECT_TRUE(LoopUntil([&] { return !watch.watched().empty(); }));
+  EXPECT_TRUE(LoopUntil(waits, [&] { return mixer.FindVolume().has_value(); }));
+  // The new handle's descriptors are in the wait, and its announcements heard.
+  EXPECT_FALSE(waits.descriptors().empty());
   Pactl("set-sink-volume speakers 16384");
   const std::int32_t quarter = 16384 * 65535 / kPulseNorm;
-  EXPECT_TRUE(LoopUntil([&] { return heard == quarter; })) << "heard " << heard;
+  EXPECT_TRUE(LoopUntil(waits, [&] { return heard == quarter; })) << "heard " << heard;
+  alsa.WaitIn(nullptr, nullptr);
 }
 
 TEST_F(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {

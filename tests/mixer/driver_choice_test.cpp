@@ -20,13 +20,17 @@ struct Choice {
   FakeMixerDriver* preferred = nullptr;
   FakeMixerDriver* fallback = nullptr;
   std::unique_ptr<MixerDriver> chosen;
+  std::vector<PassedOver> passedOver;
 
   void Run() {
     auto p = std::make_unique<FakeMixerDriver>(preferredScript);
     auto f = std::make_unique<FakeMixerDriver>(fallbackScript);
     preferred = p.get();
     fallback = f.get();
-    chosen = ChooseMixerDriver({[&p] { return std::move(p); }, [&f] { return std::move(f); }});
+    DriverChoice choice =
+        ChooseMixerDriver({[&p] { return std::move(p); }, [&f] { return std::move(f); }});
+    chosen = std::move(choice.driver);
+    passedOver = std::move(choice.passedOver);
   }
 };
 
@@ -35,10 +39,10 @@ TEST(DriverChoice, AWorkingPreferredDriverIsChosenAndLeftAsItWas) {
   c.preferredScript.volume = 40000;
   c.Run();
   ASSERT_EQ(c.chosen.get(), c.preferred);
-  // The probe wrote back exactly what it read, and nothing else.
+  EXPECT_TRUE(c.passedOver.empty());
+  // The probe writes nothing: a start leaves the mixer as it is.
   EXPECT_EQ(c.preferredScript.volume, 40000);
-  EXPECT_EQ(c.preferred->writes(),
-            (std::vector<FakeMixerDriver::Write>{{FakeMixerDriver::kVolumeId, 40000}}));
+  EXPECT_TRUE(c.preferred->writes().empty());
   // Closed after the probe, so the start path's Open is the one that owns the device.
   EXPECT_FALSE(c.preferred->open());
 
@@ -48,21 +52,30 @@ TEST(DriverChoice, AWorkingPreferredDriverIsChosenAndLeftAsItWas) {
   EXPECT_EQ(mixer.ReadVolume(), 40000);
 }
 
-TEST(DriverChoice, APreferredDriverFailingAnyProbeStepGivesTheFallback) {
-  const std::vector<std::pair<std::string, std::function<void(FakeMixerScript&)>>> cases = {
-      {"no device", [](FakeMixerScript& s) { s.hasDevice = false; }},
-      {"no speakers line", [](FakeMixerScript& s) { s.hasSpeakersLine = false; }},
-      {"no volume control", [](FakeMixerScript& s) { s.hasVolume = false; }},
-      {"reads fail", [](FakeMixerScript& s) { s.failReads = true; }},
-      {"writes refused", [](FakeMixerScript& s) { s.failWrites = true; }},
+TEST(DriverChoice, APreferredDriverFailingAnyProbeStepGivesTheFallbackAndSaysWhy) {
+  const struct {
+    std::string name;
+    std::function<void(FakeMixerScript&)> breakIt;
+    CandidateStep failedAt;
+  } cases[] = {
+      {"no device", [](FakeMixerScript& s) { s.hasDevice = false; }, CandidateStep::Opened},
+      {"no speakers line", [](FakeMixerScript& s) { s.hasSpeakersLine = false; },
+       CandidateStep::VolumeFound},
+      {"no volume control", [](FakeMixerScript& s) { s.hasVolume = false; },
+       CandidateStep::VolumeFound},
+      {"reads fail", [](FakeMixerScript& s) { s.failReads = true; }, CandidateStep::VolumeRead},
+      {"writes refused", [](FakeMixerScript& s) { s.failWrites = true; },
+       CandidateStep::VolumeWritable},
   };
-  for (const auto& [name, breakIt] : cases) {
+  for (const auto& [name, breakIt, failedAt] : cases) {
     SCOPED_TRACE(name);
     Choice c;
     c.preferredScript.volume = 1234;
+    c.preferredScript.failure = "the fake says " + name;
     breakIt(c.preferredScript);
     c.Run();
     EXPECT_EQ(c.chosen.get(), c.fallback);
+    EXPECT_EQ(c.passedOver, (std::vector<PassedOver>{{failedAt, "the fake says " + name}}));
     EXPECT_EQ(c.preferredScript.volume, 1234);
     // The fallback is handed over untouched, for the start path to open.
     EXPECT_FALSE(c.fallback->open());
@@ -70,14 +83,16 @@ TEST(DriverChoice, APreferredDriverFailingAnyProbeStepGivesTheFallback) {
   }
 }
 
-TEST(DriverChoice, NoPreferredDriverGivesTheFallback) {
+TEST(DriverChoice, NoPreferredDriverGivesTheFallbackAndTheReasonThereIsNone) {
   FakeMixerScript script;
   auto fallback = std::make_unique<FakeMixerDriver>(script);
   MixerDriver* expected = fallback.get();
-  EXPECT_EQ(ChooseMixerDriver({[] { return std::unique_ptr<MixerDriver>(); },
-                               [&fallback] { return std::move(fallback); }})
-                .get(),
-            expected);
+  const DriverChoice choice =
+      ChooseMixerDriver({[] { return DriverCandidate(std::string("nothing set up here")); },
+                         [&fallback] { return std::move(fallback); }});
+  EXPECT_EQ(choice.driver.get(), expected);
+  EXPECT_EQ(choice.passedOver,
+            (std::vector<PassedOver>{{CandidateStep::Made, "nothing set up here"}}));
 }
 
 // No output device yet (a headset not plugged in, a sound server still
@@ -90,6 +105,7 @@ TEST(DriverChoice, ADriverWhoseDeviceIsLostForNowIsStillChosen) {
     c.preferredScript.deviceLost = lost;
     c.Run();
     ASSERT_EQ(c.chosen.get(), lost ? c.preferred : c.fallback);
+    EXPECT_EQ(c.passedOver.size(), lost ? 0u : 1u);
     // Closed after the probe either way (the one not chosen is gone with it).
     if (lost) {
       EXPECT_FALSE(c.preferred->open());
@@ -109,7 +125,8 @@ TEST(DriverChoice, CandidatesAreTriedInOrderAndTheLastIsTakenUnprobed) {
     };
   };
   auto chosen = ChooseMixerDriver(
-      {factory("broken", broken), factory("working", working), factory("last", last)});
+                    {factory("broken", broken), factory("working", working), factory("last", last)})
+                    .driver;
   EXPECT_EQ(made, (std::vector<std::string>{"broken", "working"}));
   ASSERT_TRUE(chosen);
   MasterMixer mixer(std::move(chosen));
@@ -119,13 +136,27 @@ TEST(DriverChoice, CandidatesAreTriedInOrderAndTheLastIsTakenUnprobed) {
   broken.hasDevice = true;
   broken.failWrites = true;
   working.hasDevice = false;
-  auto fallback = ChooseMixerDriver(
+  broken.failure = "broken refuses";
+  working.failure = "working is gone";
+  DriverChoice fallback = ChooseMixerDriver(
       {factory("broken", broken), factory("working", working), factory("last", last)});
   EXPECT_EQ(made, (std::vector<std::string>{"broken", "working", "last"}));
-  auto* unprobed = dynamic_cast<FakeMixerDriver*>(fallback.get());
+  auto* unprobed = dynamic_cast<FakeMixerDriver*>(fallback.driver.get());
   ASSERT_NE(unprobed, nullptr);
   EXPECT_EQ(unprobed->closes(), 0) << "the last candidate is not probed";
-  EXPECT_TRUE(ChooseMixerDriver({}) == nullptr);
+  EXPECT_EQ(fallback.passedOver,
+            (std::vector<PassedOver>{{CandidateStep::VolumeWritable, "broken refuses"},
+                                     {CandidateStep::Opened, "working is gone"}}));
+
+  // The last cannot be made: the last one probed is taken, its failure left to the start.
+  DriverChoice taken =
+      ChooseMixerDriver({factory("broken", broken), factory("working", working),
+                         [] { return DriverCandidate(std::string("no last here")); }});
+  ASSERT_TRUE(taken.driver);
+  EXPECT_EQ(taken.passedOver,
+            (std::vector<PassedOver>{{CandidateStep::VolumeWritable, "broken refuses"},
+                                     {CandidateStep::Made, "no last here"}}));
+  EXPECT_TRUE(ChooseMixerDriver({}).driver == nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 # Linux driver tests: the element mapping, and the ALSA driver against the
 # real sound server (a PulseAudio null sink reached through ALSA's default),
-# with its announcements heard through the FLTK loop.
-sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer_alsa sorami_shell_linux
-            ENV display pulse)
+# with its announcements heard through a ppoll on the wait set.
+sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer_alsa ENV pulse)
+# The wait set and the poll timer in it, on real pipes and the real clock.
+sorami_test(wait_set_test SOURCES wait_set_test.cpp LIBS sorami_waits)
 # The sound-server driver's own loop interface, volume mapping and reconnect
 # waits, which need no server.
 sorami_test(pulse_loop_test SOURCES pulse_loop_test.cpp LIBS sorami_mixer_pulse)
+# The sound-server driver against a real server, also where the server
+# refuses the subscription (a fault the driver's constructor injects).
+sorami_test(pulse_driver_test SOURCES pulse_driver_test.cpp LIBS sorami_mixer_pulse ENV pulse)

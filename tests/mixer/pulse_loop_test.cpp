@@ -109,13 +109,18 @@ struct Seen {
   pa_io_event_flags_t flags = PA_IO_EVENT_NULL;
 };
 
+// Whose descriptors the loop keeps in its own wait set; nobody wakes it there.
+struct Nobody final : Waiter {
+  void Wake(WaitSet::Clock::time_point) override {}
+} nobody;
+
 void RunUntil(PulseMainloop& loop, const std::function<bool()>& done) {
   const auto until = PulseMainloop::Clock::now() + 5s;
   while (!done() && PulseMainloop::Clock::now() < until) loop.Iterate(100ms);
 }
 
 TEST(PulseMainloop, DescriptorsAreWatchedAsEnabledAndFreedSafelyFromTheirOwnCallback) {
-  PulseMainloop loop;
+  PulseMainloop loop(nobody);
   pa_mainloop_api* api = loop.api();
   Pipe pipe;
   Seen seen;
@@ -134,10 +139,8 @@ TEST(PulseMainloop, DescriptorsAreWatchedAsEnabledAndFreedSafelyFromTheirOwnCall
   EXPECT_EQ(loop.descriptors()[0].fd, pipe.fds[0]);
   EXPECT_EQ(loop.descriptors()[0].events, POLLIN);
 
-  // Disabled, it is not polled, and the descriptors say they changed.
-  unsigned generation = loop.generation();
+  // Disabled, it is not polled, and the wait set no longer holds it.
   api->io_enable(event, PA_IO_EVENT_NULL);
-  EXPECT_NE(loop.generation(), generation);
   EXPECT_TRUE(loop.descriptors().empty());
   pipe.Put();
   loop.Iterate(50ms);
@@ -156,7 +159,7 @@ TEST(PulseMainloop, DescriptorsAreWatchedAsEnabledAndFreedSafelyFromTheirOwnCall
 }
 
 TEST(PulseMainloop, TimersRunOnceWhenDueOnEitherClockAndRepeatOnlyWhenRestarted) {
-  PulseMainloop loop;
+  PulseMainloop loop(nobody);
   pa_mainloop_api* api = loop.api();
   Seen seen;
   const auto callback = [](pa_mainloop_api* a, pa_time_event* e, const struct timeval*, void* s) {
@@ -200,7 +203,7 @@ TEST(PulseMainloop, TimersRunOnceWhenDueOnEitherClockAndRepeatOnlyWhenRestarted)
 }
 
 TEST(PulseMainloop, AnEnabledDeferredCallMakesTheLoopRunAtOnceUntilDisabled) {
-  PulseMainloop loop;
+  PulseMainloop loop(nobody);
   pa_mainloop_api* api = loop.api();
   Seen seen;
   pa_defer_event* defer = api->defer_new(
@@ -220,11 +223,63 @@ TEST(PulseMainloop, AnEnabledDeferredCallMakesTheLoopRunAtOnceUntilDisabled) {
   EXPECT_EQ(seen.defers, 3);
 }
 
+TEST(PulseMainloop, InTheWidgetsWaitSetItsDescriptorsAndDeadlineStandBesideTheOthers) {
+  PulseMainloop loop(nobody);
+  pa_mainloop_api* api = loop.api();
+  Pipe mine, theirs;
+  Seen seen;
+  pa_io_event* io = api->io_new(
+      api, mine.fds[0], PA_IO_EVENT_INPUT,
+      [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* s) {
+        ++static_cast<Seen*>(s)->io;
+      },
+      &seen);
+  struct Display final : Waiter {
+    void Wake(WaitSet::Clock::time_point) override {}
+  } display;
+  WaitSet waits;
+  waits.Describe(display, std::vector<pollfd>{{theirs.fds[0], POLLIN, 0}});
+  loop.WaitIn(&waits);
+  ASSERT_EQ(waits.descriptors().size(), 2u);
+  EXPECT_EQ(waits.descriptors()[1].fd, mine.fds[0]);
+  EXPECT_FALSE(waits.NextDeadline());
+
+  // Every change shows in the set at once: events, timers, deferred calls.
+  api->io_enable(io, static_cast<pa_io_event_flags_t>(PA_IO_EVENT_INPUT | PA_IO_EVENT_OUTPUT));
+  EXPECT_EQ(waits.descriptors()[1].events, POLLIN | POLLOUT);
+  api->io_enable(io, PA_IO_EVENT_INPUT);
+  timeval inAnHour{};
+  gettimeofday(&inAnHour, nullptr);
+  inAnHour.tv_sec += 3600;
+  pa_time_event* timer = api->time_new(
+      api, &inAnHour, [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {},
+      nullptr);
+  EXPECT_EQ(waits.NextDeadline(), loop.deadline());
+  pa_defer_event* defer = api->defer_new(
+      api, [](pa_mainloop_api* a, pa_defer_event* e, void*) { a->defer_enable(e, 0); }, nullptr);
+  ASSERT_TRUE(waits.NextDeadline());
+  EXPECT_LE(*waits.NextDeadline(), PulseMainloop::Clock::now());
+
+  // A look runs what is due and what is ready, from the set's descriptors.
+  mine.Put();
+  loop.Iterate(PulseMainloop::Clock::duration::zero());
+  EXPECT_EQ(seen.io, 1);
+  EXPECT_EQ(waits.NextDeadline(), loop.deadline()) << "the deferred call has run";
+  api->defer_free(defer);
+  api->time_free(timer);
+  EXPECT_FALSE(waits.NextDeadline());
+
+  loop.WaitIn(nullptr);
+  ASSERT_EQ(waits.descriptors().size(), 1u);
+  EXPECT_EQ(waits.descriptors()[0].fd, theirs.fds[0]);
+  EXPECT_EQ(loop.descriptors().size(), 1u) << "back in its own set";
+}
+
 TEST(PulseMainloop, EventsLeftAtTheEndAreDestroyedWithTheLoop) {
   Seen seen;
   Pipe pipe;
   {
-    PulseMainloop loop;
+    PulseMainloop loop(nobody);
     pa_mainloop_api* api = loop.api();
     pa_io_event* io = api->io_new(
         api, pipe.fds[0], PA_IO_EVENT_INPUT,

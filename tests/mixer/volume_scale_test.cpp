@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace sorami {
 namespace {
@@ -84,6 +85,29 @@ TEST(VolumeScale, ClampsAndSurvivesDegenerateRanges) {
                         Read{kI64Min, 0, 10, 0}, Read{7, 7, 7, 0}, Read{5, 9, 2, 0}}) {
     EXPECT_EQ(ElementToStandard(c.element, c.min, c.max), c.standard)
         << c.element << " in " << c.min << ".." << c.max;
+  }
+}
+
+// A write to an element with a balance: the loudest lands on the target exactly.
+TEST(VolumeScale, AWriteScalesEachChannelAndKeepsTheBalance) {
+  const struct {
+    std::vector<std::int64_t> before;
+    std::int64_t target, min;
+    std::vector<std::int64_t> after;
+  } cases[] = {
+      {{65536, 32768}, 16384, 0, {16384, 8192}},   // right stays half of left
+      {{20000, 40000}, 65536, 0, {32768, 65536}},  // louder on the right
+      {{3, 7}, 7, 0, {3, 7}},                      // as it was: nothing changes
+      {{3, 7}, 1, 0, {0, 1}},                      // 3/7 of 1, to the nearest
+      {{0, 0}, 500, 0, {500, 500}},                // silent: no balance to keep
+      {{-40, -10}, -20, -100, {-47, -20}},         // shares above the bottom of the range
+      {{-100, -100}, -100, -100, {-100, -100}},
+      {{12, 12, 6, 0, 12, 3}, 4, 0, {4, 4, 2, 0, 4, 1}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::int64_t> channels = c.before;
+    ScaleLoudestTo(channels, c.target, c.min);
+    EXPECT_EQ(channels, c.after) << "target " << c.target;
   }
 }
 

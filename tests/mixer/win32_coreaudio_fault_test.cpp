@@ -91,6 +91,7 @@ class FakeEndpoint final : public IAudioEndpointVolume {
     if (FAILED(failure)) return failure;
     if (FAILED(writeFailure)) return writeFailure;
     scalar = level;
+    ++volumeWrites;
     Notify(context);
     return S_OK;
   }
@@ -141,6 +142,7 @@ class FakeEndpoint final : public IAudioEndpointVolume {
   WINBOOL mute = FALSE;
   HRESULT failure = S_OK;       // every call answers this while it is a failure
   HRESULT writeFailure = S_OK;  // the writes answer this: an endpoint that will not be set
+  int volumeWrites = 0;
   IAudioEndpointVolumeCallback* callback = nullptr;
 };
 
@@ -481,20 +483,37 @@ TEST_F(CoreAudioFaultTest, CoreAudioIsChosenWhereverItExists) {
     speakers.activation = S_OK;
     speakers.endpoint.failure = speakers.endpoint.writeFailure = S_OK;
     c.arrange(*this);
-    std::unique_ptr<MixerDriver> chosen = ChooseMixerDriver(
-        {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }});
+    std::unique_ptr<MixerDriver> chosen =
+        ChooseMixerDriver(
+            {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }})
+            .driver;
     EXPECT_EQ(dynamic_cast<CoreAudioMixerDriver*>(chosen.get()) != nullptr, c.coreAudio);
   }
 
+  // Finding out changes nothing that is heard: a level off the widget's own
+  // steps is written back as the very value it was, once.
+  speakers.endpoint.failure = speakers.endpoint.writeFailure = S_OK;
+  speakers.endpoint.scalar = 0.123456789f;
+  speakers.endpoint.volumeWrites = 0;
+  std::unique_ptr<MixerDriver> probed =
+      ChooseMixerDriver(
+          {[this] { return MakeDriver(); }, [] { return std::make_unique<WinmmMixerDriver>(); }})
+          .driver;
+  ASSERT_NE(dynamic_cast<CoreAudioMixerDriver*>(probed.get()), nullptr);
+  EXPECT_EQ(speakers.endpoint.scalar, 0.123456789f);
+  EXPECT_EQ(speakers.endpoint.volumeWrites, 1);
+
   // Without the endpoint API (Windows XP) the enumerator cannot be made.
-  std::unique_ptr<MixerDriver> chosen = ChooseMixerDriver(
-      {[] {
-         return std::make_unique<CoreAudioMixerDriver>([](IMMDeviceEnumerator** out) {
-           *out = nullptr;
-           return REGDB_E_CLASSNOTREG;
-         });
-       },
-       [] { return std::make_unique<WinmmMixerDriver>(); }});
+  std::unique_ptr<MixerDriver> chosen =
+      ChooseMixerDriver({[] {
+                           return std::make_unique<CoreAudioMixerDriver>(
+                               [](IMMDeviceEnumerator** out) {
+                                 *out = nullptr;
+                                 return REGDB_E_CLASSNOTREG;
+                               });
+                         },
+                         [] { return std::make_unique<WinmmMixerDriver>(); }})
+          .driver;
   EXPECT_NE(dynamic_cast<WinmmMixerDriver*>(chosen.get()), nullptr);
 }
 

@@ -167,7 +167,7 @@ class ChosenDriverTest : public RealMixerTest {};
 
 // Whatever the endpoint does here, the driver chosen must be one whose writes land.
 TEST_F(ChosenDriverTest, TheChosenDriverTakesVolumeAndMuteWrites) {
-  auto chosen = MakePlatformMixerDriver();
+  auto chosen = ChoosePlatformMixerDriver().driver;
   ASSERT_TRUE(chosen);
   const char* name = dynamic_cast<CoreAudioMixerDriver*>(chosen.get()) ? "coreaudio" : "winmm";
   RecordProperty("driver", name);

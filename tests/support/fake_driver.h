@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
@@ -22,6 +23,8 @@ struct FakeMixerScript {
   bool failWrites = false;
   // The sound server is gone: lookups, reads and writes fail until it is back.
   bool deviceLost = false;
+  // What DescribeFailure says.
+  std::string failure{};
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -47,7 +50,10 @@ class FakeMixerDriver final : public MixerDriver {
   bool WriteVolume(std::int32_t value) override;
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
+  // Known without a write, as a driver's own check must be.
+  bool TakesVolumeWrites() override { return Reachable() && !script_.failWrites; }
   bool DeviceLost() const override { return script_.deviceLost; }
+  std::string DescribeFailure() const override { return script_.failure; }
 
   bool open() const { return open_; }
   int closes() const { return closes_; }

@@ -1,0 +1,116 @@
+// The sound-server driver against a real PulseAudio with its null sink
+// "speakers": what the poll ticks see where the server refuses to announce
+// its changes.
+#include "mixer/pulse/pulse_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace sorami {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Pactl(const std::string& args) {
+  return std::system(("pactl " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Poll ticks, a tenth of a second apart, until SEEN or two seconds passed.
+bool SeenByTicks(PulseMixerDriver& driver, const std::function<bool()>& seen) {
+  for (int tick = 0; tick < 20; ++tick) {
+    if (!driver.FindVolume() || !driver.FindMute()) return false;
+    if (seen()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+std::int32_t Volume(PulseMixerDriver& driver) {
+  std::int32_t value = -1;
+  driver.ReadVolume(value);
+  return value;
+}
+
+bool Muted(PulseMixerDriver& driver) {
+  bool muted = false;
+  driver.ReadMute(muted);
+  return muted;
+}
+
+class PulseDriver : public ::testing::TestWithParam<SubscriptionRequest> {
+ protected:
+  void SetUp() override {
+    if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no PulseAudio of the test's own";
+    ASSERT_TRUE(Pactl("set-default-sink speakers"));
+    ASSERT_TRUE(Pactl("set-sink-volume speakers 30000"));
+    ASSERT_TRUE(Pactl("set-sink-mute speakers 0"));
+  }
+  void TearDown() override {
+    if (other_ >= 0) Pactl("unload-module " + std::to_string(other_));
+  }
+  // A second null sink, made the default.
+  void AddDefault(const std::string& name, int volume) {
+    FILE* out = popen(("pactl load-module module-null-sink sink_name=" + name).c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fscanf(out, "%d", &other_), 1);
+    pclose(out);
+    ASSERT_TRUE(Pactl("set-sink-volume " + name + " " + std::to_string(volume)));
+    ASSERT_TRUE(Pactl("set-default-sink " + name));
+  }
+
+  int other_ = -1;
+};
+
+// Refused or not, every outside change shows within a few ticks: the volume,
+// the mute and a new default sink.
+TEST_P(PulseDriver, EveryOutsideChangeShowsByThePollTicks) {
+  PulseMixerDriver driver(GetParam());
+  ASSERT_TRUE(driver.Open());
+  EXPECT_EQ(driver.sink().subscribed(), GetParam() == SubscriptionRequest::Valid);
+  ASSERT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 30000; }));
+
+  ASSERT_TRUE(Pactl("set-sink-volume speakers 20000"));
+  EXPECT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 20000; })) << Volume(driver);
+  ASSERT_TRUE(Pactl("set-sink-mute speakers 1"));
+  EXPECT_TRUE(SeenByTicks(driver, [&] { return Muted(driver); }));
+  AddDefault("other", 12345);
+  EXPECT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 12345 && !Muted(driver); }))
+      << Volume(driver);
+}
+
+// An answer the server gave before it took the widget's own write does not
+// undo that write on the display.
+TEST_P(PulseDriver, AnAnswerOlderThanAWriteDoesNotUndoIt) {
+  PulseMixerDriver driver(GetParam());
+  ASSERT_TRUE(driver.Open());
+  ASSERT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 30000; }));
+  for (const std::int32_t written : {50000, 10000, 40000}) {
+    std::this_thread::sleep_for(PulseDefaultSink::kUnannouncedAskInterval + 50ms);
+    ASSERT_TRUE(driver.FindVolume());  // a tick that asks
+    ASSERT_TRUE(driver.WriteVolume(written));
+    const auto until = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < until) {
+      driver.ReadAnnouncements();
+      ASSERT_EQ(Volume(driver), written);
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Subscription, PulseDriver,
+                         ::testing::Values(SubscriptionRequest::Valid,
+                                           SubscriptionRequest::Refusable),
+                         [](const ::testing::TestParamInfo<SubscriptionRequest>& param) {
+                           return param.param == SubscriptionRequest::Valid ? "Announced"
+                                                                            : "Refused";
+                         });
+
+}  // namespace
+}  // namespace sorami
