@@ -18,8 +18,9 @@ make_deb "$build"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ ", $depends," == *", fonts-ipafont-gothic | fonts-japanese-gothic,"* ]] ||
   fail "Depends lacks the Japanese font: $depends"
-# On each library the widget links, by the name of the package that holds it
-# here (Debian 13 renamed some for 64-bit time: libasound2t64).
+# On each library the widget uses (ALSA's it loads only without a server), by
+# the name of the package that holds it here (Debian 13 renamed some for 64-bit
+# time: libasound2t64).
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for library in libasound.so.2 libpulse.so.0 libfltk.so.1.3 libX11.so.6; do
   holder=$(dpkg-query -S "/usr/lib/$multiarch/$library" 2>/dev/null ||
