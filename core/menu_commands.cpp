@@ -5,7 +5,8 @@
 
 namespace sorami {
 
-void WidgetApp::RunMenuCommand(MenuItem item) {
+void WidgetApp::RunMenuCommand(MenuCommand command) {
+  const MenuItem item = command.item;
   switch (item) {
     case MenuItem::RestoreVolume: {
       // A snapshot of what the widget shows now, for the next start.
@@ -35,6 +36,9 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
     case MenuItem::MuteOnExit:
       menu_.Toggle(item);
       break;
+    case MenuItem::Output:
+      ChooseOutput(command.outputRow);
+      break;
     case MenuItem::About:
       desktop_.ShowAboutBoxModal();
       break;
@@ -43,6 +47,7 @@ void WidgetApp::RunMenuCommand(MenuItem item) {
       break;
     case MenuItem::StartupVolumeMenu:
     case MenuItem::KnobSizeMenu:
+    case MenuItem::OutputMenu:
     case MenuItem::SeparatorAboveExit:
     case MenuItem::SeparatorAboveAbout:
       break;  // submenus and separators are not commands

@@ -1,5 +1,7 @@
 #include "core/option_menu.h"
 
+#include <utility>
+
 namespace sorami {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr MenuEntry kTree[] = {
     {MenuItem::LargeKnob, "大", MenuKind::CheckItem, 1},
     {MenuItem::HoverFocus, "ｶｰｿﾙが来たら調節可能にする", MenuKind::CheckItem, 0},
     {MenuItem::MuteOnExit, "終了時にﾐｭｰﾄにする", MenuKind::CheckItem, 0},
+    {MenuItem::OutputMenu, "出力先", MenuKind::Submenu, 0},
+    {MenuItem::Output, "", MenuKind::OutputRows, 1},
     {MenuItem::SeparatorAboveAbout, "-", MenuKind::Separator, 0},
     {MenuItem::About, "バージョン情報", MenuKind::Command, 0},
     {MenuItem::SeparatorAboveExit, "-", MenuKind::Separator, 0},
@@ -37,6 +41,12 @@ std::string_view OptionMenu::Caption(MenuItem item) const {
   if (item == MenuItem::KeepSystemVolume) return keepSystemVolumeCaption_;
   if (item == MenuItem::RestoreVolume) return snapshotCaption_;
   return kTree[Index(item)].caption;
+}
+
+void OptionMenu::SetOutputs(std::vector<OutputRow> rows) {
+  outputRows_ = std::move(rows);
+  if (outputRows_.empty())
+    outputRows_.push_back({std::string(kNoOutputsCaption), false, false, {}});
 }
 
 }  // namespace sorami

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorami {
 
@@ -19,14 +21,17 @@ enum class MenuItem {
   LargeKnob,
   HoverFocus,  // the pointer resting on the widget gives it the focus, so the wheel reaches it
   MuteOnExit,
+  OutputMenu,  // the desktop's outputs, the default checked:
+  Output,      //   one row per output, filled in as the menu opens
   SeparatorAboveAbout,
   About,
   SeparatorAboveExit,
   Exit,
 };
-inline constexpr int kMenuItemCount = 12;
+inline constexpr int kMenuItemCount = 14;
 
-enum class MenuKind { Submenu, CheckItem, Command, Separator };
+// OutputRows: where the rows of OptionMenu::OutputRows() go.
+enum class MenuKind { Submenu, CheckItem, Command, Separator, OutputRows };
 
 struct MenuEntry {
   MenuItem item;
@@ -39,6 +44,25 @@ struct MenuEntry {
 std::span<const MenuEntry> MenuTree();
 
 inline constexpr std::string_view kSnapshotCaptionStem = "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効";
+inline constexpr std::string_view kNoOutputsCaption = "(出力先がありません)";
+
+// What a pick in the popup asks for: an item, and for MenuItem::Output which
+// of the rows.
+struct MenuCommand {
+  MenuCommand(MenuItem picked, std::size_t row = 0) : item(picked), outputRow(row) {}
+  MenuItem item;
+  std::size_t outputRow;
+  bool operator==(const MenuCommand&) const = default;
+};
+
+// One row of the outputs submenu, as the popup shows it.
+struct OutputRow {
+  std::string caption;  // UTF-8, shortened; shells only escape their own marks
+  bool checked = false;
+  bool enabled = false;
+  std::string id;  // the system's id of the output; empty for the row that says there is none
+  bool operator==(const OutputRow&) const = default;
+};
 
 class OptionMenu {
  public:
@@ -54,6 +78,15 @@ class OptionMenu {
   std::string_view Caption(MenuItem item) const;
   void SetSnapshotCaption(std::string caption) { snapshotCaption_ = std::move(caption); }
 
+  // The outputs as the menu opens, in the system's order. Without any, one
+  // disabled row says so.
+  void SetOutputs(std::vector<OutputRow> rows);
+  std::span<const OutputRow> OutputRows() const { return outputRows_; }
+  // The id behind a row; empty for a row past the end or the one that says there is none.
+  std::string_view OutputId(std::size_t row) const {
+    return row < outputRows_.size() ? std::string_view(outputRows_[row].id) : std::string_view();
+  }
+
   bool SmallKnob() const { return Checked(MenuItem::SmallKnob); }
   bool HoverActivation() const { return Checked(MenuItem::HoverFocus); }
   bool MuteOnExit() const { return Checked(MenuItem::MuteOnExit); }
@@ -63,6 +96,7 @@ class OptionMenu {
   std::array<bool, kMenuItemCount> checked_{};
   std::string keepSystemVolumeCaption_;
   std::string snapshotCaption_{kSnapshotCaptionStem};
+  std::vector<OutputRow> outputRows_;
 };
 
 }  // namespace sorami

@@ -63,8 +63,8 @@ class DesktopPort {
   // The caption of the menu item that keeps the system's own volume at the
   // start: it names the system as its users know it.
   virtual std::string_view KeepSystemVolumeCaption() const = 0;
-  // Pops the menu up at the pointer and returns the item picked, if any.
-  virtual std::optional<MenuItem> PopupMenu(const OptionMenu& menu) = 0;
+  // Pops the menu up at the pointer and returns what was picked, if anything.
+  virtual std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) = 0;
   virtual void ShowAboutBoxModal() = 0;
   virtual void CloseAboutBox() = 0;
   // Ends the process at once; a real platform does not return.

@@ -122,7 +122,8 @@ void WidgetApp::Wheel(WheelStep step) {
 }
 
 void WidgetApp::PopupMenu() {
-  if (const std::optional<MenuItem> picked = desktop_.PopupMenu(menu_)) RunMenuCommand(*picked);
+  ShowOutputs();
+  if (const std::optional<MenuCommand> picked = desktop_.PopupMenu(menu_)) RunMenuCommand(*picked);
 }
 
 void WidgetApp::WritePosition() {

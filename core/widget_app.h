@@ -45,9 +45,9 @@ class WidgetApp {
   // The platform's repeating poll timer fired.
   void PollTick() { widget_.PollTick(); }
   // The mixer announced an outside change (the platform's notification).
-  void MixerAnnounced() { widget_.MixerAnnounced(); }
+  void MixerAnnounced();
 
-  void RunMenuCommand(MenuItem item);
+  void RunMenuCommand(MenuCommand command);
 
   // The widget closes, for any reason (a double-click, the menu, the window
   // closed, the session's end): the exit sequence, once; it ends the process.
@@ -64,6 +64,10 @@ class WidgetApp {
   bool RestoreVolume();
   void CentreOnScreen();
   void PopupMenu();
+  // The outputs submenu: filled from what the system announced, and a row chosen.
+  OutputChoice* Outputs();
+  void ShowOutputs();
+  void ChooseOutput(std::size_t row);
   void WritePosition();
   // The exit's mute and writes; false when it ended in the fatal message.
   bool SaveOnExit();

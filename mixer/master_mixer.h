@@ -40,6 +40,8 @@ class MasterMixer {
   // How the driver announces outside changes, if it does.
   DescriptorAnnouncements* descriptorAnnouncements() { return driver_->descriptorAnnouncements(); }
   PostedAnnouncements* postedAnnouncements() { return driver_->postedAnnouncements(); }
+  // The desktop's outputs, where the driver lists them and the device is open.
+  OutputChoice* outputChoice() { return open_ ? driver_->outputChoice() : nullptr; }
 
  private:
   std::unique_ptr<MixerDriver> driver_;

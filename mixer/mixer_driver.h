@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace sorami {
 
@@ -45,6 +47,34 @@ class PostedAnnouncements {
   // From now on changes are announced to `window` (the system's window handle;
   // nullptr: to nobody).
   virtual void AnnounceTo(void* window) = 0;
+};
+
+// One output the desktop can play to now.
+struct OutputDevice {
+  std::string id;    // the system's own key for it (a sink's name, an endpoint's id)
+  std::string name;  // UTF-8, as the desktop's sound settings name it
+  bool operator==(const OutputDevice&) const = default;
+};
+
+// The desktop's outputs as the system last announced them, and the choice of
+// its default output. Reading them makes no call to the system.
+class OutputChoice {
+ public:
+  virtual ~OutputChoice() = default;
+  // In the system's order.
+  virtual std::span<const OutputDevice> Outputs() const = 0;
+  // The id of the present default output; empty when there is none.
+  virtual std::string_view DefaultOutput() const = 0;
+  // False where this program may not change the default: the list is shown,
+  // and choosing is disabled.
+  virtual bool CanChoose() const = 0;
+  // Asks the system to make ID the desktop's default output and to move what
+  // plays now to it. False when the request could not be made (the output is
+  // gone); the default that results is announced like any other change.
+  virtual bool MakeDefault(std::string_view id) = 0;
+  // On the widget's thread, after an announcement: takes in what the system
+  // announced from its own threads.
+  virtual void TakeIn() {}
 };
 
 class MixerDriver {
@@ -88,6 +118,9 @@ class MixerDriver {
   // nullptr when only polling sees them.
   virtual DescriptorAnnouncements* descriptorAnnouncements() { return nullptr; }
   virtual PostedAnnouncements* postedAnnouncements() { return nullptr; }
+
+  // The desktop's outputs; nullptr where the driver knows of only its own device.
+  virtual OutputChoice* outputChoice() { return nullptr; }
 };
 
 }  // namespace sorami

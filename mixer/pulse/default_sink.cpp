@@ -63,6 +63,7 @@ void PulseDefaultSink::DropContext() {
   pa_context_unref(context_);
   context_ = nullptr;
   ready_ = false;
+  outputs_.Disconnected();
 }
 
 void PulseDefaultSink::OnState(pa_context* context, void* self) {
@@ -92,6 +93,7 @@ void PulseDefaultSink::Ready() {
   if (request_ == SubscriptionRequest::Refusable) mask |= PA_SUBSCRIPTION_MASK_AUTOLOAD;
   subscribed_ = RequestSent(pa_context_subscribe(context_, static_cast<pa_subscription_mask_t>(mask),
                                              &OnSubscribed, this));
+  outputs_.Connected(context_);
   AskServer();
 }
 
@@ -108,6 +110,7 @@ void PulseDefaultSink::AskUnlessSubscribed() {
   // The server says whether its default is another sink; the sink, what it holds.
   AskServer();
   if (sink_) AskSink(sink_->index);
+  outputs_.Relist();
 }
 
 // The values shown stay as they were; writes are dropped until the server
@@ -128,6 +131,7 @@ void PulseDefaultSink::Lost() {
   ready_ = false;
   subscribed_ = false;
   sink_.reset();
+  outputs_.Disconnected();
   ScheduleRetry();
   WatchServerDirectory();
 }
@@ -222,6 +226,7 @@ void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, s
   }
   if (facility != PA_SUBSCRIPTION_EVENT_SINK) return;
   const bool ours = sink.sink_ && sink.sink_->index == index;
+  sink.outputs_.SinkEvent(type, index, ours);
   if (kind == PA_SUBSCRIPTION_EVENT_REMOVE && ours) {
     // Keep showing what it last held; the server names its new default.
     sink.sink_.reset();
@@ -238,6 +243,7 @@ void PulseDefaultSink::OnServerInfo(pa_context* context, const pa_server_info* i
   if (info == nullptr || context != sink.context_) return;
   sink.serverKnown_ = true;
   sink.defaultName_ = info->default_sink_name != nullptr ? info->default_sink_name : "";
+  sink.outputs_.SetDefault(sink.defaultName_);
   if (sink.sink_ && sink.sink_->name == sink.defaultName_) {
     sink.sinkKnown_ = true;
     return;
@@ -259,6 +265,7 @@ void PulseDefaultSink::OnSinkInfo(pa_context* context, const pa_sink_info* info,
     return;
   }
   if (info == nullptr) return;
+  sink.outputs_.Update(*info);
   const bool isDefault = sink.defaultName_ == info->name;
   const bool ours = sink.sink_ && sink.sink_->index == info->index;
   if (isDefault || ours) sink.FollowSink(*info);
@@ -272,7 +279,9 @@ void PulseDefaultSink::OnFirstSink(pa_context* context, const pa_sink_info* info
     if (!sink.sink_) sink.NoSink();
     return;
   }
-  if (info != nullptr && (!sink.sink_ || sink.defaultName_ == info->name)) sink.FollowSink(*info);
+  if (info == nullptr) return;
+  sink.outputs_.Update(*info);
+  if (!sink.sink_ || sink.defaultName_ == info->name) sink.FollowSink(*info);
 }
 
 void PulseDefaultSink::FollowSink(const pa_sink_info& info) {

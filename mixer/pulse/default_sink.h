@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "mixer/pulse/mainloop.h"
+#include "mixer/pulse/outputs.h"
 #include "mixer/reconnect_policy.h"
 
 namespace sorami {
@@ -66,6 +67,9 @@ class PulseDefaultSink {
   // through the loop like announcements. For each poll tick.
   void AskUnlessSubscribed();
   static constexpr std::chrono::milliseconds kUnannouncedAskInterval{250};
+
+  // Every sink of the server, kept on this connection.
+  PulseOutputs& outputs() { return outputs_; }
 
   // Why the last attempt to reach the server failed, in the library's words.
   std::string_view failure() const { return failure_; }
@@ -120,6 +124,7 @@ class PulseDefaultSink {
   int writesInFlight_ = 0;
   std::string defaultName_;  // the server's default sink, as it last said
   std::optional<Sink> sink_;
+  PulseOutputs outputs_;
   std::int32_t volume_ = 0;
   bool muted_ = false;
   std::string failure_;

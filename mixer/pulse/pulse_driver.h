@@ -43,6 +43,7 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   bool DeviceLost() const override { return open_ && !sink_.hasSink(); }
   std::string DescribeFailure() const override;
   DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
+  OutputChoice* outputChoice() override { return open_ ? &sink_.outputs() : nullptr; }
 
   void WaitIn(WaitSet* waits, std::function<void()> announced) override;
   bool ReadAnnouncements() override;

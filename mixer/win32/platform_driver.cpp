@@ -4,16 +4,24 @@
 
 #include "mixer/driver_choice.h"
 #include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/endpoint_outputs.h"
 #include "mixer/win32/winmm_driver.h"
 
 namespace sorami {
 
 // Core Audio wherever it exists (Vista and later), even when it has no output
 // device yet; winmm where there is no endpoint API (Windows XP), or where the
-// endpoint refuses writes (Wine).
+// endpoint refuses writes (Wine). The desktop's outputs come from the
+// endpoints either way.
 DriverChoice ChoosePlatformMixerDriver() {
-  return ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
-                            [] { return std::make_unique<WinmmMixerDriver>(); }});
+  DriverChoice choice =
+      ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
+                         [] { return std::make_unique<WinmmMixerDriver>(); }});
+  if (choice.driver) {
+    choice.driver = std::make_unique<WithEndpointOutputs>(std::move(choice.driver),
+                                                          std::make_unique<EndpointOutputs>());
+  }
+  return choice;
 }
 
 }  // namespace sorami

@@ -70,7 +70,7 @@ void FltkDesktop::TakeFocus() {
   ActivateWindow(window_);
 }
 
-std::optional<MenuItem> FltkDesktop::PopupMenu(const OptionMenu& menu) {
+std::optional<MenuCommand> FltkDesktop::PopupMenu(const OptionMenu& menu) {
   const FltkMenu popup(menu, metrics_.scale);
   return popup.Popup(Fl::event_x(), Fl::event_y());
 }

@@ -34,7 +34,7 @@ class FltkDesktop final : public DesktopPort {
   void MoveWithPointer() override;
   void TakeFocus() override;
   std::string_view KeepSystemVolumeCaption() const override { return kKeepSystemVolumeCaption; }
-  std::optional<MenuItem> PopupMenu(const OptionMenu& menu) override;
+  std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override;
   void ShowAboutBoxModal() override;
   void CloseAboutBox() override;
   void EndProcess() override;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "shell/display_scale.h"
 #include "shell/double_click.h"
@@ -121,16 +122,45 @@ int IgnoreXError(Display*, XErrorEvent*) {
 // method is Xlib's own with an empty compose table and no input server, in
 // the C locale: the locale's compose table was a third of the start, and an
 // input context in a UTF-8 locale lists the fonts of every charset it covers.
-void OpenDisplayForKeysOnly() {
-  if (fl_display != nullptr) return;
-  const ScopedEnvironment noServer("XMODIFIERS", "@im=none");
-  const ScopedEnvironment noCompose("XCOMPOSEFILE", "/dev/null");
+// Xlib reads XMODIFIERS when the locale's modifiers are set, XCOMPOSEFILE when
+// the method opens.
+Display* OpenWithAtoms() {
+  XSetErrorHandler(IgnoreXError);
   XSetLocaleModifiers("");
   Display* display = XOpenDisplay(nullptr);
+  if (display != nullptr) InternStartAtoms(display);
+  return display;
+}
+
+// The display opened ahead, on a thread of its own, while the mixer starts:
+// both mostly wait on their servers. Nothing else uses Xlib meanwhile, and
+// the environment is changed only before the thread starts and after it ends.
+struct DisplayAhead {
+  std::optional<ScopedEnvironment> noServer;
+  Display* display = nullptr;
+  std::jthread thread;  // last, so that it is joined first
+};
+
+DisplayAhead& Ahead() {
+  static DisplayAhead ahead;
+  return ahead;
+}
+
+void OpenDisplayForKeysOnly() {
+  if (fl_display != nullptr) return;
+  DisplayAhead& ahead = Ahead();
+  Display* display = nullptr;
+  if (ahead.thread.joinable()) {
+    ahead.thread.join();
+    display = ahead.display;
+    ahead.noServer.reset();
+  } else {
+    const ScopedEnvironment noServer("XMODIFIERS", "@im=none");
+    display = OpenWithAtoms();
+  }
   // FLTK's own open says why there is no display, and ends the process.
   if (display == nullptr) return fl_open_display();
-  XSetErrorHandler(IgnoreXError);
-  InternStartAtoms(display);
+  const ScopedEnvironment noCompose("XCOMPOSEFILE", "/dev/null");
   fl_open_display(display);
 }
 
@@ -173,6 +203,13 @@ int DesktopDoubleClickMs() {
 }
 
 }  // namespace
+
+void StartOpeningDisplay() {
+  DisplayAhead& ahead = Ahead();
+  if (fl_display != nullptr || ahead.thread.joinable()) return;
+  ahead.noServer.emplace("XMODIFIERS", "@im=none");
+  ahead.thread = std::jthread([&ahead] { ahead.display = OpenWithAtoms(); });
+}
 
 DesktopMetrics ReadDesktopMetrics() {
   OpenDisplayForKeysOnly();

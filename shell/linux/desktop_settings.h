@@ -10,6 +10,10 @@ struct DesktopMetrics {
   int doubleClickMs = 400;  // Net/DoubleClickTime, else the common default
 };
 
+// Begins opening the display connection on a thread of its own, so that it
+// overlaps the start of the mixer; ReadDesktopMetrics takes it over.
+void StartOpeningDisplay();
+
 // Opens the display connection if it is not open yet.
 DesktopMetrics ReadDesktopMetrics();
 

@@ -74,6 +74,7 @@ void CloseOnSignals(WidgetApp& app) {
 }
 
 int Run() {
+  StartOpeningDisplay();
   // First, so that it outlives the mixer's driver, which keeps its descriptors in it.
   WaitSet waits;
   UseJapaneseFonts();

@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "core/output_caption.h"
 #include "shell/linux/fonts.h"
 
 namespace sorami {
@@ -18,16 +19,17 @@ int g_rowScale = 1;
 
 // A caption drawn as the toolkit's plain label, measured taller by the extra
 // scale's share of the fixed leading, so the rows grow with the text.
+// Captions are text only: an output's name that starts with '@' is no symbol.
 void DrawCaption(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
   fl_font(label->font, label->size);
   fl_color(static_cast<Fl_Color>(label->color));
-  fl_draw(label->value, x, y, w, h, align, label->image);
+  fl_draw(label->value, x, y, w, h, align, label->image, 0);
 }
 
 void MeasureCaption(const Fl_Label* label, int& w, int& h) {
   fl_font(label->font, label->size);
   w = h = 0;
-  fl_measure(label->value, w, h);
+  fl_measure(label->value, w, h, 0);
   h += kMenuLeading * (g_rowScale - 1);
 }
 
@@ -57,10 +59,12 @@ class ScaledMenuLook {
 FltkMenu::FltkMenu(const OptionMenu& menu, int scale) : scale_(scale < 1 ? 1 : scale) {
   Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
   const auto tree = MenuTree();
-  captions_.reserve(tree.size());
+  const auto outputs = menu.OutputRows();
+  // Reserved whole, so that the items' pointers into the captions stay put.
+  captions_.reserve(tree.size() + outputs.size());
   for (const MenuEntry& entry : tree) captions_.emplace_back(menu.Caption(entry.item));
 
-  auto push = [this](const char* text, int flags, std::optional<MenuItem> item) {
+  auto push = [this](const char* text, int flags, std::optional<MenuCommand> item) {
     Fl_Menu_Item entry{};
     entry.text = text;
     entry.flags = flags;
@@ -87,12 +91,24 @@ FltkMenu::FltkMenu(const OptionMenu& menu, int scale) : scale_(scale < 1 ? 1 : s
       if (level < lastAt.size()) items_[lastAt[level]].flags |= FL_MENU_DIVIDER;
       continue;
     }
+    lastAt.resize(level + 1);
+    if (entry.kind == MenuKind::OutputRows) {
+      for (std::size_t row = 0; row < outputs.size(); ++row) {
+        const OutputRow& output = outputs[row];
+        captions_.push_back(DoubledAmpersands(output.caption));
+        lastAt[level] = items_.size();
+        push(captions_.back().c_str(),
+             FL_MENU_RADIO | (output.checked ? FL_MENU_VALUE : 0) |
+                 (output.enabled ? 0 : FL_MENU_INACTIVE),
+             MenuCommand{MenuItem::Output, row});
+      }
+      continue;
+    }
     int flags = 0;
     if (entry.kind == MenuKind::Submenu) flags = FL_SUBMENU;
     if (entry.kind == MenuKind::CheckItem) {
       flags = FL_MENU_TOGGLE | (menu.Checked(entry.item) ? FL_MENU_VALUE : 0);
     }
-    lastAt.resize(level + 1);
     lastAt[level] = items_.size();
     push(captions_[i].c_str(), flags, entry.item);
     if (entry.kind == MenuKind::Submenu) depth = entry.depth + 1;
@@ -101,7 +117,7 @@ FltkMenu::FltkMenu(const OptionMenu& menu, int scale) : scale_(scale < 1 ? 1 : s
   endMenu();
 }
 
-std::optional<MenuItem> FltkMenu::ItemAt(const Fl_Menu_Item* entry) const {
+std::optional<MenuCommand> FltkMenu::ItemAt(const Fl_Menu_Item* entry) const {
   const std::less<const Fl_Menu_Item*> before;
   if (entry == nullptr || before(entry, items_.data()) ||
       !before(entry, items_.data() + items_.size())) {
@@ -110,12 +126,12 @@ std::optional<MenuItem> FltkMenu::ItemAt(const Fl_Menu_Item* entry) const {
   return itemOf_[static_cast<std::size_t>(entry - items_.data())];
 }
 
-std::optional<MenuItem> FltkMenu::Popup(int x, int y) const {
+std::optional<MenuCommand> FltkMenu::Popup(int x, int y) const {
   const ScaledMenuLook look(scale_);
-  const std::optional<MenuItem> picked = ItemAt(items_.front().popup(x, y));
-  // Submenu titles only open their submenu; they are never commands.
-  if (picked == MenuItem::StartupVolumeMenu || picked == MenuItem::KnobSizeMenu)
-    return std::nullopt;
+  const Fl_Menu_Item* entry = items_.front().popup(x, y);
+  const std::optional<MenuCommand> picked = ItemAt(entry);
+  // Submenu titles only open their submenu, and a disabled row does nothing.
+  if (!picked || (entry->flags & (FL_SUBMENU | FL_MENU_INACTIVE)) != 0) return std::nullopt;
   return picked;
 }
 

@@ -22,16 +22,16 @@ class FltkMenu {
 
   // The array FLTK walks: submenus end with an empty item, and so does the root.
   const Fl_Menu_Item* items() const { return items_.data(); }
-  // The core's item for an entry of items(); none for null or a terminator.
-  std::optional<MenuItem> ItemAt(const Fl_Menu_Item* entry) const;
+  // The core's command for an entry of items(); none for null or a terminator.
+  std::optional<MenuCommand> ItemAt(const Fl_Menu_Item* entry) const;
 
   // Pops the menu up at a point of the window that has the pointer, and waits.
-  std::optional<MenuItem> Popup(int x, int y) const;
+  std::optional<MenuCommand> Popup(int x, int y) const;
 
  private:
   std::vector<std::string> captions_;  // items_ points into these
   std::vector<Fl_Menu_Item> items_;
-  std::vector<std::optional<MenuItem>> itemOf_;  // parallel to items_
+  std::vector<std::optional<MenuCommand>> itemOf_;  // parallel to items_
   int scale_;
 };
 

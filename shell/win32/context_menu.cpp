@@ -1,5 +1,6 @@
 #include "shell/win32/context_menu.h"
 
+#include "core/output_caption.h"
 #include "settings/win32/text.h"
 #include "shell/win32/handles.h"
 
@@ -7,14 +8,39 @@ namespace sorami::win32 {
 
 namespace {
 
-// Command ids start at 1: TrackPopupMenu reports 0 for "nothing picked".
+// Command ids start at 1: TrackPopupMenu reports 0 for "nothing picked". The
+// outputs' rows follow the fixed items.
 UINT CommandId(MenuItem item) {
   return static_cast<UINT>(item) + 1;
 }
+constexpr UINT kFirstOutputId = kMenuItemCount + 1;
+
+void AppendOutputs(HMENU parent, const OptionMenu& menu) {
+  const auto rows = menu.OutputRows();
+  UINT checked = 0;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const UINT id = kFirstOutputId + static_cast<UINT>(row);
+    const std::wstring caption = Wide(DoubledAmpersands(rows[row].caption));
+    AppendMenuW(parent, MF_STRING | (rows[row].enabled ? MF_ENABLED : MF_GRAYED), id,
+                caption.c_str());
+    if (rows[row].checked) checked = id;
+  }
+  // The one choice shows as the system's radio mark.
+  if (checked != 0) {
+    const UINT last = kFirstOutputId + static_cast<UINT>(rows.size()) - 1;
+    CheckMenuRadioItem(parent, kFirstOutputId, last, checked, MF_BYCOMMAND);
+  }
+}
 
 void Append(HMENU parent, const MenuEntry& entry, const OptionMenu& menu, HMENU submenu) {
+  if (entry.kind == MenuKind::OutputRows) {
+    AppendOutputs(parent, menu);
+    return;
+  }
   const std::wstring caption = Wide(menu.Caption(entry.item));
   switch (entry.kind) {
+    case MenuKind::OutputRows:
+      break;
     case MenuKind::Separator:
       AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
       break;
@@ -32,7 +58,7 @@ void Append(HMENU parent, const MenuEntry& entry, const OptionMenu& menu, HMENU 
 
 }  // namespace
 
-std::optional<MenuItem> TrackContextMenu(HWND owner, const OptionMenu& menu, POINT screenPoint) {
+std::optional<MenuCommand> TrackContextMenu(HWND owner, const OptionMenu& menu, POINT screenPoint) {
   Menu root(CreatePopupMenu());
   const auto tree = MenuTree();
   for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -54,8 +80,11 @@ std::optional<MenuItem> TrackContextMenu(HWND owner, const OptionMenu& menu, POI
       static_cast<UINT>(TrackPopupMenu(root.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPoint.x,
                                        screenPoint.y, 0, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
+  if (picked >= kFirstOutputId && picked - kFirstOutputId < menu.OutputRows().size()) {
+    return MenuCommand{MenuItem::Output, picked - kFirstOutputId};
+  }
   if (picked == 0 || picked > static_cast<UINT>(kMenuItemCount)) return std::nullopt;
-  return static_cast<MenuItem>(picked - 1);
+  return MenuCommand{static_cast<MenuItem>(picked - 1)};
 }
 
 }  // namespace sorami::win32

@@ -10,7 +10,7 @@
 
 namespace sorami::win32 {
 
-// Synchronous: returns the item picked, or nothing when the menu was dismissed.
-std::optional<MenuItem> TrackContextMenu(HWND owner, const OptionMenu& menu, POINT screenPoint);
+// Synchronous: returns what was picked, or nothing when the menu was dismissed.
+std::optional<MenuCommand> TrackContextMenu(HWND owner, const OptionMenu& menu, POINT screenPoint);
 
 }  // namespace sorami::win32

@@ -311,7 +311,7 @@ void WidgetWindow::TakeFocus() {
   SetForceForegroundWindow(window_);
 }
 
-std::optional<MenuItem> WidgetWindow::PopupMenu(const OptionMenu& menu) {
+std::optional<MenuCommand> WidgetWindow::PopupMenu(const OptionMenu& menu) {
   POINT point;
   GetCursorPos(&point);
   return TrackContextMenu(window_, menu, point);

@@ -90,6 +90,8 @@ TEST(OptionMenu, CaptionsInPopupOrder) {
       "大",
       "ｶｰｿﾙが来たら調節可能にする",
       "終了時にﾐｭｰﾄにする",
+      "出力先",
+      "",  // its rows come from the outputs as the menu opens
       "-",
       "バージョン情報",
       "-",

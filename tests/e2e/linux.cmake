@@ -31,3 +31,7 @@ sorami_e2e_test(linux_sound_server_e2e ENV display wm TIMEOUT 240 COST 45
 # unloaded and loaded, a start before the server, and neither server nor card.
 sorami_e2e_test(linux_default_sink_e2e ENV display wm TIMEOUT 240 COST 60
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_default_sink_test.py ${widget})
+# The outputs submenu on both servers: a sink chosen by the keyboard with a
+# stream playing, sinks that come and go, names of any characters.
+sorami_e2e_test(linux_outputs_e2e ENV display wm TIMEOUT 240 COST 45
+                COMMAND ${Python3_EXECUTABLE} ${here}/linux_outputs_test.py ${widget})

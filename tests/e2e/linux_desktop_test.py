@@ -612,11 +612,11 @@ def case_about(exe, workdir):
             try:
                 widget.settled(FACE * scale)
                 before = shown_windows(desktop)
-                # The glyph's menu; its fifth command is the about box.
+                # The glyph's menu; its sixth item is the about box.
                 widget.at(25 * scale, 25 * scale)
                 desktop.xdotool("click", "3")
                 wait_for(f"{dpi} dpi: the menu", lambda: shown_menu(desktop, before))
-                for key in ["Down"] * 5 + ["Return"]:
+                for key in ["Down"] * 6 + ["Return"]:
                     desktop.xdotool("key", key)
 
                 def about():

@@ -75,12 +75,14 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
   options.SetChecked(MenuItem::SmallKnob, true);
   options.SetChecked(MenuItem::MuteOnExit, true);
   options.SetSnapshotCaption(std::string(kSnapshotCaptionStem) + "(07:MUTE)");
+  options.SetOutputs({{"Speakers", false, true, "s"}, {"A & B", true, true, "ab"}});
   const FltkMenu menu(options);
   const Fl_Menu_Item* items = menu.items();
 
   struct Row {
-    std::optional<MenuItem> item;  // none: the end of a (sub)menu
+    std::optional<MenuCommand> item;  // none: the end of a (sub)menu
     int flags;
+    const char* text = nullptr;  // where it is not the item's caption
   };
   const std::vector<Row> expected{
       {MenuItem::StartupVolumeMenu, FL_SUBMENU},
@@ -92,7 +94,11 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
       {MenuItem::LargeKnob, FL_MENU_TOGGLE},
       {std::nullopt, 0},
       {MenuItem::HoverFocus, FL_MENU_TOGGLE},
-      {MenuItem::MuteOnExit, FL_MENU_TOGGLE | FL_MENU_VALUE | FL_MENU_DIVIDER},
+      {MenuItem::MuteOnExit, FL_MENU_TOGGLE | FL_MENU_VALUE},
+      {MenuItem::OutputMenu, FL_SUBMENU | FL_MENU_DIVIDER},
+      {MenuCommand{MenuItem::Output, 0}, FL_MENU_RADIO, "Speakers"},
+      {MenuCommand{MenuItem::Output, 1}, FL_MENU_RADIO | FL_MENU_VALUE, "A && B"},
+      {std::nullopt, 0},
       {MenuItem::About, FL_MENU_DIVIDER},
       {MenuItem::Exit, 0},
       {std::nullopt, 0},
@@ -101,8 +107,10 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
     SCOPED_TRACE(::testing::Message() << "entry " << i);
     EXPECT_EQ(menu.ItemAt(&items[i]), expected[i].item);
     EXPECT_EQ(items[i].flags, expected[i].flags);
-    if (expected[i].item) {
-      EXPECT_EQ(std::string_view(items[i].text), options.Caption(*expected[i].item));
+    if (expected[i].text) {
+      EXPECT_STREQ(items[i].text, expected[i].text);
+    } else if (expected[i].item) {
+      EXPECT_EQ(std::string_view(items[i].text), options.Caption(expected[i].item->item));
     } else {
       EXPECT_EQ(items[i].text, nullptr);
     }
@@ -110,6 +118,18 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
   EXPECT_EQ(menu.ItemAt(nullptr), std::nullopt);
   // The Linux widget keeps the system's volume, not Windows'.
   EXPECT_STREQ(items[1].text, "起動時のシステムの設定を有効");
+}
+
+TEST(FltkMenu, WithoutOutputsOneDisabledRowSaysSo) {
+  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
+  options.SetOutputs({});
+  const FltkMenu menu(options);
+  const Fl_Menu_Item* items = menu.items();
+  std::size_t i = 0;
+  while (menu.ItemAt(&items[i]) != MenuCommand{MenuItem::OutputMenu}) ++i;
+  EXPECT_STREQ(items[i + 1].text, "(出力先がありません)");
+  EXPECT_EQ(items[i + 1].flags, FL_MENU_RADIO | FL_MENU_INACTIVE);
+  EXPECT_EQ(items[i + 2].text, nullptr);
 }
 
 TEST(FltkDesktop, TwipsPerPixelFollowsTheWholeDpi) {

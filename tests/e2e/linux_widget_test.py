@@ -267,8 +267,8 @@ def about_window():
 
 
 def open_about_box(widget):
-    """The about box, the fifth command of a glyph's menu, which leaves the poll running."""
-    widget.menu(*GLYPH, ["Down"] * 5 + ["Return"])
+    """The about box, the sixth item of a glyph's menu, which leaves the poll running."""
+    widget.menu(*GLYPH, ["Down"] * 6 + ["Return"])
     return wait_for("the about box", about_window)
 
 

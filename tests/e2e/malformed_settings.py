@@ -17,8 +17,8 @@ from dataclasses import dataclass
 import e2e_env
 
 OWNED_KEYS = {"X", "Y", "BARSIZE", "VOLSTART", "VOLLEVEL", "VOLMUTE", "VOLMUTE_E", "ACTIVE_W"}
-# The context menu's exit, the last of its six top-level items.
-EXIT_KEYS = ("Down",) * 6 + ("Return",)
+# The context menu's exit, the last of its seven top-level items.
+EXIT_KEYS = ("Down",) * 7 + ("Return",)
 KEEP = b"[Other]\r\nkeep=this\r\n"
 BOM = b"\xef\xbb\xbf"
 

@@ -227,7 +227,7 @@ def mute_box_click_mutes_and_unmutes(widget):
 SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ設定 ▶ 現在のﾎﾞﾘｭｰﾑを次回起動時にも有効
 SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
 HOVER = ("Down", "Down", "Down", "Return")  # ｶｰｿﾙが来たら調節可能にする
-ABOUT = ("Down",) * 5 + ("Return",)  # バージョン情報, past the separator
+ABOUT = ("Down",) * 6 + ("Return",)  # バージョン情報, past 出力先 and the separator
 
 
 @case
@@ -458,6 +458,49 @@ ABOUT_ELEMENTS = {"the picture": (12, 14, 32, 32), "the product name": (56, 12, 
                   "the version": (101, 35, 101, 19), "the credit line": (52, 62, 185, 15),
                   "the OK button": (205, 8, 53, 23)}
 ABOUT_OK = (205 + 53 // 2, 8 + 23 // 2)
+
+
+OUTPUTS = ("Down",) * 5 + ("Right",)  # 出力先 ▶
+
+
+@case
+def the_outputs_submenu_lists_wines_outputs_with_choosing_disabled(widget):
+    """Wine has no policy configuration: its outputs are listed, greyed, and Return on one
+    changes nothing."""
+    widget.start()
+    expect_face(widget, 20)
+    widget.open_menu(*BACKGROUND)
+    for key in OUTPUTS:
+        before = len(d.popups())
+        d.run("xdotool", "key", key)
+        if key == "Right":
+            d.wait_for("the outputs submenu", lambda: len(d.popups()) > before, timeout=10)
+        else:
+            time.sleep(0.2)
+    shown = d.popups()
+    d.run("import", "-window", "root", os.path.join(widget.directory, "outputs-menu.png"))
+    submenu = max(shown, key=lambda where: where[0])
+    left, top, width, height = submenu
+    rows = d.crop(d.grab_root(), left, top, width, height)
+    main_menu = min(shown, key=lambda where: where[0])
+    main_rows = d.crop(d.grab_root(), *main_menu)
+    # The menu's own text is black; a greyed row has none, and there is a row.
+    black = (0, 0, 0)
+    if not any(black in row for row in main_rows):
+        raise Failure("no black text in the main menu to compare with")
+    if height < main_menu[3] / 8:
+        raise Failure(f"the outputs submenu is {height} pixels high: no row in it")
+    inner = [row[3:-3] for row in rows[3:-3]]  # inside the frame
+    if any(black in row for row in inner):
+        raise Failure("a row of the outputs submenu is drawn enabled")
+    if not any(pixel != inner[0][0] for row in inner for pixel in row):
+        raise Failure("the outputs submenu shows nothing")
+    d.run("xdotool", "key", "Return")
+    time.sleep(0.3)
+    d.run("xdotool", "key", "Escape", "Escape", "Escape")
+    d.wait_for("the menu to close", lambda: not d.popups(), timeout=10)
+    expect_still(widget, 20)
+    exit_by_double_click(widget)
 
 
 def about_box():

@@ -104,6 +104,35 @@ TEST_P(PulseDriver, AnAnswerOlderThanAWriteDoesNotUndoIt) {
   }
 }
 
+bool Lists(PulseMixerDriver& driver, const std::string& sink) {
+  for (const OutputDevice& output : driver.outputChoice()->Outputs()) {
+    if (output.id == sink) return true;
+  }
+  return false;
+}
+
+// Refused or not, the outputs follow the sinks that come and go, and a
+// chosen one becomes the server's default.
+TEST_P(PulseDriver, TheOutputsFollowTheSinksAndAChoiceBecomesTheDefault) {
+  PulseMixerDriver driver(GetParam());
+  ASSERT_TRUE(driver.Open());
+  ASSERT_NE(driver.outputChoice(), nullptr);
+  ASSERT_TRUE(SeenByTicks(driver, [&] { return Lists(driver, "speakers"); }));
+  AddDefault("other", 12345);
+  EXPECT_TRUE(SeenByTicks(driver, [&] {
+    return Lists(driver, "other") && driver.outputChoice()->DefaultOutput() == "other";
+  }));
+  ASSERT_TRUE(driver.outputChoice()->CanChoose());
+  ASSERT_TRUE(driver.outputChoice()->MakeDefault("speakers"));
+  EXPECT_TRUE(SeenByTicks(driver, [&] {
+    return driver.outputChoice()->DefaultOutput() == "speakers" && Volume(driver) == 30000;
+  }));
+  ASSERT_TRUE(Pactl("unload-module " + std::to_string(other_)));
+  other_ = -1;
+  EXPECT_TRUE(SeenByTicks(driver, [&] { return !Lists(driver, "other"); }));
+  EXPECT_FALSE(driver.outputChoice()->MakeDefault("other")) << "a sink gone is not asked for";
+}
+
 INSTANTIATE_TEST_SUITE_P(Subscription, PulseDriver,
                          ::testing::Values(SubscriptionRequest::Valid,
                                            SubscriptionRequest::Refusable),

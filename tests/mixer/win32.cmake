@@ -7,3 +7,7 @@ sorami_test(win32_mixer_fault_test
           ${CMAKE_CURRENT_LIST_DIR}/win32_winmm_fault_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp
   LIBS sorami_core sorami_mixer_win32 ENV pulse)
+# The endpoints as the desktop's outputs, and the policy configuration, through fakes.
+sorami_test(win32_endpoint_outputs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32_endpoint_outputs_test.cpp
+  LIBS sorami_mixer_win32 sorami_test_support)

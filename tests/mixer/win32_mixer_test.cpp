@@ -16,6 +16,7 @@
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
 #include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/endpoint_outputs.h"
 #include "mixer/win32/winmm_driver.h"
 
 namespace sorami {
@@ -169,7 +170,10 @@ class ChosenDriverTest : public RealMixerTest {};
 TEST_F(ChosenDriverTest, TheChosenDriverTakesVolumeAndMuteWrites) {
   auto chosen = ChoosePlatformMixerDriver().driver;
   ASSERT_TRUE(chosen);
-  const char* name = dynamic_cast<CoreAudioMixerDriver*>(chosen.get()) ? "coreaudio" : "winmm";
+  auto* withOutputs = dynamic_cast<WithEndpointOutputs*>(chosen.get());
+  ASSERT_NE(withOutputs, nullptr) << "the endpoints' outputs go with either driver";
+  const char* name =
+      dynamic_cast<CoreAudioMixerDriver*>(&withOutputs->volume()) ? "coreaudio" : "winmm";
   RecordProperty("driver", name);
   std::printf("chosen mixer driver: %s\n", name);
   OpenWith(std::move(chosen));

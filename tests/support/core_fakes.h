@@ -86,9 +86,10 @@ class FakeDesktop final : public DesktopPort {
   }
   void TakeFocus() override { events.push_back("foreground"); }
   std::string_view KeepSystemVolumeCaption() const override { return keepSystemVolumeCaption; }
-  std::optional<MenuItem> PopupMenu(const OptionMenu&) override {
+  std::optional<MenuCommand> PopupMenu(const OptionMenu& menu) override {
     events.push_back("popup");
-    std::optional<MenuItem> picked = nextPick;
+    shownOutputs.assign(menu.OutputRows().begin(), menu.OutputRows().end());
+    std::optional<MenuCommand> picked = nextPick;
     nextPick.reset();
     return picked;
   }
@@ -105,7 +106,8 @@ class FakeDesktop final : public DesktopPort {
   int workAreaHeight = 768;
   int windowSize = 32;
   PixelPoint position;
-  std::optional<MenuItem> nextPick;
+  std::optional<MenuCommand> nextPick;
+  std::vector<OutputRow> shownOutputs;  // the outputs submenu as the last popup showed it
   std::function<void()> onDrag;
   std::function<void()> onPlace;
   std::vector<std::string> events;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
@@ -54,6 +55,10 @@ class FakeMixerDriver final : public MixerDriver {
   bool TakesVolumeWrites() override { return Reachable() && !script_.failWrites; }
   bool DeviceLost() const override { return script_.deviceLost; }
   std::string DescribeFailure() const override { return script_.failure; }
+  OutputChoice* outputChoice() override { return outputs; }
+
+  // The desktop's outputs, where a test gives some.
+  OutputChoice* outputs = nullptr;
 
   bool open() const { return open_; }
   int closes() const { return closes_; }
@@ -67,6 +72,34 @@ class FakeMixerDriver final : public MixerDriver {
   bool open_ = false;
   int closes_ = 0;
   std::vector<Write> writes_;
+};
+
+// The desktop's outputs as a test sets them; MakeDefault records each request
+// and, unless refused or gone, makes the output the default at once.
+class FakeOutputChoice final : public OutputChoice {
+ public:
+  std::span<const OutputDevice> Outputs() const override { return outputs; }
+  std::string_view DefaultOutput() const override { return defaultId; }
+  bool CanChoose() const override { return canChoose; }
+  bool MakeDefault(std::string_view id) override {
+    requests.emplace_back(id);
+    if (refuse) return true;  // asked, and the system said no later
+    for (const OutputDevice& output : outputs) {
+      if (output.id == id) {
+        defaultId = output.id;
+        return true;
+      }
+    }
+    return false;
+  }
+  void TakeIn() override { ++takenIn; }
+
+  std::vector<OutputDevice> outputs;
+  std::string defaultId;
+  bool canChoose = true;
+  bool refuse = false;
+  std::vector<std::string> requests;
+  int takenIn = 0;
 };
 
 }  // namespace sorami

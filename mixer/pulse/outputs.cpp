@@ -1,0 +1,148 @@
+#include "mixer/pulse/outputs.h"
+
+#include <pulse/error.h>
+#include <pulse/proplist.h>
+#include <pulse/subscribe.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sorami {
+
+namespace {
+
+// The operation a request started is not waited on.
+bool Started(pa_operation* operation) {
+  if (operation == nullptr) return false;
+  pa_operation_unref(operation);
+  return true;
+}
+
+}  // namespace
+
+void PulseOutputs::Connected(pa_context* context) {
+  Disconnected();
+  context_ = context;
+  Relist();
+}
+
+void PulseOutputs::Relist() {
+  if (context_ == nullptr || listing_) return;
+  listed_.clear();
+  listing_ = Started(pa_context_get_sink_info_list(context_, &OnListed, this));
+}
+
+void PulseOutputs::OnListed(pa_context* context, const pa_sink_info* info, int eol, void* self) {
+  auto& outputs = *static_cast<PulseOutputs*>(self);
+  if (context != outputs.context_) return;
+  if (eol == 0) {
+    if (info == nullptr) return;
+    outputs.Update(*info);
+    outputs.listed_.push_back(info->index);
+    return;
+  }
+  outputs.listing_ = false;
+  if (eol < 0) return;
+  // What the listing did not name is gone.
+  for (std::size_t i = outputs.indices_.size(); i-- > 0;) {
+    if (std::find(outputs.listed_.begin(), outputs.listed_.end(), outputs.indices_[i]) ==
+        outputs.listed_.end()) {
+      outputs.indices_.erase(outputs.indices_.begin() + static_cast<std::ptrdiff_t>(i));
+      outputs.outputs_.erase(outputs.outputs_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+void PulseOutputs::Disconnected() {
+  context_ = nullptr;
+  listing_ = false;
+  outputs_.clear();
+  indices_.clear();
+  default_.clear();
+}
+
+std::size_t PulseOutputs::Place(std::uint32_t index) const {
+  return static_cast<std::size_t>(std::lower_bound(indices_.begin(), indices_.end(), index) -
+                                  indices_.begin());
+}
+
+std::size_t PulseOutputs::Find(std::string_view name) const {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i].id == name) return i;
+  }
+  return outputs_.size();
+}
+
+void PulseOutputs::SinkEvent(pa_subscription_event_type_t kind, std::uint32_t index,
+                             bool askedAnyway) {
+  if (context_ == nullptr) return;
+  const unsigned type = kind & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
+    const std::size_t at = Place(index);
+    if (at < indices_.size() && indices_[at] == index) {
+      indices_.erase(indices_.begin() + static_cast<std::ptrdiff_t>(at));
+      outputs_.erase(outputs_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return;
+  }
+  // A new sink, or a change that may be its name: each volume step of the
+  // default sink is a change too, which its own answer covers.
+  if (type == PA_SUBSCRIPTION_EVENT_CHANGE && askedAnyway) return;
+  Started(pa_context_get_sink_info_by_index(context_, index, &OnSink, this));
+}
+
+void PulseOutputs::OnSink(pa_context* context, const pa_sink_info* info, int eol, void* self) {
+  auto& outputs = *static_cast<PulseOutputs*>(self);
+  if (context != outputs.context_ || eol != 0 || info == nullptr) return;
+  outputs.Update(*info);
+}
+
+void PulseOutputs::Update(const pa_sink_info& info) {
+  if (context_ == nullptr || info.name == nullptr) return;
+  // The name the desktop's sound settings show.
+  const char* name = info.description != nullptr ? info.description : info.name;
+  const std::size_t at = Place(info.index);
+  if (at < indices_.size() && indices_[at] == info.index) {
+    outputs_[at] = {info.name, name};
+    return;
+  }
+  indices_.insert(indices_.begin() + static_cast<std::ptrdiff_t>(at), info.index);
+  outputs_.insert(outputs_.begin() + static_cast<std::ptrdiff_t>(at), {info.name, name});
+}
+
+bool PulseOutputs::MakeDefault(std::string_view id) {
+  // An output the server has removed since the menu showed it is not asked for.
+  if (context_ == nullptr || Find(id) == outputs_.size()) return false;
+  chosen_ = id;
+  return Started(pa_context_set_default_sink(context_, chosen_.c_str(), &OnDefaultSet, this));
+}
+
+void PulseOutputs::OnDefaultSet(pa_context* context, int success, void* self) {
+  auto& outputs = *static_cast<PulseOutputs*>(self);
+  if (context != outputs.context_) return;
+  if (!success) {
+    // A sink that went away in the meantime is no news; a refusal is. The
+    // default stays what the server says it is.
+    const int error = pa_context_errno(context);
+    if (error != PA_ERR_NOENTITY) {
+      std::fprintf(stderr, "sorami: the sound server did not make %s the default output: %s\n",
+                   outputs.chosen_.c_str(), pa_strerror(error));
+    }
+    return;
+  }
+  Started(pa_context_get_sink_input_info_list(context, &OnStream, self));
+}
+
+// Each stream that plays elsewhere moves; one that may not (or ended) stays
+// as the server leaves it.
+void PulseOutputs::OnStream(pa_context* context, const pa_sink_input_info* info, int eol,
+                            void* self) {
+  auto& outputs = *static_cast<PulseOutputs*>(self);
+  if (context != outputs.context_ || eol != 0 || info == nullptr) return;
+  const std::size_t at = outputs.Find(outputs.chosen_);
+  if (at == outputs.outputs_.size() || info->sink == outputs.indices_[at]) return;
+  Started(pa_context_move_sink_input_by_index(context, info->index, outputs.indices_[at], nullptr,
+                                              nullptr));
+}
+
+}  // namespace sorami

@@ -1,0 +1,60 @@
+// The server's sinks as the desktop's outputs: kept from what the server
+// announces on the default sink's connection, so that listing them asks the
+// server nothing, and a new default asked for as the desktop's own sound
+// settings do it (the default sink, then every stream moved to it).
+#pragma once
+
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mixer/mixer_driver.h"
+
+namespace sorami {
+
+class PulseOutputs final : public OutputChoice {
+ public:
+  // The connection is ready and subscribed: the sinks are listed anew.
+  void Connected(pa_context* context);
+  // The connection is gone: nothing is listed until the next one.
+  void Disconnected();
+  // The subscription's word on a sink. A change of a sink whose info is
+  // asked for anyway (the default's) is left to that answer (Update).
+  void SinkEvent(pa_subscription_event_type_t kind, std::uint32_t index, bool askedAnyway);
+  // What the server said about a sink, whoever asked.
+  void Update(const pa_sink_info& info);
+  // Lists the sinks anew, dropping those gone: for a connection whose
+  // subscription failed, which hears of no sink coming or going.
+  void Relist();
+  // The server's default sink as it last said; empty for none.
+  void SetDefault(std::string_view name) { default_ = name; }
+
+  std::span<const OutputDevice> Outputs() const override { return outputs_; }
+  std::string_view DefaultOutput() const override { return default_; }
+  bool CanChoose() const override { return context_ != nullptr; }
+  bool MakeDefault(std::string_view id) override;
+
+ private:
+  static void OnSink(pa_context* context, const pa_sink_info* info, int eol, void* self);
+  static void OnListed(pa_context* context, const pa_sink_info* info, int eol, void* self);
+  static void OnDefaultSet(pa_context* context, int success, void* self);
+  static void OnStream(pa_context* context, const pa_sink_input_info* info, int eol, void* self);
+  // Where the sink of INDEX is listed, or where it would go.
+  std::size_t Place(std::uint32_t index) const;
+  std::size_t Find(std::string_view name) const;
+
+  pa_context* context_ = nullptr;
+  std::vector<OutputDevice> outputs_;   // in the server's order: by index
+  std::vector<std::uint32_t> indices_;  // parallel to outputs_
+  std::string default_;
+  bool listing_ = false;
+  std::vector<std::uint32_t> listed_;  // the sinks the listing under way has named
+  std::string chosen_;  // the sink last asked to be the default: the streams move to it
+};
+
+}  // namespace sorami

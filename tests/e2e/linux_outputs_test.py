@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""The real Linux widget's outputs submenu (出力先) on real sound servers.
+
+Usage: linux_outputs_test.py PATH_TO_SORAMI
+
+For PulseAudio and for PipeWire, each started privately with null sinks
+loaded by the test and a stream (pacat from /dev/zero) playing to the first:
+choosing the second sink through the menu by the keyboard makes it the
+server's default and moves the stream to it, the widget's pixels show its
+level and the submenu's filled radio mark moves to it; a sink loaded while
+the menu is closed can be chosen, and one unloaded is gone from the next
+menu; sinks with Japanese, emoji, quotes and very long descriptions are
+shown shortened in a submenu of a bounded width and can be chosen; and
+PipeWire without its session manager, which refuses a new default, gets one
+line on stderr and nothing else changes. Checked by pactl, by the widget's
+and the menu's pixels and by the menu windows' geometry.
+
+Needs DISPLAY (a private one with its window manager from private_env.py);
+exits 77 (skipped) when it or a tool is missing.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing left in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_env  # noqa: E402
+import linux_default_sink_test as sinks_test  # noqa: E402
+import linux_sound_server_test as servers  # noqa: E402
+from linux_widget_test import Failure, wait_for  # noqa: E402
+
+SPEAKERS = "speakers"
+HEADPHONES = "headphones"
+DOCK = "dock"
+# The menu's rows down to 出力先, which opens with its first row selected.
+TO_OUTPUTS = ["Down"] * 5 + ["Right"]
+# Far wider than any row of 40 columns at 1x: an unshortened name of these
+# lengths would take the screen's width.
+NARROWER_THAN = 420
+
+
+def quoted_description(text):
+    """TEXT as a null sink's description in pactl's module arguments."""
+    inner = text.replace("\\", "\\\\").replace('"', '\\"').replace("'", "\\'")
+    return f"sink_properties='device.description=\"{inner}\"'"
+
+
+def load_sink(server, name, percent, description=None):
+    args = ["load-module", "module-null-sink", f"sink_name={name}"]
+    if description is not None:
+        args.append(quoted_description(description))
+    module = server.pactl(*args).stdout.strip()
+    server.wait(f"the sink {name}", lambda: server.has_sink(name))
+    server.pactl("set-sink-volume", name, f"{percent}%")
+    server.pactl("set-sink-mute", name, "0")
+    return module
+
+
+def sink_names(server):
+    """Sink index -> name, as the server lists them."""
+    run = server.pactl("list", "short", "sinks")
+    return {line.split()[0]: line.split()[1] for line in run.stdout.splitlines()}
+
+
+def stream_sinks(server):
+    """The names of the sinks that the server's streams play to."""
+    names = sink_names(server)
+    run = server.pactl("list", "short", "sink-inputs")
+    return [names.get(line.split()[1]) for line in run.stdout.splitlines() if line.split()]
+
+
+class Stream:
+    """A client playing silence to SINK until it is closed."""
+
+    def __init__(self, server, sink):
+        self.zero = open("/dev/zero", "rb")
+        self.proc = subprocess.Popen(["pacat", "--playback", f"--device={sink}",
+                                      "--stream-name=sorami-test-stream"],
+                                     env=server.env, stdin=self.zero,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(f"the stream to play to {sink}", lambda: stream_sinks(server) == [sink])
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.zero.close()
+
+
+class Widget(sinks_test.Widget):
+    def open_outputs(self):
+        """Opens the context menu and in it the outputs submenu; gives both windows'
+        geometries, the submenu's last."""
+        self.at(15, 2)
+        subprocess.run(["xdotool", "click", "3"], check=True)
+        wait_for("the context menu", self.popups)
+        subprocess.run(["xdotool", "key", *TO_OUTPUTS], check=True)
+        shown = wait_for("the outputs submenu", lambda: len(self.popups()) == 2 and self.popups())
+        return sorted((self.window_geometry(w) for w in shown), key=lambda g: g[0])
+
+    def window_geometry(self, window):
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                               capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in shell.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def marked_rows(self, rows):
+        """Opens the outputs submenu of ROWS rows and closes it again; the rows whose
+        radio mark is filled: dark in its middle, where an empty mark is white."""
+        _, (left, top, width, height) = self.open_outputs()
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                              f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
+                             check=True, capture_output=True).stdout
+        subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
+        wait_for("the menu to close", lambda: not self.popups())
+        self.last_marks = []
+        for row in range(rows):
+            middle = int((row + 0.5) * height / rows)
+            # The darkest 3x3 block near the row's left end: the dot, where there is one.
+            darkest = min(sum(sum(raw[((y + dy) * width + x + dx) * 3:][:3])
+                              for dx in range(3) for dy in range(3))
+                          for x in range(2, 20) for y in range(middle - 3, middle + 2))
+            self.last_marks.append(darkest)
+        # Black: the selected row's dark blue is no dot.
+        return [row for row, darkest in enumerate(self.last_marks) if darkest < 9 * 3 * 16]
+
+    def choose_output(self, row):
+        """Picks the submenu's row ROW (0 first) by the keyboard; the menu closes."""
+        self.open_outputs()
+        subprocess.run(["xdotool", "key", *(["Down"] * row), "Return"], check=True)
+        wait_for("the menu to close", lambda: not self.popups())
+
+
+def expect_mark_on_default(server, widget, context):
+    """The submenu's one filled mark is on the server's default (none when the server
+    names no sink it lists)."""
+    rows = server_order(server)
+    default = server.default_sink()
+    expected = [rows.index(default)] if default in rows else []
+    marked = widget.marked_rows(len(rows))
+    if marked != expected:
+        raise Failure(f"{context}: the marked rows are {marked}, the default {default!r} "
+                      f"is row {expected} of {rows}")
+
+
+def start(server, exe, config, widgets, default=SPEAKERS):
+    server.set_default_sink(default)
+    widget = Widget(exe, config, sinks_test.widget_env(server))
+    widgets.append(widget)
+    return widget
+
+
+def choose_and_move(server, exe, config, widgets):
+    """The second sink chosen by the keyboard: the default, the stream and the pixels follow."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    stream = Stream(server, SPEAKERS)
+    try:
+        widget = start(server, exe, config, widgets)
+        wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+        expect_mark_on_default(server, widget, "at the start")
+        rows = server_order(server)
+        widget.choose_output(rows.index(HEADPHONES))
+        wait_for("headphones as the server's default",
+                 lambda: server.default_sink() == HEADPHONES)
+        wait_for("the stream moved to headphones", lambda: stream_sinks(server) == [HEADPHONES])
+        wait_for("the knob at level 5 (headphones)", lambda: widget.level_shows(25))
+        expect_mark_on_default(server, widget, "after choosing headphones")
+        # And back, through the same menu.
+        widget.choose_output(server_order(server).index(SPEAKERS))
+        wait_for("speakers as the default again", lambda: server.default_sink() == SPEAKERS)
+        wait_for("the stream back on speakers", lambda: stream_sinks(server) == [SPEAKERS])
+        wait_for("the knob at level 10 again", lambda: widget.level_shows(50))
+        if sinks_test.percent(server, HEADPHONES) != 25 or sinks_test.percent(server, SPEAKERS) != 50:
+            raise Failure("choosing an output changed a volume")
+    finally:
+        stream.close()
+
+
+def server_order(server):
+    """The sinks the menu lists, in the server's order, without PipeWire's stand-in."""
+    names = sink_names(server)
+    return [names[i] for i in sorted(names, key=int)]
+
+
+def come_and_go(server, exe, config, widgets):
+    """A sink loaded while the menu is closed is listed; one unloaded is not."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    widget = start(server, exe, config, widgets)
+    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    _, before = widget.open_outputs()
+    subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
+    wait_for("the menu to close", lambda: not widget.popups())
+
+    dock = load_sink(server, DOCK, 70)
+    time.sleep(0.3)  # nothing but the server's announcement brings it
+    _, with_dock = widget.open_outputs()
+    if with_dock[3] <= before[3]:
+        raise Failure(f"the submenu did not grow for the new sink: {before} then {with_dock}")
+    subprocess.run(["xdotool", "key", *(["Down"] * server_order(server).index(DOCK)), "Return"],
+                   check=True)
+    wait_for("dock as the default", lambda: server.default_sink() == DOCK)
+    wait_for("the knob at level 14 (dock)", lambda: widget.level_shows(70))
+    expect_mark_on_default(server, widget, "after choosing dock")
+
+    server.set_default_sink(SPEAKERS)
+    wait_for("the knob back at level 10", lambda: widget.level_shows(50))
+    server.pactl("unload-module", dock)
+    wait_for("dock gone", lambda: not server.has_sink(DOCK))
+    time.sleep(0.3)
+    _, after = widget.open_outputs()
+    if after[3] != before[3]:
+        raise Failure(f"the submenu kept a row for the unloaded sink: {before} then {after}")
+    # The last row now is the last sink that remains, not the one gone.
+    last = len(server_order(server)) - 1
+    subprocess.run(["xdotool", "key", *(["Down"] * (last + 1)), "Return"], check=True)
+    wait_for("the last remaining sink as the default",
+             lambda: server.default_sink() == server_order(server)[last])
+
+
+NAMES = [
+    "スピーカー 🔊 \"Studio\" & 'Co' <b>",
+    "ヘッドホン" * 30,
+    "Very long English description " * 12,
+]
+
+
+def odd_names(server, exe, config, widgets):
+    """Names with any characters: shown shortened, the submenu bounded, each choosable."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    for i, name in enumerate(NAMES):
+        load_sink(server, f"odd{i}", 20 + 10 * i, description=name)
+    widget = start(server, exe, config, widgets)
+    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    _, submenu = widget.open_outputs()
+    if submenu[2] >= NARROWER_THAN:
+        raise Failure(f"the long names were not shortened: the submenu is {submenu[2]} wide")
+    if os.environ.get("SORAMI_OUTPUTS_SHOTS"):
+        subprocess.run(["import", "-window", "root",
+                        os.path.join(os.environ["SORAMI_OUTPUTS_SHOTS"], f"{server.name}.png")])
+    subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
+    wait_for("the menu to close", lambda: not widget.popups())
+    for i in range(len(NAMES)):
+        sink = f"odd{i}"
+        widget.choose_output(server_order(server).index(sink))
+        wait_for(f"{sink} as the default", lambda: server.default_sink() == sink)
+        wait_for(f"the knob at {20 + 10 * i}%", lambda: widget.level_shows(20 + 10 * i))
+    servers.alive(widget, f"{server.name}: after the odd names")
+
+
+def refused(server, exe, config, widgets):
+    """PipeWire without its session manager refuses a new default ("Not supported"):
+    one line on stderr, the widget goes on, nothing else changes."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    widget = start(server, exe, config, widgets)
+    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    rows = server_order(server)
+    for daemon in [d for d in server.daemons if d.name == "wireplumber"]:
+        daemon.kill()
+    wait_for("the server to refuse a default", lambda: server.pactl(
+        "set-default-sink", SPEAKERS, check=False).returncode != 0)
+    widget.choose_output(rows.index(HEADPHONES))
+    line = wait_for("the line on stderr", lambda: widget.output().splitlines())
+    time.sleep(0.5)  # nothing more comes
+    lines = widget.output().splitlines()
+    if len(lines) != 1 or not lines[0].startswith("sorami: ") or HEADPHONES not in lines[0]:
+        raise Failure(f"expected one line naming {HEADPHONES}, seen {lines}")
+    if sinks_test.percent(server, SPEAKERS) != 50 or sinks_test.percent(server, HEADPHONES) != 25:
+        raise Failure("a refused choice changed a volume")
+    # The mark stays where the server last said the default is; pipewire-pulse
+    # announces no change when its session manager goes.
+    if widget.marked_rows(len(rows)) != [rows.index(SPEAKERS)]:
+        raise Failure(f"after the refusal the mark left speakers: {widget.last_marks}")
+    servers.alive(widget, f"{server.name}: after the refusal ({line[0]})")
+
+
+CASES = [("choose and move", choose_and_move), ("come and go", come_and_go),
+         ("odd names", odd_names), ("refused", refused)]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    exe = os.path.abspath(sys.argv[1])
+    if not os.environ.get("DISPLAY"):
+        return e2e_env.not_here("no DISPLAY")
+    kinds = [sinks_test.Pulse, sinks_test.PipeWire]
+    for tool in ("xdotool", "import", "pactl", "pacat") + sum((k.tools for k in kinds), ()):
+        if shutil.which(tool) is None:
+            return e2e_env.not_here(f"{tool} is not installed")
+    only = os.environ.get("SORAMI_OUTPUTS_CASES")  # e.g. "PipeWire:come and go"
+    try:
+        for kind in kinds:
+            for name, case in CASES:
+                if case is refused and kind is not sinks_test.PipeWire:
+                    continue  # PulseAudio takes any sink it has
+                if only and f"{kind.name}:{name}" not in only.split(","):
+                    continue
+                started = time.monotonic()
+                sinks_test.with_server(kind, case, exe)
+                print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

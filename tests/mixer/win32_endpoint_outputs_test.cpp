@@ -1,0 +1,370 @@
+// The endpoints as the desktop's outputs, against an enumerator, devices and
+// a policy configuration of the test's own: the list, its announcements from
+// other threads, and the default set for every role or refused.
+// clang-format off
+#include <windows.h>
+#include <mmdeviceapi.h>
+#include <propidl.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "mixer/win32/endpoint_outputs.h"
+#include "mixer/win32/mixer_announcer.h"
+#include "tests/support/fake_driver.h"
+
+// COM interfaces have no virtual destructor; these objects live on the test's stack.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace sorami {
+namespace {
+
+void OnAnotherThread(const std::function<void()>& call) {
+  std::thread(call).join();
+}
+
+template <typename Interface>
+class Fake : public Interface {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  std::atomic<ULONG> references{1};
+};
+
+wchar_t* TaskCopy(const std::wstring& text) {
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  std::wmemcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+class FakeStore final : public Fake<IPropertyStore> {
+ public:
+  explicit FakeStore(std::wstring friendlyName) : name(std::move(friendlyName)) {}
+  HRESULT STDMETHODCALLTYPE GetCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAt(DWORD, PROPERTYKEY*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override {
+    PropVariantInit(value);
+    if (key.pid != 14) return S_OK;  // the friendly name's; any other is empty
+    value->vt = VT_LPWSTR;
+    value->pwszVal = TaskCopy(name);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetValue(REFPROPERTYKEY, REFPROPVARIANT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Commit() override { return E_NOTIMPL; }
+  std::wstring name;
+};
+
+class FakeDevice final : public Fake<IMMDevice> {
+ public:
+  FakeDevice(std::wstring deviceId, std::wstring friendlyName)
+      : id(std::move(deviceId)), store(std::move(friendlyName)) {}
+  HRESULT STDMETHODCALLTYPE Activate(REFIID, DWORD, PROPVARIANT*, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** out) override {
+    store.AddRef();
+    *out = &store;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetId(LPWSTR* out) override {
+    *out = TaskCopy(id);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override {
+    *state = DEVICE_STATE_ACTIVE;
+    return S_OK;
+  }
+  std::wstring id;
+  FakeStore store;
+};
+
+class FakeCollection final : public Fake<IMMDeviceCollection> {
+ public:
+  explicit FakeCollection(std::vector<FakeDevice*> listed) : devices(std::move(listed)) {}
+  HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override {
+    *count = static_cast<UINT>(devices.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Item(UINT i, IMMDevice** out) override {
+    if (i >= devices.size()) return E_INVALIDARG;
+    devices[i]->AddRef();
+    *out = devices[i];
+    return S_OK;
+  }
+  std::vector<FakeDevice*> devices;
+};
+
+class FakeEnumerator final : public Fake<IMMDeviceEnumerator> {
+ public:
+  HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow flow, DWORD states,
+                                               IMMDeviceCollection** out) override {
+    ++listings;
+    *out = nullptr;
+    if (flow != eRender || states != DEVICE_STATE_ACTIVE) return E_INVALIDARG;
+    collections.push_back(std::make_unique<FakeCollection>(active));
+    *out = collections.back().get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
+                                                    IMMDevice** out) override {
+    *out = nullptr;
+    if (flow != eRender || role != eConsole) return E_INVALIDARG;
+    if (!defaultDevice) return E_NOTFOUND;
+    defaultDevice->AddRef();
+    *out = defaultDevice;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  RegisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+    client = c;
+    c->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+    if (c != client) return E_INVALIDARG;
+    client->Release();
+    client = nullptr;
+    return S_OK;
+  }
+
+  // A device plugged in or out, told as the system tells it: from its own thread.
+  void Plug(std::vector<FakeDevice*> nowActive, LPCWSTR which, bool added) {
+    active = std::move(nowActive);
+    OnAnotherThread([&] {
+      if (!client) return;
+      if (added) {
+        client->OnDeviceAdded(which);
+        client->OnDeviceStateChanged(which, DEVICE_STATE_ACTIVE);
+      } else {
+        client->OnDeviceStateChanged(which, DEVICE_STATE_UNPLUGGED);
+      }
+    });
+  }
+
+  std::vector<FakeDevice*> active;
+  FakeDevice* defaultDevice = nullptr;
+  IMMNotificationClient* client = nullptr;
+  int listings = 0;
+  std::vector<std::unique_ptr<FakeCollection>> collections;
+};
+
+class FakePolicy final : public Fake<IPolicyConfig> {
+ public:
+  HRESULT STDMETHODCALLTYPE GetMixFormat(PCWSTR, void**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeviceFormat(PCWSTR, INT, void**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ResetDeviceFormat(PCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDeviceFormat(PCWSTR, void*, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetProcessingPeriod(PCWSTR, INT, PINT64, PINT64) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetProcessingPeriod(PCWSTR, PINT64) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPropertyValue(PCWSTR, const PROPERTYKEY&, PROPVARIANT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetPropertyValue(PCWSTR, const PROPERTYKEY&, PROPVARIANT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetDefaultEndpoint(PCWSTR device, ERole role) override {
+    calls.emplace_back(device, role);
+    return answer;
+  }
+  HRESULT STDMETHODCALLTYPE SetEndpointVisibility(PCWSTR, INT) override { return E_NOTIMPL; }
+
+  std::vector<std::pair<std::wstring, ERole>> calls;
+  HRESULT answer = S_OK;
+};
+
+// The factories are plain functions: they hand out the test's objects.
+FakeEnumerator* g_enumerator = nullptr;
+FakePolicy* g_policy = nullptr;
+
+HRESULT TestEnumerator(IMMDeviceEnumerator** out) {
+  g_enumerator->AddRef();
+  *out = g_enumerator;
+  return S_OK;
+}
+HRESULT TestPolicy(IPolicyConfig** out) {
+  *out = nullptr;
+  if (!g_policy) return REGDB_E_CLASSNOTREG;  // as under Wine
+  g_policy->AddRef();
+  *out = g_policy;
+  return S_OK;
+}
+
+class MessageWindow {
+ public:
+  MessageWindow()
+      : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                nullptr)) {}
+  ~MessageWindow() { DestroyWindow(window_); }
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+  HWND handle() const { return window_; }
+  int TakeAnnouncements() {
+    int taken = 0;
+    MSG message;
+    while (PeekMessageW(&message, window_, win32::kMixerChangedMessage, win32::kMixerChangedMessage,
+                        PM_REMOVE)) {
+      ++taken;
+    }
+    return taken;
+  }
+
+ private:
+  HWND window_;
+};
+
+class EndpointOutputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_enumerator = &enumerator;
+    g_policy = &policy;
+    enumerator.active = {&speakers, &headphones};
+    enumerator.defaultDevice = &speakers;
+  }
+  void TearDown() override {
+    outputs.reset();
+    g_enumerator = nullptr;
+    g_policy = nullptr;
+  }
+  void Start() {
+    outputs = std::make_unique<EndpointOutputs>(TestEnumerator, TestPolicy);
+    ASSERT_TRUE(outputs->Start());
+    outputs->AnnounceTo(window.handle());
+  }
+  std::vector<OutputDevice> Listed() const {
+    return {outputs->Outputs().begin(), outputs->Outputs().end()};
+  }
+
+  FakeEnumerator enumerator;
+  FakePolicy policy;
+  FakeDevice speakers{L"{0.0.0}.{speakers}", L"スピーカー (Realtek High Definition Audio)"};
+  FakeDevice headphones{L"{0.0.0}.{headphones}", L"Headphones \"USB\" 🎧"};
+  FakeDevice dock{L"{0.0.0}.{dock}", L"Dock & Monitor"};
+  MessageWindow window;
+  std::unique_ptr<EndpointOutputs> outputs;
+};
+
+TEST_F(EndpointOutputsTest, ListsTheActiveEndpointsInOrderByTheirFriendlyNames) {
+  Start();
+  EXPECT_EQ(Listed(), (std::vector<OutputDevice>{
+                          {"{0.0.0}.{speakers}", "スピーカー (Realtek High Definition Audio)"},
+                          {"{0.0.0}.{headphones}", "Headphones \"USB\" 🎧"}}));
+  EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{speakers}");
+  EXPECT_TRUE(outputs->CanChoose());
+  // Reading the list, and taking in with nothing announced, ask the system nothing.
+  for (int i = 0; i < 3; ++i) {
+    outputs->Outputs();
+    outputs->TakeIn();
+  }
+  EXPECT_EQ(enumerator.listings, 1);
+}
+
+TEST_F(EndpointOutputsTest, DevicesThatComeAndGoAreListedAfterOneAnnouncement) {
+  Start();
+  enumerator.Plug({&speakers, &headphones, &dock}, L"{0.0.0}.{dock}", true);
+  EXPECT_EQ(Listed().size(), 2u) << "the list is the window thread's, taken in there";
+  EXPECT_EQ(window.TakeAnnouncements(), 1) << "two events, one message";
+  outputs->TakeIn();
+  ASSERT_EQ(Listed().size(), 3u);
+  EXPECT_EQ(Listed()[2].name, "Dock & Monitor");
+
+  enumerator.defaultDevice = &dock;
+  OnAnotherThread(
+      [&] { enumerator.client->OnDefaultDeviceChanged(eRender, eConsole, L"{0.0.0}.{dock}"); });
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  outputs->TakeIn();
+  EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{dock}");
+
+  enumerator.defaultDevice = &speakers;
+  enumerator.Plug({&speakers, &headphones}, L"{0.0.0}.{dock}", false);
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  outputs->TakeIn();
+  EXPECT_EQ(Listed().size(), 2u);
+  EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{speakers}");
+  EXPECT_EQ(enumerator.listings, 4);
+}
+
+TEST_F(EndpointOutputsTest, ChoosingSetsTheDefaultForEveryRole) {
+  Start();
+  EXPECT_TRUE(outputs->MakeDefault("{0.0.0}.{headphones}"));
+  const std::wstring id = L"{0.0.0}.{headphones}";
+  EXPECT_EQ(policy.calls, (std::vector<std::pair<std::wstring, ERole>>{
+                              {id, eConsole}, {id, eMultimedia}, {id, eCommunications}}));
+  // The list follows the system's word, not the request.
+  EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{speakers}");
+}
+
+TEST_F(EndpointOutputsTest, ARefusalOrAnOutputGoneChangesNothing) {
+  Start();
+  policy.answer = E_NOTFOUND;  // unplugged between the menu and the choice
+  EXPECT_FALSE(outputs->MakeDefault("{0.0.0}.{headphones}"));
+  EXPECT_EQ(policy.calls.size(), 1u) << "no other role after a refusal";
+  policy.calls.clear();
+  EXPECT_FALSE(outputs->MakeDefault("{0.0.0}.{never-listed}"));
+  EXPECT_TRUE(policy.calls.empty());
+}
+
+TEST_F(EndpointOutputsTest, WithoutThePolicyTheOutputsAreListedAndChoosingIsDisabled) {
+  g_policy = nullptr;
+  Start();
+  EXPECT_EQ(Listed().size(), 2u);
+  EXPECT_FALSE(outputs->CanChoose());
+  EXPECT_FALSE(outputs->MakeDefault("{0.0.0}.{headphones}"));
+  EXPECT_TRUE(policy.calls.empty());
+}
+
+TEST_F(EndpointOutputsTest, StopLetsGoOfEverything) {
+  Start();
+  outputs->MakeDefault("{0.0.0}.{headphones}");
+  outputs.reset();
+  EXPECT_EQ(enumerator.client, nullptr);
+  EXPECT_EQ(enumerator.references, 1u);
+  EXPECT_EQ(policy.references, 1u);
+  EXPECT_EQ(speakers.references, 1u);
+  EXPECT_EQ(speakers.store.references, 1u);
+}
+
+// The wrapper the platform's driver is: the volume driver's calls pass
+// through, and the widget's announcement lets the list take in.
+TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
+  FakeMixerScript script;
+  script.volume = 1234;
+  auto wrapped = WithEndpointOutputs(std::make_unique<FakeMixerDriver>(script),
+                                     std::make_unique<EndpointOutputs>(TestEnumerator, TestPolicy));
+  ASSERT_TRUE(wrapped.Open());
+  ASSERT_TRUE(wrapped.FindVolume());
+  std::int32_t volume = 0;
+  EXPECT_TRUE(wrapped.ReadVolume(volume));
+  EXPECT_EQ(volume, 1234);
+  ASSERT_NE(wrapped.outputChoice(), nullptr);
+  EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 2u);
+  wrapped.postedAnnouncements()->AnnounceTo(window.handle());
+  enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  wrapped.outputChoice()->TakeIn();
+  EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
+  wrapped.Close();
+  EXPECT_EQ(enumerator.client, nullptr);
+}
+
+}  // namespace
+}  // namespace sorami
