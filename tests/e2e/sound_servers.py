@@ -234,9 +234,11 @@ class SoundServer:
         run = self.pactl("get-default-sink", check=False)
         return run.stdout.strip() if run.returncode == 0 else None
 
-    def add_null_sink(self, name):
-        """Makes the null sink NAME and waits until it takes writes; its module's index."""
-        module = self.pactl("load-module", "module-null-sink", f"sink_name={name}").stdout.strip()
+    def add_null_sink(self, name, *arguments):
+        """Makes the null sink NAME (with more module arguments) and waits until
+        it takes writes; its module's index."""
+        module = self.pactl("load-module", "module-null-sink", f"sink_name={name}",
+                            *arguments).stdout.strip()
         self.wait(f"the sink {name}", lambda: self.has_sink(name))
         return module
 
@@ -382,10 +384,10 @@ class PipeWire(SoundServer):
         self.wait("a default sink from WirePlumber's policy",
                   lambda: self.default_sink() not in (None, "", "@DEFAULT_SINK@"))
 
-    def add_null_sink(self, name):
+    def add_null_sink(self, name, *arguments):
         # PipeWire 1.4 drops the volume writes to a node that has no format yet,
         # as a sink that has never played; a moment of silence gives it one.
-        module = super().add_null_sink(name)
+        module = super().add_null_sink(name, *arguments)
         silence = bytes(4 * 480)  # 10 ms of 16-bit stereo at 48 kHz
         run = subprocess.run(["pacat", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
                               f"--device={name}"], input=silence, env=self.env,
