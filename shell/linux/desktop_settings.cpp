@@ -118,52 +118,6 @@ int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The widget takes keys (Enter, Escape, Alt+F4) but never text, so its input
-// method is Xlib's own with an empty compose table and no input server, in
-// the C locale: the locale's compose table was a third of the start, and an
-// input context in a UTF-8 locale lists the fonts of every charset it covers.
-// Xlib reads XMODIFIERS when the locale's modifiers are set, XCOMPOSEFILE when
-// the method opens.
-Display* OpenWithAtoms() {
-  XSetErrorHandler(IgnoreXError);
-  XSetLocaleModifiers("");
-  Display* display = XOpenDisplay(nullptr);
-  if (display != nullptr) InternStartAtoms(display);
-  return display;
-}
-
-// The display opened ahead, on a thread of its own, while the mixer starts:
-// both mostly wait on their servers. Nothing else uses Xlib meanwhile, and
-// the environment is changed only before the thread starts and after it ends.
-struct DisplayAhead {
-  std::optional<ScopedEnvironment> noServer;
-  Display* display = nullptr;
-  std::jthread thread;  // last, so that it is joined first
-};
-
-DisplayAhead& Ahead() {
-  static DisplayAhead ahead;
-  return ahead;
-}
-
-void OpenDisplayForKeysOnly() {
-  if (fl_display != nullptr) return;
-  DisplayAhead& ahead = Ahead();
-  Display* display = nullptr;
-  if (ahead.thread.joinable()) {
-    ahead.thread.join();
-    display = ahead.display;
-    ahead.noServer.reset();
-  } else {
-    const ScopedEnvironment noServer("XMODIFIERS", "@im=none");
-    display = OpenWithAtoms();
-  }
-  // FLTK's own open says why there is no display, and ends the process.
-  if (display == nullptr) return fl_open_display();
-  const ScopedEnvironment noCompose("XCOMPOSEFILE", "/dev/null");
-  fl_open_display(display);
-}
-
 // The whole property as bytes (8-bit format only); none when it is missing.
 std::optional<std::string> ByteProperty(Window window, Atom property) {
   Atom type = None;
@@ -202,22 +156,78 @@ int DesktopDoubleClickMs() {
   return ms && *ms > 0 && *ms <= 5000 ? *ms : kDefaultDoubleClickMs;
 }
 
-}  // namespace
-
-void StartOpeningDisplay() {
-  DisplayAhead& ahead = Ahead();
-  if (fl_display != nullptr || ahead.thread.joinable()) return;
-  ahead.noServer.emplace("XMODIFIERS", "@im=none");
-  ahead.thread = std::jthread([&ahead] { ahead.display = OpenWithAtoms(); });
-}
-
-DesktopMetrics ReadDesktopMetrics() {
-  OpenDisplayForKeysOnly();
+DesktopMetrics ReadOpenDisplay() {
   DesktopMetrics metrics;
   metrics.dpi = DesktopDpi();
   metrics.scale = DrawScaleForDpi(metrics.dpi);
   metrics.doubleClickMs = DesktopDoubleClickMs();
   return metrics;
+}
+
+// The widget takes keys (Enter, Escape, Alt+F4) but never text, so its input
+// method is Xlib's own with an empty compose table and no input server, in
+// the C locale: the locale's compose table was a third of the start, and an
+// input context in a UTF-8 locale lists the fonts of every charset it covers.
+// Xlib reads XMODIFIERS when the locale's modifiers are set, XCOMPOSEFILE when
+// the method opens.
+struct KeysOnlyEnvironment {
+  ScopedEnvironment noServer{"XMODIFIERS", "@im=none"};
+  ScopedEnvironment noCompose{"XCOMPOSEFILE", "/dev/null"};
+};
+
+// The display and FLTK on it, and what the desktop says; false without a display.
+bool OpenDisplayAndRead(DesktopMetrics& metrics) {
+  XSetErrorHandler(IgnoreXError);
+  XSetLocaleModifiers("");
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  InternStartAtoms(display);
+  fl_open_display(display);
+  metrics = ReadOpenDisplay();
+  return true;
+}
+
+// The display opened ahead, on a thread of its own, while the mixer starts:
+// both mostly wait on their servers. Until the main thread takes it over, only
+// that thread uses Xlib and FLTK, and the environment changes only before it
+// starts and after it ends.
+struct DisplayAhead {
+  std::optional<KeysOnlyEnvironment> environment;
+  bool opened = false;
+  DesktopMetrics metrics;
+  std::jthread thread;  // last, so that it is joined first
+};
+
+DisplayAhead& Ahead() {
+  static DisplayAhead ahead;
+  return ahead;
+}
+
+}  // namespace
+
+void StartOpeningDisplay() {
+  DisplayAhead& ahead = Ahead();
+  if (fl_display != nullptr || ahead.thread.joinable()) return;
+  ahead.environment.emplace();
+  ahead.thread = std::jthread([&ahead] { ahead.opened = OpenDisplayAndRead(ahead.metrics); });
+}
+
+DesktopMetrics ReadDesktopMetrics() {
+  DisplayAhead& ahead = Ahead();
+  if (ahead.thread.joinable()) {
+    ahead.thread.join();
+    ahead.environment.reset();
+    if (ahead.opened) return ahead.metrics;
+  } else if (fl_display != nullptr) {
+    return ReadOpenDisplay();
+  } else {
+    const KeysOnlyEnvironment environment;
+    DesktopMetrics metrics;
+    if (OpenDisplayAndRead(metrics)) return metrics;
+  }
+  // FLTK's own open says why there is no display, and ends the process.
+  fl_open_display();
+  return ReadOpenDisplay();
 }
 
 }  // namespace sorami

@@ -74,10 +74,12 @@ void CloseOnSignals(WidgetApp& app) {
 }
 
 int Run() {
+  // Before the display's thread starts: from then on only that thread uses FLTK
+  // until the display is taken over.
+  UseJapaneseFonts();
   StartOpeningDisplay();
   // First, so that it outlives the mixer's driver, which keeps its descriptors in it.
   WaitSet waits;
-  UseJapaneseFonts();
   FltkFatal fatal;
   DriverChoice choice = ChoosePlatformMixerDriver();
   const MixerDriver* chosen = choice.driver.get();  // the mixer's from here on
