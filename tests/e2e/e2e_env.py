@@ -8,6 +8,7 @@ there the environment is started for the tests: a missing piece is a failure.
 import os
 import shutil
 import subprocess
+import sys
 import time
 
 SKIP = 77
@@ -22,13 +23,16 @@ def not_here(problem):
     return SKIP
 
 
-def linux_problem(sink, tools=("xdotool", "import", "pactl")):
-    """Why the Linux widget cannot be driven here, or None."""
-    if not os.environ.get("DISPLAY"):
+def linux_problem(sink, tools=("xdotool", "import", "pactl"), display=True):
+    """Why the Linux widget cannot be driven here, or None. With sink None the
+    test starts its own sound servers, with display False its own displays."""
+    if display and not os.environ.get("DISPLAY"):
         return "no DISPLAY"
     for tool in tools:
         if shutil.which(tool) is None:
             return f"{tool} is not installed"
+    if sink is None:
+        return None
     sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True)
     if sinks.returncode != 0 or sink not in sinks.stdout.split():
         return f"no sound server with the sink {sink!r}"
@@ -58,3 +62,29 @@ def poll_until(probe, timeout, interval=0.1):
         if time.monotonic() > deadline:
             return None
         time.sleep(interval)
+
+
+def main(usage, run, problem=lambda: None, more=0, failures=()):
+    """The shared main() of the end-to-end tests: argv holds the program under
+    test, then `more` arguments (a number, or "*" for any, such as case names).
+
+    Wrong arguments print the usage (exit 2); a missing environment, which
+    problem() names, goes to not_here(). Otherwise run(exe, *rest) gives the
+    exit code, or None for a pass; an exception of `failures` that it lets
+    through prints FAIL and gives 1."""
+    args = sys.argv[1:]
+    if not args or more != "*" and len(args) != 1 + more:
+        print(usage, file=sys.stderr)
+        return 2
+    reason = problem()
+    if reason:
+        return not_here(reason)
+    try:
+        code = run(os.path.abspath(args[0]), *args[1:])
+    except failures as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    if code is None:
+        print("PASS")
+        return 0
+    return code

@@ -54,8 +54,7 @@ PipeWire = sound_servers.PipeWire
 
 def load_sink(server, name, percent):
     """A null sink NAME at PERCENT, not muted; its module's index."""
-    module = server.pactl("load-module", "module-null-sink", f"sink_name={name}").stdout.strip()
-    server.wait(f"the sink {name}", lambda: server.has_sink(name))
+    module = server.add_null_sink(name)
     server.pactl("set-sink-volume", name, f"{percent}%")
     server.pactl("set-sink-mute", name, "0")
     return module
@@ -250,34 +249,27 @@ CASES = [("default both ways", default_both_ways), ("sinks go and come", sinks_g
          ("start before the server", start_before_server)]
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    if not os.environ.get("DISPLAY"):
-        return e2e_env.not_here("no DISPLAY")
-    kinds = [Pulse, PipeWire]
-    for tool in ("xdotool", "import", "pactl") + sum((k.tools for k in kinds), ()):
-        if shutil.which(tool) is None:
-            return e2e_env.not_here(f"{tool} is not installed")
+KINDS = (Pulse, PipeWire)
+
+
+def run(exe):
     only = os.environ.get("SORAMI_SINK_CASES")  # e.g. "PipeWire:sinks go and come"
-    try:
-        for kind in kinds:
-            for name, case in CASES:
-                if only and f"{kind.name}:{name}" not in only.split(","):
-                    continue
-                started = time.monotonic()
-                with_server(kind, case, exe)
-                print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
-        if not only or "none" in only.split(","):
-            no_server_no_card(exe)
-            print("ok: no server and no ALSA card")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+    for kind in KINDS:
+        for name, case in CASES:
+            if only and f"{kind.name}:{name}" not in only.split(","):
+                continue
+            started = time.monotonic()
+            with_server(kind, case, exe)
+            print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
+    if not only or "none" in only.split(","):
+        no_server_no_card(exe)
+        print("ok: no server and no ALSA card")
+
+
+def main():
+    tools = ("xdotool", "import", "pactl") + sum((k.tools for k in KINDS), ())
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(None, tools),
+                        failures=(Failure,))
 
 
 if __name__ == "__main__":

@@ -760,34 +760,21 @@ CASES = {"place": case_place, "doubleclick": case_doubleclick, "scale": case_sca
          "about": case_about, "tiling": case_tiling}
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    names = sys.argv[2:] or list(CASES)
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True) \
-        if "pactl" not in missing else None
-    if not missing and (sinks.returncode != 0 or SINK not in sinks.stdout.split()):
-        missing.append(f"a sound server with the sink {SINK!r}")
-    if missing:
-        return e2e_env.not_here(f"missing {', '.join(missing)}")
-
+def run(exe, *names):
     workdir = tempfile.mkdtemp(prefix="sorami-desktop-")
     try:
-        for index, name in enumerate(names):
+        for index, name in enumerate(names or CASES):
             if not e2e_env.in_shard(index):
                 continue
             print(f"case {name}", flush=True)
             CASES[name](exe, workdir)
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
-    print("PASS")
-    return 0
+
+
+def main():
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(SINK, TOOLS, display=False),
+                        more="*", failures=(Failure,))
 
 
 if __name__ == "__main__":

@@ -20,7 +20,6 @@ exits 77 (skipped) when it or a tool is missing.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -50,11 +49,8 @@ def quoted_description(text):
 
 
 def load_sink(server, name, percent, description=None):
-    args = ["load-module", "module-null-sink", f"sink_name={name}"]
-    if description is not None:
-        args.append(quoted_description(description))
-    module = server.pactl(*args).stdout.strip()
-    server.wait(f"the sink {name}", lambda: server.has_sink(name))
+    more = [] if description is None else [quoted_description(description)]
+    module = server.add_null_sink(name, *more)
     server.pactl("set-sink-volume", name, f"{percent}%")
     server.pactl("set-sink-mute", name, "0")
     return module
@@ -288,33 +284,26 @@ CASES = [("choose and move", choose_and_move), ("come and go", come_and_go),
          ("odd names", odd_names), ("refused", refused)]
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    if not os.environ.get("DISPLAY"):
-        return e2e_env.not_here("no DISPLAY")
-    kinds = [sinks_test.Pulse, sinks_test.PipeWire]
-    for tool in ("xdotool", "import", "pactl", "pacat") + sum((k.tools for k in kinds), ()):
-        if shutil.which(tool) is None:
-            return e2e_env.not_here(f"{tool} is not installed")
+KINDS = (sinks_test.Pulse, sinks_test.PipeWire)
+
+
+def run(exe):
     only = os.environ.get("SORAMI_OUTPUTS_CASES")  # e.g. "PipeWire:come and go"
-    try:
-        for kind in kinds:
-            for name, case in CASES:
-                if case is refused and kind is not sinks_test.PipeWire:
-                    continue  # PulseAudio takes any sink it has
-                if only and f"{kind.name}:{name}" not in only.split(","):
-                    continue
-                started = time.monotonic()
-                sinks_test.with_server(kind, case, exe)
-                print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+    for kind in KINDS:
+        for name, case in CASES:
+            if case is refused and kind is not sinks_test.PipeWire:
+                continue  # PulseAudio takes any sink it has
+            if only and f"{kind.name}:{name}" not in only.split(","):
+                continue
+            started = time.monotonic()
+            sinks_test.with_server(kind, case, exe)
+            print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
+
+
+def main():
+    tools = ("xdotool", "import", "pactl", "pacat") + sum((k.tools for k in KINDS), ())
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(None, tools),
+                        failures=(Failure,))
 
 
 if __name__ == "__main__":

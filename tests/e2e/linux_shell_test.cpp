@@ -220,7 +220,7 @@ class Blob {
 };
 
 TEST(DesktopSettingsText, DoubleClickTimeFromXSettings) {
-  constexpr std::string_view kName = "Net/DoubleClickTime";
+  static constexpr std::string_view kName = "Net/DoubleClickTime";
   struct Case {
     const char* what;
     std::vector<unsigned char> blob;

@@ -22,7 +22,6 @@ tool is missing.
 
 import contextlib
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -243,37 +242,30 @@ def above_full_scale_case(exe):
         server.close()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    if not os.environ.get("DISPLAY"):
-        return e2e_env.not_here("no DISPLAY")
-    kinds = [PulseCase, PipeWireCase]
-    for tool in ("xdotool", "import", "pactl") + sum((k.tools for k in kinds), ()):
-        if shutil.which(tool) is None:
-            return e2e_env.not_here(f"{tool} is not installed")
+KINDS = (PulseCase, PipeWireCase)
+
+
+def run(exe):
     only = os.environ.get("SORAMI_SERVER_CASES")  # e.g. "PipeWire:1" while iterating
-    try:
-        for kind in kinds:
-            for gap in (1, 10):
-                if only and f"{kind.name}:{gap}" not in only.split(","):
-                    continue
-                started = time.monotonic()
-                restart_case(exe, kind, gap)
-                print(f"ok: {kind.name}, gap {gap} s ({time.monotonic() - started:.1f} s)")
-        if not only or "hover" in only.split(","):
-            hover_case(exe)
-            print("ok: an announced change waits for the pointer to rest")
-        if not only or "above" in only.split(","):
-            above_full_scale_case(exe)
-            print("ok: a sink at 150 % stays there through a start and an exit")
-    except (Failure, sound_servers.ServerFailure) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+    for kind in KINDS:
+        for gap in (1, 10):
+            if only and f"{kind.name}:{gap}" not in only.split(","):
+                continue
+            started = time.monotonic()
+            restart_case(exe, kind, gap)
+            print(f"ok: {kind.name}, gap {gap} s ({time.monotonic() - started:.1f} s)")
+    if not only or "hover" in only.split(","):
+        hover_case(exe)
+        print("ok: an announced change waits for the pointer to rest")
+    if not only or "above" in only.split(","):
+        above_full_scale_case(exe)
+        print("ok: a sink at 150 % stays there through a start and an exit")
+
+
+def main():
+    tools = ("xdotool", "import", "pactl") + sum((k.tools for k in KINDS), ())
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(None, tools),
+                        failures=(Failure, sound_servers.ServerFailure))
 
 
 if __name__ == "__main__":

@@ -538,15 +538,7 @@ def login_start(exe, config):
         widget.kill()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    problem = e2e_env.linux_problem(SINK)
-    if problem:
-        return e2e_env.not_here(problem)
-
+def run(exe):
     reset_sink()
     config = tempfile.mkdtemp(prefix="sorami-e2e-")
     ini = os.path.join(config, "sorami.ini")
@@ -566,13 +558,12 @@ def main():
                 case(exe, config)
             except Failure as failure:
                 raise Failure(f"{case.__name__}: {failure}")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
     finally:
         shutil.rmtree(config, ignore_errors=True)
-    print("PASS")
-    return 0
+
+
+def main():
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(SINK), failures=(Failure,))
 
 
 if __name__ == "__main__":

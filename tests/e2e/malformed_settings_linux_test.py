@@ -90,17 +90,13 @@ def run_case(exe, case):
         shutil.rmtree(config, ignore_errors=True)
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    problem = e2e_env.linux_problem(lw.SINK)
-    if problem:
-        return e2e_env.not_here(problem)
+def run(exe, *chosen):
     lw.out("pactl", "set-default-sink", lw.SINK)
-    return table.run_table(lambda case: run_case(exe, case), sys.argv[2:],
-                           (Failure, FaceFailure))
+    return table.run_table(lambda case: run_case(exe, case), chosen, (Failure, FaceFailure))
+
+
+def main():
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(lw.SINK), more="*")
 
 
 if __name__ == "__main__":

@@ -100,15 +100,12 @@ def run_case(exe, case):
     return note
 
 
+def run(exe, *chosen):
+    return table.run_table(lambda case: run_case(exe, case), chosen, (Failure,))
+
+
 def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
-    return table.run_table(lambda case: run_case(exe, case), sys.argv[2:], (Failure,))
+    return e2e_env.main(__doc__, run, d.environment_problem, more="*")
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ freed memory back on purpose. Needs what linux_widget_test.py needs; exits 77 wi
 """
 
 import argparse
-import os
 import random
 import shutil
 import subprocess
@@ -218,25 +217,20 @@ def soak(exe, seconds, rng, memory_bound=True):
         shutil.rmtree(config, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("exe")
+def run(exe, *options):
+    parser = argparse.ArgumentParser(prog=f"{sys.argv[0]} EXE", description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--seed", type=int, default=20240611)
     parser.add_argument("--no-memory-bound", dest="memory_bound", action="store_false")
-    args = parser.parse_args()
+    args = parser.parse_args(options)
     print(f"seed {args.seed}, {args.seconds:g} s")
-    problem = e2e_env.linux_problem(lw.SINK)
-    if problem:
-        return e2e_env.not_here(problem)
     lw.reset_sink()
-    try:
-        soak(os.path.abspath(args.exe), args.seconds, random.Random(args.seed), args.memory_bound)
-    except (Failure, FaceFailure, subprocess.CalledProcessError) as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("PASS")
-    return 0
+    soak(exe, args.seconds, random.Random(args.seed), args.memory_bound)
+
+
+def main():
+    return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(lw.SINK), more="*",
+                        failures=(Failure, FaceFailure, subprocess.CalledProcessError))
 
 
 if __name__ == "__main__":

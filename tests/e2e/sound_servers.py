@@ -35,6 +35,8 @@ import subprocess
 import tempfile
 import time
 
+import e2e_env
+
 # Variables that would send a daemon's files, logs or clients somewhere else
 # than this private server.
 _FOREIGN = ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "JOURNAL_STREAM", "PIPEWIRE_REMOTE",
@@ -232,9 +234,18 @@ class SoundServer:
         run = self.pactl("get-default-sink", check=False)
         return run.stdout.strip() if run.returncode == 0 else None
 
-    def add_null_sink(self, name):
-        self.pactl("load-module", "module-null-sink", f"sink_name={name}")
+    def add_null_sink(self, name, *arguments):
+        """Makes the null sink NAME (with more module arguments) and waits until
+        it takes writes; its module's index."""
+        module = self.pactl("load-module", "module-null-sink", f"sink_name={name}",
+                            *arguments).stdout.strip()
         self.wait(f"the sink {name}", lambda: self.has_sink(name))
+        return module
+
+    def volume(self, name):
+        """The sink's volume as the server gives it (its first channel, 65536 = 100 %)."""
+        out = self.pactl("get-sink-volume", name).stdout
+        return int(out.split(":", 2)[2].split("/")[0])
 
     def set_default_sink(self, name):
         """Makes name the default sink and waits until the server says it is."""
@@ -342,8 +353,8 @@ class PulseAudio(SoundServer):
 
 class PipeWire(SoundServer):
     name = "PipeWire"
-    tools = ("pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon", "pactl", "pw-metadata",
-             "pw-dump", "pw-cli")
+    tools = ("pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon", "pactl", "pacat",
+             "pw-metadata", "pw-dump", "pw-cli")
     debug = {"PIPEWIRE_DEBUG": "3", "WIREPLUMBER_DEBUG": "4", "PIPEWIRE_LOG_SYSTEMD": "false"}
 
     def __init__(self, *args, **kwargs):
@@ -372,6 +383,29 @@ class PipeWire(SoundServer):
         # its policy runs; from then on a default-sink setting is taken.
         self.wait("a default sink from WirePlumber's policy",
                   lambda: self.default_sink() not in (None, "", "@DEFAULT_SINK@"))
+
+    def add_null_sink(self, name, *arguments):
+        # PipeWire 1.4 drops the volume writes to a node that has no format yet,
+        # as a sink that has never played; a moment of silence gives it one.
+        module = super().add_null_sink(name, *arguments)
+        silence = bytes(4 * 480)  # 10 ms of 16-bit stereo at 48 kHz
+        run = subprocess.run(["pacat", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
+                              f"--device={name}"], input=silence, env=self.env,
+                             capture_output=True, timeout=WAIT)
+        if run.returncode != 0:
+            raise ServerFailure(f"pacat into {name}: {run.stderr.decode().strip()}; "
+                                f"{self.keep('pacat failed')}")
+        # Proved with another volume, written until it shows, then the first one again.
+        before = self.volume(name)
+        for volume in (before - 6554 if before > 32768 else before + 6554, before):
+            self.wait(f"the sink {name} to take the volume {volume}",
+                      lambda: self._written(name, volume))
+        return module
+
+    def _written(self, name, volume):
+        """Writes the volume; whether it shows within a second."""
+        self.pactl("set-sink-volume", name, str(volume))
+        return e2e_env.poll_until(lambda: self.volume(name) == volume, 1.0)
 
     def _start_bus(self):
         config = os.path.join(self.root, "bus.conf")

@@ -14,9 +14,6 @@ position is in twips of 1440 / dpi per pixel, read and written back alike.
 Needs what win32_widget_test.py needs and exits 77 without it.
 """
 
-import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -143,16 +140,9 @@ def a_stored_position_is_in_the_displays_twips(widget, dpi):
 CASES = (input_acts_on_face_pixels, a_stored_position_is_in_the_displays_twips)
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    dpis = [dpi for index, dpi in enumerate([int(a) for a in sys.argv[2:]] or DPIS)
+def run(exe, *chosen):
+    dpis = [dpi for index, dpi in enumerate([int(a) for a in chosen] or DPIS)
             if e2e_env.in_shard(index)]
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
     failed = 0
     original = d.registry_value(d.DESKTOP_KEY, LOGPIXELS)
     try:
@@ -169,6 +159,10 @@ def main():
         d.restart_wineserver()
     print(f"FAILED ({failed} cases)" if failed else "PASSED")
     return 1 if failed else 0
+
+
+def main():
+    return e2e_env.main(__doc__, run, d.environment_problem, more="*")
 
 
 if __name__ == "__main__":

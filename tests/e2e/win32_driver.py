@@ -12,7 +12,6 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 from pathlib import Path
@@ -268,6 +267,12 @@ def tip_text(window):
                            capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
     match = re.fullmatch(r'_NET_WM_NAME = "(.*)"', shown.stdout.strip())
     return re.sub(r"\\(.)", r"\1", match.group(1)) if match else None
+
+
+def managed(window):
+    """Whether a window manager manages the window: it has placed it, and may move it."""
+    state = subprocess.run(["xprop", "-id", window, "WM_STATE"], capture_output=True, text=True)
+    return state.returncode == 0 and "window state:" in state.stdout
 
 
 def popups():
@@ -537,14 +542,9 @@ def run_case(name, case, widget, directory):
 def main_of_one_case(usage, name, case, directory_name, **widget_options):
     """The whole main() of a test file with one case against sorami.exe (argv[1]):
     case(widget) runs on a widget of its own; the exit code for ctest."""
-    if len(sys.argv) != 2:
-        print(usage, file=sys.stderr)
-        return 2
-    problem = environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
-    directory = new_directory(directory_name)
-    widget = Widget(os.path.abspath(sys.argv[1]), directory, **widget_options)
-    outcome = run_case(name, lambda: case(widget), widget, directory)
-    print("FAILED" if outcome == "fail" else "PASSED")
-    return 1 if outcome == "fail" else 0
+    def run(exe):
+        directory = new_directory(directory_name)
+        widget = Widget(exe, directory, **widget_options)
+        return 1 if run_case(name, lambda: case(widget), widget, directory) == "fail" else None
+
+    return e2e_env.main(usage, run, environment_problem)

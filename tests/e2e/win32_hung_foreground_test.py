@@ -73,20 +73,14 @@ def hover_does_not_wait_for_the_foreground(widget, hung, stopped_for):
     w.exit_by_double_click(widget)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
+def run(exe, hung_exe):
     failed = False
     for name, stopped_for in (("hover_does_not_wait_for_a_hung_window", HUNG_AFTER),
                               ("hover_does_not_wait_for_a_window_not_yet_counted_hung",
                                BUSY_FOR)):
         directory = d.new_directory("hung-foreground")
-        widget = d.Widget(os.path.abspath(sys.argv[1]), directory)
-        hung = HungWindow(os.path.abspath(sys.argv[2]), directory)
+        widget = d.Widget(exe, directory)
+        hung = HungWindow(os.path.abspath(hung_exe), directory)
         try:
             outcome = d.run_case(
                 name, lambda: hover_does_not_wait_for_the_foreground(widget, hung, stopped_for),
@@ -96,6 +90,10 @@ def main():
         failed = failed or outcome == "fail"
     print("FAILED" if failed else "PASSED")
     return 1 if failed else 0
+
+
+def main():
+    return e2e_env.main(__doc__, run, d.environment_problem, more=1)
 
 
 if __name__ == "__main__":

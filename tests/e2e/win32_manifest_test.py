@@ -15,6 +15,8 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
+import e2e_env
+
 RT_MANIFEST = 24
 SUPPORTED_OS = {
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Vista",
@@ -126,22 +128,17 @@ def check(manifest, version):
         raise Failure("the manifest has a dependency; none is wanted")
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    with open(sys.argv[1], "rb") as f:
+def run(exe, manifest_source):
+    with open(exe, "rb") as f:
         data = f.read()
-    try:
-        manifest = resource(data, RT_MANIFEST, 1)
-        if manifest is None:
-            raise Failure("no manifest resource (type 24, id 1)")
-        check(manifest, sys.argv[2])
-    except (Failure, ET.ParseError, struct.error) as failure:
-        print(f"FAIL {failure}")
-        return 1
-    print("PASSED")
-    return 0
+    manifest = resource(data, RT_MANIFEST, 1)
+    if manifest is None:
+        raise Failure("no manifest resource (type 24, id 1)")
+    check(manifest, manifest_source)
+
+
+def main():
+    return e2e_env.main(__doc__, run, more=1, failures=(Failure, ET.ParseError, struct.error))
 
 
 if __name__ == "__main__":

@@ -74,16 +74,14 @@ def restart_of_the_sound_server(widget, pulse):
     expect_alive(widget, "at the end")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    problem = d.environment_problem()
-    if not problem and shutil.which("pulseaudio") is None:
-        problem = "pulseaudio is not installed"
-    if problem:
-        return e2e_env.not_here(problem)
+def problem():
+    found = d.environment_problem()
+    if not found and shutil.which("pulseaudio") is None:
+        found = "pulseaudio is not installed"
+    return found
+
+
+def run(exe):
     pulse = PrivatePulse()
     saved = {key: os.environ.get(key) for key in ("XDG_RUNTIME_DIR", "PULSE_SERVER")}
     os.environ.update(pulse.reach)  # what the widget's Wine process inherits
@@ -106,8 +104,11 @@ def main():
             else:
                 os.environ[key] = value
     shutil.rmtree(directory, ignore_errors=True)
-    print("ok   restart_of_the_sound_server\nPASSED")
-    return 0
+    print("ok   restart_of_the_sound_server")
+
+
+def main():
+    return e2e_env.main(__doc__, run, problem)
 
 
 if __name__ == "__main__":

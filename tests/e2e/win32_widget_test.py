@@ -14,7 +14,6 @@ directory and a screenshot behind and prints their paths.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -373,14 +372,27 @@ def a_stored_position_off_every_screen_comes_to_the_nearest_edge(widget):
             ((right - 10) * tpp, -20 * tpp, (right - 10, -20), "partly visible: kept as stored")):
         write_position(widget, x, y)
         widget.start()
-        d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}",
-                   lambda: widget.position() == expected, seen=widget.position)
         if expected[1] >= top:
+            d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}",
+                       lambda: widget.position() == expected, seen=widget.position)
+            where = expected
+        else:
+            # Kept as stored, unless a window manager that manages the window pulls
+            # it whole onto the screen itself (openbox does under Wine 10).
+            def reachable():
+                at = widget.position()
+                whole = left <= at[0] <= right - d.SIZE and top <= at[1] <= bottom - d.SIZE
+                return at if at == expected or whole and d.managed(widget.window) else None
+
+            where = d.wait_for(f"the widget stored at X={x} Y={y} ({why}) at {expected}, or "
+                               "whole on the screen where a window manager placed it",
+                               reachable, seen=widget.position)
+        if where[1] >= top:
             expect_face(widget, 20)  # drawn, whole, where it can be seen
             exit_by_double_click(widget)
         else:
             exit_by_double_click(widget, *GLYPH)  # the part that is on the screen
-        expect_position_in_twips(widget.settings(), *expected, f"after the start {why}")
+        expect_position_in_twips(widget.settings(), *where, f"after the start {why}")
 
 
 def settings_bytes(widget):
@@ -807,15 +819,7 @@ def start_at_login_writes_and_removes_the_run_value(widget):
         d.set_registry_value(RUN_KEY, "Sorami", None)
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    chosen = sys.argv[2:]
-    problem = d.environment_problem()
-    if problem:
-        return e2e_env.not_here(problem)
+def run(exe, *chosen):
     failed = skipped = 0
     for index, function in enumerate(CASES):
         name = function.__name__
@@ -829,6 +833,10 @@ def main():
     note = f" ({skipped} skipped)" if skipped else ""
     print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
     return 1 if failed else 0
+
+
+def main():
+    return e2e_env.main(__doc__, run, d.environment_problem, more="*")
 
 
 if __name__ == "__main__":

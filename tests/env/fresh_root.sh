@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs ./test (or another command) in a fresh minimal Debian 12 root, to prove
+# Runs ./test (or another command) in a fresh minimal Debian root, to prove
 # that the README's commands work from a new machine with only git and sudo.
 #
 # Usage (as root): tests/env/fresh_root.sh [options]
+#   --release NAME the Debian release to root: bookworm (12, the default) or trixie (13)
 #   --rebuild      build the cached base root again (debootstrap)
 #   --user         run as an unprivileged user with passwordless sudo
 #   --cmd COMMAND  run COMMAND with bash in the project's clone instead of ./test
@@ -12,21 +13,21 @@
 #   --no-apt-cache download every package afresh (default: a shared download cache)
 #   --keep         leave the copy in place afterwards (unmounted), to look into it
 #
-# The base root is built once with debootstrap from the mirror that this
-# machine's apt sources name and kept as a tarball under /var/tmp. Each run
+# The base root of each release is built once with debootstrap from the mirror
+# that this machine's apt sources name and kept as a tarball under /var/tmp
+# (another release than the machine's comes from the same mirrors). Each run
 # unpacks a new copy, clones the committed project (HEAD) into it, runs the
 # command with chroot, prints its exit code, and removes the copy again, also
 # on failure or Ctrl-C. Exits with the command's exit code.
 set -euo pipefail
 
-cache_dir=/var/tmp/sorami-fresh-root
-base_tar=$cache_dir/bookworm-minbase.tar.gz
 suite=bookworm
 rebuild=0 as_user=0 apt_cache=1 keep=0
 command=./test
 copies=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
+    --release) suite="${2:?--release needs a name}"; shift ;;
     --rebuild) rebuild=1 ;;
     --user) as_user=1 ;;
     --cmd) command="${2:?--cmd needs a command}"; shift ;;
@@ -34,11 +35,12 @@ while [[ $# -gt 0 ]]; do
     --copy) copies+=("$(realpath "${2:?--copy needs a file}")"); shift ;;
     --no-apt-cache) apt_cache=0 ;;
     --keep) keep=1 ;;
-    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "fresh_root.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
+[[ "$suite" =~ ^[a-z]+$ ]] || { echo "fresh_root.sh: '$suite' is no release name" >&2; exit 2; }
 [[ $(id -u) -eq 0 ]] || { echo "fresh_root.sh: needs root (debootstrap, mount, chroot)" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -75,8 +77,24 @@ apt_sources() {
          END { flush() }' "$file"
   done
 }
-mirror=$(apt_sources | awk -v s="$suite" '{ for (i = 2; i <= NF; i++) if ($i == s) { print $1; exit } }')
-[[ -n "$mirror" ]] || { echo "fresh_root.sh: no apt source names '$suite'" >&2; exit 1; }
+# The sources of the release, "URI SUITE" each: the machine's own where they
+# name it, else the machine's release's with its name changed (trixie-security
+# from the mirror of bookworm-security).
+# shellcheck source=/dev/null
+own_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+release_sources() {
+  local from=$suite
+  apt_sources | awk -v s="$suite" '{ for (i = 2; i <= NF; i++) if ($i == s) found = 1 }
+                                   END { exit !found }' || from=$own_release
+  [[ -n "$from" ]] || return 0
+  apt_sources | awk -v f="$from" -v s="$suite" '{
+      for (i = 2; i <= NF; i++)
+        if ($i == f || index($i, f "-") == 1) print $1, s substr($i, length(f) + 1) }' | sort -u
+}
+mirror=$(release_sources | awk -v s="$suite" '$2 == s { print $1; exit }')
+[[ -n "$mirror" ]] || { echo "fresh_root.sh: no apt source names '$suite' or this machine's release" >&2; exit 1; }
+cache_dir=/var/tmp/sorami-fresh-root/$suite
+base_tar=$cache_dir/minbase.tar.gz
 
 build_base() {
   command -v debootstrap >/dev/null || {
@@ -85,7 +103,7 @@ build_base() {
   mkdir -p "$cache_dir"
   local tmp
   tmp=$(mktemp -d "$cache_dir/build.XXXXXX")
-  echo "Building the base root from $mirror (once)..."
+  echo "Building the $suite base root from $mirror (once)..."
   if ! debootstrap --variant=minbase --include=ca-certificates,git,sudo "$suite" "$tmp/root" \
     "$mirror" >"$tmp/debootstrap.log" 2>&1; then
     tail -n 20 "$tmp/debootstrap.log" >&2
@@ -94,10 +112,8 @@ build_base() {
     return 1
   fi
   # The machine's other Debian suites (updates, security), as an installed system has them.
-  {
-    apt_sources | awk -v s="$suite" '{ for (i = 2; i <= NF; i++) if ($i ~ "^" s) print $1, $i }' |
-      sort -u | while read -r uri name; do echo "deb $uri $name main"; done
-  } >"$tmp/root/etc/apt/sources.list"
+  release_sources | while read -r uri name; do echo "deb $uri $name main"; done \
+    >"$tmp/root/etc/apt/sources.list"
   rm -rf "$tmp/root/var/cache/apt/archives/"*.deb "$tmp/root/var/lib/apt/lists/"*_Packages
   tar -C "$tmp/root" --numeric-owner -czf "$tmp/base.tar.gz" .
   mv "$tmp/base.tar.gz" "$base_tar"

@@ -2,20 +2,21 @@
 # Installs the Debian packages that the named groups need, if any are missing.
 # Safe to run again and again; uses sudo when not root.
 #
-# Usage: tests/env/install.sh [--list] [GROUP...]   (no group: every group)
+# Usage: tests/env/install.sh [--list [--release NAME]] [GROUP...]   (no group: every group)
 #   build    building the Linux widget
 #   run      running the Linux widget
 #   windows  building the Windows program and running it under Wine (adds i386)
 #   package  making the Debian package and the Windows .zip with cpack
 #   test     the tests, beyond all of the above
 #   --list   print the groups' packages on one line instead of installing them
+#   --release NAME  with --list: for that Debian release (bookworm, trixie), not this one's
 #
 # ./run installs build and run, ./run --windows windows, ./test every group.
 # A unit of the user session (a sound server's socket or service) that these
 # installs enable and that was not enabled before is disabled again.
 set -euo pipefail
 
-# Each package with the groups that need it.
+# Each package with the groups that need it; "on:RELEASE" limits it to one release.
 table='
 cmake                       build windows
 ninja-build                 build windows
@@ -25,7 +26,7 @@ pkg-config                  build
 libasound2-dev              build
 libpulse-dev                build
 libfltk1.3-dev              build
-fluid                       build
+fluid                       build on:bookworm
 libx11-dev                  build
 fonts-ipafont-gothic        run windows
 libasound2-plugins          test
@@ -40,7 +41,7 @@ libgtest-dev                test
 libgmock-dev                test
 googletest                  test
 clang                       test
-libclang-rt-14-dev          test
+libclang-rt-dev             test
 wine64                      test
 libasound2-plugins:i386     test
 openbox                     test
@@ -68,9 +69,15 @@ lintian                     test
 all_groups=(build run windows package test)
 
 list=0
+# shellcheck source=/dev/null
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 if [[ "${1:-}" == --list ]]; then
   list=1
   shift
+  if [[ "${1:-}" == --release ]]; then
+    release=${2:?--release needs a name}
+    shift 2
+  fi
 fi
 groups=("$@")
 [[ ${#groups[@]} -gt 0 ]] || groups=("${all_groups[@]}")
@@ -82,6 +89,8 @@ done
 packages=()
 while read -r package member_of; do
   [[ -n "$package" ]] || continue
+  # Bookworm's FLTK package file insists on /usr/bin/fluid even when told to skip it.
+  if [[ " $member_of " == *" on:"* && " $member_of " != *" on:$release "* ]]; then continue; fi
   for group in "${groups[@]}"; do
     if [[ " $member_of " == *" $group "* ]]; then
       packages+=("$package")

@@ -30,6 +30,7 @@
 #include "mixer/win32/winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/core_fakes.h"
+#include "tests/support/whole_widget.h"
 
 // COM interfaces have no virtual destructor; these objects live on the test's stack.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -483,22 +484,16 @@ TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
       auto owned = MakeDriver();
       driver = owned.get();
       MasterMixer master(std::move(owned));
-      ::sorami::testing::RecordingFatal fatal;
-      ::sorami::testing::FakeTimer timer;
-      ::sorami::testing::FakeDesktop desktop;
-      ::sorami::testing::MemoryProfileStore store;
-      SettingsFile settings(store);
-      const std::optional<VolumeRange> range = StartMixer(master, fatal);
-      ASSERT_TRUE(range);
-      WidgetApp app(master, *range, settings, desktop, timer, fatal);
-      ASSERT_TRUE(app.Load());
+      ::sorami::testing::WholeWidget whole;
+      ASSERT_TRUE(whole.Start(master));
+      WidgetApp& app = *whole.app;
       ASSERT_TRUE(app.display().glyphVisible[7]);
 
       place.fail(*this, hr);
       for (int tick = 0; tick < 3; ++tick) app.PollTick();
       app.MixerAnnounced();
       EXPECT_TRUE(driver->DeviceLost());
-      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_TRUE(whole.fatal.messages.empty());
       EXPECT_TRUE(app.display().glyphVisible[7]) << "the widget keeps what it shows";
 
       // The service is back: whichever endpoint is the default shows.
@@ -509,7 +504,7 @@ TEST_F(CoreAudioFaultTest, WhileRunningEveryFailureIsALossThatIsWaitedFor) {
       enumerator.MakeDefault(&headphones);
       app.PollTick();
       EXPECT_FALSE(driver->DeviceLost());
-      EXPECT_TRUE(fatal.messages.empty());
+      EXPECT_TRUE(whole.fatal.messages.empty());
       EXPECT_TRUE(app.display().glyphVisible[12]);
       window.TakeAnnouncements();
     }
@@ -663,16 +658,11 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   auto owned = MakeDriver();
   driver = owned.get();
   MasterMixer master(std::move(owned));
-  ::sorami::testing::RecordingFatal fatal;
-  ::sorami::testing::FakeTimer timer;
-  ::sorami::testing::FakeDesktop desktop;
-  ::sorami::testing::MemoryProfileStore store;
-  SettingsFile settings(store);
-  const std::optional<VolumeRange> range = StartMixer(master, fatal);
-  ASSERT_TRUE(range);
+  ::sorami::testing::WholeWidget whole;
+  ASSERT_TRUE(whole.Open(master));
   driver->AnnounceTo(window.handle());
-  WidgetApp app(master, *range, settings, desktop, timer, fatal);
-  ASSERT_TRUE(app.Load());
+  ASSERT_TRUE(whole.Load(master));
+  WidgetApp& app = *whole.app;
   const DisplayModel atSeven = app.display();
   EXPECT_TRUE(atSeven.glyphVisible[7]);
 
@@ -682,14 +672,14 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   app.PollTick();
   app.Wheel(WheelStep::Up);
   app.PollTick();
-  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(whole.fatal.messages.empty());
   EXPECT_TRUE(app.display().glyphVisible[8]) << "the wheel step still shows";
 
   enumerator.MakeDefault(&headphones);
   ASSERT_EQ(window.TakeAnnouncements(), 1);
   app.PollTick();  // the tick after the wheel step's full period
   EXPECT_TRUE(app.display().glyphVisible[12]);
-  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(whole.fatal.messages.empty());
   headphones.endpoint.scalar = ScalarOfLevel(3);
   OnAnotherThread([this] { headphones.endpoint.Notify(nullptr); });
   ASSERT_EQ(window.TakeAnnouncements(), 1);

@@ -9,14 +9,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "core/mixer_entry.h"
-#include "core/widget_app.h"
 #include "mixer/master_mixer.h"
 #include "mixer/win32/winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
-#include "tests/support/core_fakes.h"
+#include "tests/support/whole_widget.h"
 
 namespace sorami {
 namespace {
@@ -184,16 +181,11 @@ TEST_F(WinmmFaultTest, AnnouncingOpensTheDeviceAgainWithTheWindowAsCallback) {
 TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   auto owned = std::make_unique<WinmmMixerDriver>(kCounted);
   MasterMixer master(std::move(owned));
-  ::sorami::testing::RecordingFatal fatal;
-  ::sorami::testing::FakeTimer timer;
-  ::sorami::testing::FakeDesktop desktop;
-  ::sorami::testing::MemoryProfileStore store;
-  SettingsFile settings(store);
-  const std::optional<VolumeRange> range = StartMixer(master, fatal);
-  ASSERT_TRUE(range);
+  ::sorami::testing::WholeWidget whole;
+  ASSERT_TRUE(whole.Open(master));
   ASSERT_TRUE(master.WriteVolume(5 * 3276));
-  WidgetApp app(master, *range, settings, desktop, timer, fatal);
-  ASSERT_TRUE(app.Load());
+  ASSERT_TRUE(whole.Load(master));
+  WidgetApp& app = *whole.app;
   EXPECT_TRUE(app.display().glyphVisible[5]);
 
   calls.failure = MMSYSERR_NODRIVER;
@@ -201,12 +193,12 @@ TEST_F(WinmmFaultTest, TheWidgetOutlivesALostMixer) {
   app.Wheel(WheelStep::Up);
   app.MuteBoxClick(0);
   app.PollTick();
-  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(whole.fatal.messages.empty());
   EXPECT_TRUE(app.display().glyphVisible[6]) << "the widget keeps what it shows";
 
   calls.failure = MMSYSERR_NOERROR;
   app.PollTick();
-  EXPECT_TRUE(fatal.messages.empty());
+  EXPECT_TRUE(whole.fatal.messages.empty());
   EXPECT_TRUE(app.display().glyphVisible[5]) << "the writes made while lost were dropped";
   app.Wheel(WheelStep::Up);
   ASSERT_TRUE(master.FindVolume());

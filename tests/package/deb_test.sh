@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=check.sh
 source "$here/check.sh"
-need cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate
+need cpack dpkg-deb dpkg-shlibdeps dpkg-architecture file desktop-file-validate
 build=$1
 
 make_deb "$build"
@@ -16,8 +16,18 @@ make_deb "$build"
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer field"
 [[ -n "$(dpkg-deb -f "$deb" Description)" ]] || fail "no Description field"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in "libasound2 " "libpulse0 " "libfltk1.3 " "libx11-6" "fonts-ipafont-gothic | fonts-japanese-gothic"; do
-  [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks '$dependency': $depends"
+[[ ", $depends," == *", fonts-ipafont-gothic | fonts-japanese-gothic,"* ]] ||
+  fail "Depends lacks the Japanese font: $depends"
+# On each library the widget uses (ALSA's it loads only without a server), by
+# the name of the package that holds it here (Debian 13 renamed some for 64-bit
+# time: libasound2t64).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for library in libasound.so.2 libpulse.so.0 libfltk.so.1.3 libX11.so.6; do
+  holder=$(dpkg-query -S "/usr/lib/$multiarch/$library" 2>/dev/null ||
+    dpkg-query -S "/lib/$multiarch/$library" 2>/dev/null) || fail "no package holds $library"
+  holder=${holder%%:*}
+  grep -Eq "(^|, )${holder//./\\.}( |,|\$)" <<<"$depends" ||
+    fail "Depends lacks $holder, which holds $library: $depends"
 done
 # The sound server is reached through its own library, not ALSA's plugin.
 recommends=$(dpkg-deb -f "$deb" Recommends)

@@ -1,4 +1,4 @@
 # Runs on the build machine: the .zip is made and read here, not under Wine.
-# 77: a tool to inspect the result with (file, python3) is missing.
+# 77: python3, which reads the .zip and the executable, is missing.
 add_test(NAME package_zip COMMAND ${CMAKE_CURRENT_LIST_DIR}/zip_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(package_zip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
