@@ -123,8 +123,9 @@ def input_acts_on_face_pixels(widget, dpi):
 
 def a_stored_position_is_in_the_displays_twips(widget, dpi):
     twips = (1440, 2880)  # one and two inches from the top-left corner
+    # The knob's size stored too: without it the first tick draws the small one.
     with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
-        f.write(f"[Data]\nX={twips[0]}\nY={twips[1]}\n")
+        f.write(f"[Data]\nX={twips[0]}\nY={twips[1]}\nBARSIZE=Large\n")
     widget.start()
     expected = (dpi, 2 * dpi)
     d.wait_for(f"the widget stored at {twips} twips at {expected} pixels",
