@@ -4,6 +4,8 @@
 
 #include <objbase.h>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 namespace sorami {
@@ -41,6 +43,52 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// A COM object of the program's own that the system calls from its threads:
+// one reference count, which deletes the object when it reaches nothing, and
+// the interfaces it answers for, the first standing for IUnknown.
+// COM interfaces have no virtual destructor by design; the count deletes
+// through this class's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+template <typename First, typename... Rest>
+class ComObject : public First, public Rest... {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;  // the last holder may be the system's thread
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(First))) {
+      *out = static_cast<First*>(this);
+    } else {
+      static_cast<void>(
+          ((IsEqualIID(iid, __uuidof(Rest)) && (*out = static_cast<Rest*>(this))) || ...));
+    }
+    if (!*out) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+
+ protected:
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+#pragma GCC diagnostic pop
+
+// A new COM object of the program's own, its first reference held.
+template <typename T>
+ComPtr<T> MakeComObject() {
+  ComPtr<T> made;
+  *made.Put() = std::make_unique<T>().release();  // COM's count owns it now
+  return made;
+}
 
 // COM for this (the user-interface) thread, undone only if this call did it.
 class ComApartment {

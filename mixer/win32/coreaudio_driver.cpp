@@ -21,39 +21,10 @@ namespace sorami {
 
 namespace {
 
-// COM interfaces have no virtual destructor by design; the object deletes itself.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // What the endpoint and the enumerator report from their own threads. It only
 // sets flags and posts to the window: the widget is the window thread's alone.
-class Notifications final : public IMMNotificationClient, public IAudioEndpointVolumeCallback {
+class Notifications final : public ComObject<IMMNotificationClient, IAudioEndpointVolumeCallback> {
  public:
-  static ComPtr<Notifications> Create() {
-    ComPtr<Notifications> made;
-    *made.Put() = std::make_unique<Notifications>().release();  // COM's count owns it now
-    return made;
-  }
-
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;  // the last holder may be the system's thread
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IMMNotificationClient))) {
-      *out = static_cast<IMMNotificationClient*>(this);
-    } else if (IsEqualIID(iid, __uuidof(IAudioEndpointVolumeCallback))) {
-      *out = static_cast<IAudioEndpointVolumeCallback*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
     if (flow == eRender && role == eConsole) EndpointChanged();
     return S_OK;
@@ -101,13 +72,11 @@ class Notifications final : public IMMNotificationClient, public IAudioEndpointV
     if (!PostMessageW(window, win32::kMixerChangedMessage, 0, 0)) posted_ = false;
   }
 
-  std::atomic<ULONG> references_{1};
   std::atomic<HWND> window_{nullptr};
   std::atomic<bool> endpointChanged_{false};
   std::atomic<bool> posted_{false};
   GUID ownChanges_{};  // set before any registration, read-only afterwards
 };
-#pragma GCC diagnostic pop
 
 // Failures that mean "no endpoint now": none is the default, the one held was
 // unplugged or disabled, or the audio service is stopped.
@@ -139,7 +108,7 @@ std::string FriendlyName(IMMDevice& device) {
 }
 
 struct CoreAudioMixerDriver::State {
-  State() : notifications(Notifications::Create()) {
+  State() : notifications(MakeComObject<Notifications>()) {
     GUID context{};
     CoCreateGuid(&context);  // per driver: another copy's writes are news to this one
     notifications->SetOwnChanges(context);

@@ -40,36 +40,10 @@ HRESULT SystemPolicy(IPolicyConfig** policy) {
                           reinterpret_cast<void**>(policy));
 }
 
-// COM interfaces have no virtual destructor by design; the object deletes itself.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // What the enumerator reports from its own threads: a flag and one posted
 // message; the list is the window thread's alone.
-class DeviceEvents final : public IMMNotificationClient {
+class DeviceEvents final : public ComObject<IMMNotificationClient> {
  public:
-  static ComPtr<DeviceEvents> Create() {
-    ComPtr<DeviceEvents> made;
-    *made.Put() = std::make_unique<DeviceEvents>().release();  // COM's count owns it now
-    return made;
-  }
-
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;  // the last holder may be the system's thread
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IMMNotificationClient))) {
-      *out = static_cast<IMMNotificationClient*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
     if (flow == eRender && role == eConsole) Changed();
     return S_OK;
@@ -106,19 +80,17 @@ class DeviceEvents final : public IMMNotificationClient {
     if (!PostMessageW(window, win32::kMixerChangedMessage, 0, 0)) posted_ = false;
   }
 
-  std::atomic<ULONG> references_{1};
   std::atomic<HWND> window_{nullptr};
   std::atomic<bool> changed_{false};
   std::atomic<bool> posted_{false};
 };
-#pragma GCC diagnostic pop
 
 }  // namespace
 
 struct EndpointOutputs::State {
   // Declared first so that it is undone after every interface below is released.
   ComApartment apartment;
-  ComPtr<DeviceEvents> events = DeviceEvents::Create();
+  ComPtr<DeviceEvents> events = MakeComObject<DeviceEvents>();
   ComPtr<IMMDeviceEnumerator> enumerator;
   bool registered = false;
   ComPtr<IPolicyConfig> policy;
