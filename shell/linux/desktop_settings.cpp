@@ -3,16 +3,17 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/display_scale.h"
 #include "shell/double_click.h"
@@ -30,28 +31,6 @@ struct XFreeDeleter {
   void operator()(unsigned char* data) const { XFree(data); }
 };
 using XBytes = std::unique_ptr<unsigned char, XFreeDeleter>;
-
-// One environment variable set while it lives, then as it was.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The atoms FLTK interns one by one as it opens the display, and those the
 // start itself asks for: interned in one batch first, they come from Xlib's
@@ -102,13 +81,22 @@ constexpr const char* kStartAtoms[] = {"WM_DELETE_WINDOW",
                                        "_NET_WM_WINDOW_TYPE",
                                        "_NET_WM_WINDOW_TYPE_UTILITY",
                                        "_NET_WM_DESKTOP",
-                                       "_NET_WM_STATE_STICKY"};
+                                       "_NET_WM_STATE_STICKY",
+                                       "WM_LOCALE_NAME"};
+
+std::string XSettingsSelection(Display* display) {
+  return "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
+}
 
 void InternStartAtoms(Display* display) {
-  constexpr int count = static_cast<int>(std::size(kStartAtoms));
-  Atom atoms[count];
+  std::string selection = XSettingsSelection(display);
+  std::vector<char*> names;
+  names.reserve(std::size(kStartAtoms) + 1);
   // Xlib's signature takes the names as non-const; it does not change them.
-  XInternAtoms(display, const_cast<char**>(kStartAtoms), count, False, atoms);
+  for (const char* name : kStartAtoms) names.push_back(const_cast<char*>(name));
+  names.push_back(selection.data());
+  std::vector<Atom> atoms(names.size());
+  XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
 }
 
 // Where FLTK would stop the process for an X error, the widget goes on: the
@@ -117,6 +105,8 @@ void InternStartAtoms(Display* display) {
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
+
+void IgnoreFltkWarning(const char*, ...) {}
 
 // The whole property as bytes (8-bit format only); none when it is missing.
 std::optional<std::string> ByteProperty(Window window, Atom property) {
@@ -143,7 +133,7 @@ int DesktopDpi() {
 }
 
 int DesktopDoubleClickMs() {
-  const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(fl_display));
+  const std::string selection = XSettingsSelection(fl_display);
   const Window owner = XGetSelectionOwner(fl_display, AtomNamed(selection.c_str()));
   if (owner == None) return kDefaultDoubleClickMs;
   const std::optional<std::string> blob = ByteProperty(owner, AtomNamed("_XSETTINGS_SETTINGS"));
@@ -164,35 +154,31 @@ DesktopMetrics ReadOpenDisplay() {
   return metrics;
 }
 
-// The widget takes keys (Enter, Escape, Alt+F4) but never text, so its input
-// method is Xlib's own with an empty compose table and no input server, in
-// the C locale: the locale's compose table was a third of the start, and an
-// input context in a UTF-8 locale lists the fonts of every charset it covers.
-// Xlib reads XMODIFIERS when the locale's modifiers are set, XCOMPOSEFILE when
-// the method opens.
-struct KeysOnlyEnvironment {
-  ScopedEnvironment noServer{"XMODIFIERS", "@im=none"};
-  ScopedEnvironment noCompose{"XCOMPOSEFILE", "/dev/null"};
-};
-
 // The display and FLTK on it, and what the desktop says; false without a display.
 bool OpenDisplayAndRead(DesktopMetrics& metrics) {
   XSetErrorHandler(IgnoreXError);
-  XSetLocaleModifiers("");
+  // Xlib reads its locale tables on first use, and the window's title needs
+  // them: read here, beside the mixer's start, rather than at the first show.
+  XSupportsLocale();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   InternStartAtoms(display);
+  // FLTK warns when it finds no input method; the widget opens none on purpose.
+  const auto warning = Fl::warning;
+  Fl::warning = IgnoreFltkWarning;
   fl_open_display(display);
+  Fl::warning = warning;
+  // FLTK asks for the screens once, four round trips, and the placement needs
+  // them before the window shows: asked here, beside the mixer's start.
+  Fl::screen_count();
   metrics = ReadOpenDisplay();
   return true;
 }
 
 // The display opened ahead, on a thread of its own, while the mixer starts:
 // both mostly wait on their servers. Until the main thread takes it over, only
-// that thread uses Xlib and FLTK, and the environment changes only before it
-// starts and after it ends.
+// that thread uses Xlib and FLTK.
 struct DisplayAhead {
-  std::optional<KeysOnlyEnvironment> environment;
   bool opened = false;
   DesktopMetrics metrics;
   std::jthread thread;  // last, so that it is joined first
@@ -208,7 +194,6 @@ DisplayAhead& Ahead() {
 void StartOpeningDisplay() {
   DisplayAhead& ahead = Ahead();
   if (fl_display != nullptr || ahead.thread.joinable()) return;
-  ahead.environment.emplace();
   ahead.thread = std::jthread([&ahead] { ahead.opened = OpenDisplayAndRead(ahead.metrics); });
 }
 
@@ -216,12 +201,10 @@ DesktopMetrics ReadDesktopMetrics() {
   DisplayAhead& ahead = Ahead();
   if (ahead.thread.joinable()) {
     ahead.thread.join();
-    ahead.environment.reset();
     if (ahead.opened) return ahead.metrics;
   } else if (fl_display != nullptr) {
     return ReadOpenDisplay();
   } else {
-    const KeysOnlyEnvironment environment;
     DesktopMetrics metrics;
     if (OpenDisplayAndRead(metrics)) return metrics;
   }
@@ -231,3 +214,12 @@ DesktopMetrics ReadDesktopMetrics() {
 }
 
 }  // namespace sorami
+
+// The widget takes keys (arrows, M, Enter, Escape, Alt+F4) but never text, so
+// it has no input method: FLTK opens one with the display, and that cost the
+// locale's compose table and five round trips for a font set before the
+// window could show. Defined here, it stands in for Xlib's for FLTK's one
+// call; without a method FLTK reads keys with XLookupString.
+extern "C" XIM XOpenIM(Display*, XrmDatabase, char*, char*) {
+  return nullptr;
+}

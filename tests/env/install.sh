@@ -28,6 +28,13 @@ libpulse-dev                build
 libfltk1.3-dev              build
 fluid                       build on:bookworm
 libx11-dev                  build
+libxft-dev                  build
+libxrender-dev              build
+libxcursor-dev              build
+libxfixes-dev               build
+libxext-dev                 build
+libxinerama-dev             build
+libfontconfig-dev           build
 fonts-ipafont-gothic        run windows
 libasound2-plugins          test
 g++-mingw-w64-i686          windows

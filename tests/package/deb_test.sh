@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=check.sh
 source "$here/check.sh"
-need cpack dpkg-deb dpkg-shlibdeps dpkg-architecture file desktop-file-validate
+need cpack dpkg-deb dpkg-shlibdeps dpkg-architecture file desktop-file-validate readelf
 build=$1
 
 make_deb "$build"
@@ -18,17 +18,6 @@ make_deb "$build"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ ", $depends," == *", fonts-ipafont-gothic | fonts-japanese-gothic,"* ]] ||
   fail "Depends lacks the Japanese font: $depends"
-# On each library the widget uses (ALSA's it loads only without a server), by
-# the name of the package that holds it here (Debian 13 renamed some for 64-bit
-# time: libasound2t64).
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for library in libasound.so.2 libpulse.so.0 libfltk.so.1.3 libX11.so.6; do
-  holder=$(dpkg-query -S "/usr/lib/$multiarch/$library" 2>/dev/null ||
-    dpkg-query -S "/lib/$multiarch/$library" 2>/dev/null) || fail "no package holds $library"
-  holder=${holder%%:*}
-  grep -Eq "(^|, )${holder//./\\.}( |,|\$)" <<<"$depends" ||
-    fail "Depends lacks $holder, which holds $library: $depends"
-done
 # The sound server is reached through its own library, not ALSA's plugin.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [[ "$recommends" != *libasound2-plugins* && "$recommends" != *pipewire-alsa* ]] ||
@@ -43,6 +32,20 @@ expected=$(linux_tree_files | sed 's|^|./usr/|')
 [[ "$listed" == "$expected" ]] || fail "the package holds other files:"$'\n'"$listed"
 dpkg-deb -x "$deb" "$scratch/root"
 check_linux_tree "$scratch/root/usr" bin
+# On each shared library the widget links, and on ALSA's, which it loads only
+# without a server, by the name of the package that holds it here (Debian 13
+# renamed some for 64-bit time: libasound2t64). FLTK is linked in, so it is
+# not among them.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+needed=$(readelf -d "$scratch/root/usr/bin/sorami" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+grep -qx libpulse.so.0 <<<"$needed" || fail "the widget does not link libpulse: $needed"
+for library in libasound.so.2 $needed; do
+  holder=$(dpkg-query -S "/usr/lib/$multiarch/$library" 2>/dev/null ||
+    dpkg-query -S "/lib/$multiarch/$library" 2>/dev/null) || fail "no package holds $library"
+  holder=${holder%%:*}
+  grep -Eq "(^|, )${holder//./\\.}( |,|\$)" <<<"$depends" ||
+    fail "Depends lacks $holder, which holds $library: $depends"
+done
 # A version bump without its changelog entry would ship the old entry as the new one's.
 version=$(dpkg-deb -f "$deb" Version)
 top=$(gzip -dc "$scratch/root/usr/share/doc/sorami/changelog.gz" | sed -n 1p)
