@@ -157,9 +157,6 @@ DesktopMetrics ReadOpenDisplay() {
 // The display and FLTK on it, and what the desktop says; false without a display.
 bool OpenDisplayAndRead(DesktopMetrics& metrics) {
   XSetErrorHandler(IgnoreXError);
-  // Xlib reads its locale tables on first use, and the window's title needs
-  // them: read here, beside the mixer's start, rather than at the first show.
-  XSupportsLocale();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   InternStartAtoms(display);
@@ -181,6 +178,7 @@ bool OpenDisplayAndRead(DesktopMetrics& metrics) {
 struct DisplayAhead {
   bool opened = false;
   DesktopMetrics metrics;
+  std::jthread localeTables;
   std::jthread thread;  // last, so that it is joined first
 };
 
@@ -194,6 +192,11 @@ DisplayAhead& Ahead() {
 void StartOpeningDisplay() {
   DisplayAhead& ahead = Ahead();
   if (fl_display != nullptr || ahead.thread.joinable()) return;
+  // Two threads share Xlib from here: its locks (recent releases take them anyway).
+  XInitThreads();
+  // Xlib reads its locale tables on first use, and the window's title needs
+  // them: a millisecond, read beside the display's opening and the mixer's start.
+  ahead.localeTables = std::jthread([] { XSupportsLocale(); });
   ahead.thread = std::jthread([&ahead] { ahead.opened = OpenDisplayAndRead(ahead.metrics); });
 }
 
@@ -201,6 +204,7 @@ DesktopMetrics ReadDesktopMetrics() {
   DisplayAhead& ahead = Ahead();
   if (ahead.thread.joinable()) {
     ahead.thread.join();
+    ahead.localeTables.join();
     if (ahead.opened) return ahead.metrics;
   } else if (fl_display != nullptr) {
     return ReadOpenDisplay();
