@@ -74,6 +74,8 @@ class Widget {
   bool MuteBoxClick(int index);
 
   const DisplayModel& display() const { return display_; }
+  // Counts the display's changes: the same count, the same display.
+  std::uint64_t displayRevision() const { return displayRevision_; }
   const PollSchedule& schedule() const { return schedule_; }
   // The level the knob stands for; 21 above the top step of an uneven range.
   float level() const { return level_; }
@@ -96,7 +98,10 @@ class Widget {
   void ApplyKnobVariant();
   void MoveKnob();
   void ShowMuted(bool muted);
-  void DisplayTouched() { shownFrom_.reset(); }
+  void DisplayTouched() {
+    shownFrom_.reset();
+    ++displayRevision_;
+  }
   // Once running, a device that is lost makes a failed lookup mean "not
   // now": the operation goes on without the mixer.
   bool AwaitingDevice() const { return running_ && mixer_.DeviceLost(); }
@@ -118,6 +123,7 @@ class Widget {
   PollSchedule schedule_;
   FatalReporter& fatal_;
   DisplayModel display_;
+  std::uint64_t displayRevision_ = 0;
   float level_ = 0;
   bool dragging_ = false;
   float pressY_ = 0;

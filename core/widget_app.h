@@ -3,6 +3,7 @@
 // poll ticks, the mixer's announcements and the exit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,7 @@ class WidgetApp {
 
   // What the window draws and hit-tests.
   const DisplayModel& display() const { return widget_.display(); }
+  std::uint64_t displayRevision() const { return widget_.displayRevision(); }
   const Widget& widget() const { return widget_; }
   const OptionMenu& menu() const { return menu_; }
 

@@ -33,8 +33,7 @@ void HoverTip::DelayElapsed() {
   window_.ShowTip(shownText_);
 }
 
-void HoverTip::Refresh() {
-  if (phase_ != Phase::Shown) return;
+void HoverTip::RefreshShown() {
   std::string now = text_(context_);
   if (now == shownText_) return;
   shownText_ = std::move(now);

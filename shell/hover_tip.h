@@ -41,13 +41,16 @@ class HoverTip {
   // A press, the menu or a drag starts.
   void Interrupt();
   void DelayElapsed();
-  // Something the text tells may have changed; cheap while the tip is away.
-  void Refresh();
+  // Something the text tells may have changed; inline, as each poll tick asks.
+  void Refresh() {
+    if (phase_ == Phase::Shown) RefreshShown();
+  }
 
   bool shown() const { return phase_ == Phase::Shown; }
   bool waiting() const { return phase_ == Phase::Waiting; }
 
  private:
+  void RefreshShown();
   enum class Phase { Away, Waiting, Shown, Quiet };
   void Hide();
 

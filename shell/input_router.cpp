@@ -137,8 +137,4 @@ void InputRouter::HoverDelayElapsed() {
   if (tip_) tip_->DelayElapsed();
 }
 
-void InputRouter::RefreshHoverTip() {
-  if (tip_) tip_->Refresh();
-}
-
 }  // namespace sorami

@@ -40,7 +40,9 @@ class InputRouter {
   void PointerLeft();
   void HoverDelayElapsed();
   // After anything that may change what the widget shows.
-  void RefreshHoverTip();
+  void RefreshHoverTip() {
+    if (tip_) tip_->Refresh();
+  }
   const HoverTip* hoverTip() const { return tip_ ? &*tip_ : nullptr; }
 
   // The element that gets the input at a point: while a button is held, the

@@ -101,8 +101,12 @@ const DisplayModel& FltkWidgetWindow::Display() const {
 void FltkWidgetWindow::Sync() {
   if (!shown()) return;
   if (router_) router_->RefreshHoverTip();  // nothing while the tip is away
+  // The idle loop's usual case: nothing touched the display since it was drawn.
+  const std::uint64_t revision = app_ != nullptr ? app_->displayRevision() : 0;
+  if (everDrawn_ && revision == drawnRevision_) return;
+  drawnRevision_ = revision;
   const DisplayModel& now = Display();
-  if (everDrawn_ && now == drawn_) return;  // the idle loop's usual case
+  if (everDrawn_ && now == drawn_) return;
   if (!everDrawn_) {
     redraw();
   } else {

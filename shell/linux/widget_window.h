@@ -6,6 +6,7 @@
 
 #include <FL/Fl_Double_Window.H>
 
+#include <cstdint>
 #include <optional>
 
 #include "core/ports.h"
@@ -62,6 +63,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   int scale_ = 1;
   DoubleClickDetector doubleClicks_;
   DisplayModel drawn_;
+  std::uint64_t drawnRevision_ = 0;
   bool everDrawn_ = false;
   bool handCursor_ = false;
   FaceCache face_{PixelLayout::Rgb};
