@@ -70,6 +70,17 @@ def percent(server, name):
     return int(out.split("/")[1].strip().rstrip("%"))
 
 
+def wait_for_level(server, widget, level_percent, what):
+    """Waits until the knob shows LEVEL_PERCENT; a failure tells what the server holds."""
+    try:
+        wait_for(what, lambda: widget.level_shows(level_percent))
+    except Failure as failure:
+        default = server.default_sink()
+        held = percent(server, default) if default else None
+        raise Failure(f"{failure}; the server's default is {default} at {held}%, "
+                      f"the knob's top at {widget.knob_top()}") from None
+
+
 def muted(server, name):
     return "yes" in server.pactl("get-sink-mute", name).stdout
 
@@ -137,11 +148,11 @@ def default_both_ways(server, exe, config, widgets):
     server.set_default_sink(SPEAKERS)
     widget = Widget(exe, config, widget_env(server))
     widgets.append(widget)
-    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     unticked = widget.box()
 
     server.set_default_sink(HEADPHONES)
-    wait_for("the knob to follow the new default to level 5", lambda: widget.level_shows(25))
+    wait_for_level(server, widget, 25, "the knob to follow the new default to level 5")
     widget.wheel(4)
     wait_for("the wheel to set headphones to 30%", lambda: percent(server, HEADPHONES) == 30)
     widget.click_box()
@@ -151,7 +162,7 @@ def default_both_ways(server, exe, config, widgets):
         raise Failure("the old default changed while headphones were the default")
 
     server.set_default_sink(SPEAKERS)
-    wait_for("the knob back at level 10", lambda: widget.level_shows(50))
+    wait_for_level(server, widget, 50, "the knob back at level 10")
     wait_for("the empty box of the unmuted speakers", lambda: widget.box() == unticked)
     widget.wheel(5)
     wait_for("the wheel to set speakers to 45%", lambda: percent(server, SPEAKERS) == 45)
@@ -169,11 +180,11 @@ def sinks_go_and_come(server, exe, config, widgets):
     server.set_default_sink(SPEAKERS)
     widget = Widget(exe, config, widget_env(server))
     widgets.append(widget)
-    wait_for("the knob at level 10 (speakers)", lambda: widget.level_shows(50))
+    wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
 
     server.pactl("unload-module", speakers)
     wait_for("the server's new default", lambda: server.default_sink() == HEADPHONES)
-    wait_for("the knob to follow the remaining sink to level 5", lambda: widget.level_shows(25))
+    wait_for_level(server, widget, 25, "the knob to follow the remaining sink to level 5")
     widget.wheel(4)
     wait_for("the wheel to set headphones to 30%", lambda: percent(server, HEADPHONES) == 30)
 
@@ -189,7 +200,7 @@ def sinks_go_and_come(server, exe, config, widgets):
 
     load_sink(server, "dock", 70)
     server.set_default_sink("dock")
-    wait_for("the knob to take the new sink at level 14", lambda: widget.level_shows(70))
+    wait_for_level(server, widget, 70, "the knob to take the new sink at level 14")
     widget.wheel(4)
     wait_for("the wheel to set the new sink to 75%", lambda: percent(server, "dock") == 75)
 
@@ -206,7 +217,7 @@ def start_before_server(server, exe, config, widgets):
     load_sink(server, SPEAKERS, 40)
     server.set_default_sink(SPEAKERS)
     widget.shown(timeout=20)
-    wait_for("the knob at level 8", lambda: widget.level_shows(40))
+    wait_for_level(server, widget, 40, "the knob at level 8")
     widget.wheel(4)
     wait_for("the wheel to set speakers to 45%", lambda: percent(server, SPEAKERS) == 45)
 

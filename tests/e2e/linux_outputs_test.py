@@ -58,17 +58,6 @@ def load_sink(server, name, percent, description=None):
     return module
 
 
-def wait_for_level(server, widget, percent, what):
-    """Waits until the knob shows PERCENT; a failure tells what the server holds."""
-    try:
-        wait_for(what, lambda: widget.level_shows(percent))
-    except Failure as failure:
-        default = server.default_sink()
-        held = sinks_test.percent(server, default) if default else None
-        raise Failure(f"{failure}; the server's default is {default} at {held}%, "
-                      f"the knob's top at {widget.knob_top()}") from None
-
-
 def sink_names(server):
     """Sink index -> name, as the server lists them."""
     run = server.pactl("list", "short", "sinks")
@@ -171,20 +160,20 @@ def choose_and_move(server, exe, config, widgets):
     stream = Stream(server, SPEAKERS)
     try:
         widget = start(server, exe, config, widgets)
-        wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+        sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
         expect_mark_on_default(server, widget, "at the start")
         rows = server_order(server)
         widget.choose_output(rows.index(HEADPHONES))
         wait_for("headphones as the server's default",
                  lambda: server.default_sink() == HEADPHONES)
         wait_for("the stream moved to headphones", lambda: stream_sinks(server) == [HEADPHONES])
-        wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
+        sinks_test.wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
         expect_mark_on_default(server, widget, "after choosing headphones")
         # And back, through the same menu.
         widget.choose_output(server_order(server).index(SPEAKERS))
         wait_for("speakers as the default again", lambda: server.default_sink() == SPEAKERS)
         wait_for("the stream back on speakers", lambda: stream_sinks(server) == [SPEAKERS])
-        wait_for_level(server, widget, 50, "the knob at level 10 again")
+        sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 again")
         if sinks_test.percent(server, HEADPHONES) != 25 or sinks_test.percent(server, SPEAKERS) != 50:
             raise Failure("choosing an output changed a volume")
     finally:
@@ -203,7 +192,7 @@ def come_and_go(server, exe, config, widgets):
     load_sink(server, SPEAKERS, 50)
     load_sink(server, HEADPHONES, 25)
     widget = start(server, exe, config, widgets)
-    wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     _, before = widget.open_outputs()
     subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
     wait_for("the menu to close", lambda: not widget.popups())
@@ -216,11 +205,11 @@ def come_and_go(server, exe, config, widgets):
     subprocess.run(["xdotool", "key", *(["Down"] * server_order(server).index(DOCK)), "Return"],
                    check=True)
     wait_for("dock as the default", lambda: server.default_sink() == DOCK)
-    wait_for_level(server, widget, 70, "the knob at level 14 (dock)")
+    sinks_test.wait_for_level(server, widget, 70, "the knob at level 14 (dock)")
     expect_mark_on_default(server, widget, "after choosing dock")
 
     server.set_default_sink(SPEAKERS)
-    wait_for_level(server, widget, 50, "the knob back at level 10")
+    sinks_test.wait_for_level(server, widget, 50, "the knob back at level 10")
     server.pactl("unload-module", dock)
     wait_for("dock gone", lambda: not server.has_sink(DOCK))
     time.sleep(0.3)
@@ -248,7 +237,7 @@ def odd_names(server, exe, config, widgets):
     for i, name in enumerate(NAMES):
         load_sink(server, f"odd{i}", 20 + 10 * i, description=name)
     widget = start(server, exe, config, widgets)
-    wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     _, submenu = widget.open_outputs()
     if submenu[2] >= NARROWER_THAN:
         raise Failure(f"the long names were not shortened: the submenu is {submenu[2]} wide")
@@ -261,7 +250,7 @@ def odd_names(server, exe, config, widgets):
         sink = f"odd{i}"
         widget.choose_output(server_order(server).index(sink))
         wait_for(f"{sink} as the default", lambda: server.default_sink() == sink)
-        wait_for_level(server, widget, 20 + 10 * i, f"the knob at {20 + 10 * i}%")
+        sinks_test.wait_for_level(server, widget, 20 + 10 * i, f"the knob at {20 + 10 * i}%")
     servers.alive(widget, f"{server.name}: after the odd names")
 
 
@@ -272,7 +261,7 @@ def refused(server, exe, config, widgets):
     load_sink(server, SPEAKERS, 50)
     load_sink(server, HEADPHONES, 25)
     widget = start(server, exe, config, widgets)
-    wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     rows = server_order(server)
     for daemon in [d for d in server.daemons if d.name == "wireplumber"]:
         daemon.kill()
