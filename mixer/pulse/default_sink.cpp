@@ -87,12 +87,13 @@ void PulseDefaultSink::Ready() {
   policy_.Reconnected(ReconnectPolicy::Clock::now());
   UnwatchServerDirectory();
   writesInFlight_ = 0;
+  defaultRechecksLeft_ = 0;
   pa_context_set_subscribe_callback(context_, &OnEvent, this);
   unsigned mask = PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER;
   // Autoload events left the protocol long ago: a server refuses a mask that asks for them.
   if (request_ == SubscriptionRequest::Refusable) mask |= PA_SUBSCRIPTION_MASK_AUTOLOAD;
-  subscribed_ = RequestSent(pa_context_subscribe(context_, static_cast<pa_subscription_mask_t>(mask),
-                                             &OnSubscribed, this));
+  subscribed_ = RequestSent(pa_context_subscribe(
+      context_, static_cast<pa_subscription_mask_t>(mask), &OnSubscribed, this));
   outputs_.Connected(context_);
   AskServer();
 }
@@ -102,9 +103,19 @@ void PulseDefaultSink::OnSubscribed(pa_context* context, int success, void* self
   if (context == sink.context_ && !success) sink.subscribed_ = false;
 }
 
-void PulseDefaultSink::AskUnlessSubscribed() {
-  if (!connected() || subscribed_) return;
+void PulseDefaultSink::AskOnPollTick() {
+  if (!connected()) return;
   const auto now = ReconnectPolicy::Clock::now();
+  if (subscribed_) {
+    if (defaultRechecksLeft_ > 0) {
+      --defaultRechecksLeft_;
+      AskServer();
+    } else if (mayMissDefaults_ && now - lastAsked_ >= kUnreliableAskInterval) {
+      lastAsked_ = now;
+      AskServer();
+    }
+    return;
+  }
   if (now - lastAsked_ < kUnannouncedAskInterval) return;
   lastAsked_ = now;
   // The server says whether its default is another sink; the sink, what it holds.
@@ -201,6 +212,11 @@ void PulseDefaultSink::OnServerDirectory(pa_mainloop_api* api, pa_io_event*, int
   sink.Connect();
 }
 
+bool MayMissDefaultChanges(std::string_view serverName) {
+  constexpr std::string_view kBefore1{"on PipeWire 0."};
+  return serverName.find(kBefore1) != std::string_view::npos;
+}
+
 bool PulseDefaultSink::RequestSent(pa_operation* operation) {
   if (operation == nullptr) return false;
   pa_operation_unref(operation);
@@ -235,6 +251,12 @@ void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, s
     sink.AskServer();
   } else if (kind == PA_SUBSCRIPTION_EVENT_CHANGE && ours) {
     sink.AskSink(index);
+  } else if (kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
+    // PipeWire's pulse server (0.3) does not always announce a new default,
+    // but it does announce the sinks it changes with it, perhaps before it
+    // names the new one: another sink's change asks now and at the next ticks.
+    sink.AskServer();
+    sink.defaultRechecksLeft_ = kDefaultRechecks;
   }
 }
 
@@ -242,6 +264,8 @@ void PulseDefaultSink::OnServerInfo(pa_context* context, const pa_server_info* i
   auto& sink = *static_cast<PulseDefaultSink*>(self);
   if (info == nullptr || context != sink.context_) return;
   sink.serverKnown_ = true;
+  sink.mayMissDefaults_ =
+      MayMissDefaultChanges(info->server_name != nullptr ? info->server_name : "");
   sink.defaultName_ = info->default_sink_name != nullptr ? info->default_sink_name : "";
   sink.outputs_.SetDefault(sink.defaultName_);
   if (sink.sink_ && sink.sink_->name == sink.defaultName_) {
@@ -329,8 +353,8 @@ bool PulseDefaultSink::SetVolume(std::int32_t volume) {
 
 bool PulseDefaultSink::SetMute(bool muted) {
   if (!hasSink()) return false;
-  if (!RequestSent(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0, &OnWritten,
-                                                 this))) {
+  if (!RequestSent(pa_context_set_sink_mute_by_index(context_, sink_->index, muted ? 1 : 0,
+                                                     &OnWritten, this))) {
     return false;
   }
   ++writesInFlight_;

@@ -32,6 +32,11 @@ inline constexpr ReconnectPolicy::Timing kPulseReconnectTiming{
 // server refuses the whole subscription.
 enum class SubscriptionRequest { Valid, Refusable };
 
+// PipeWire's pulse server before 1.0 sometimes changes its default sink
+// without announcing it, or anything else; seen on Debian 12's 0.3.65 under
+// load. Told by the name it gives (`PulseAudio (on PipeWire 0.3.65)`).
+bool MayMissDefaultChanges(std::string_view serverName);
+
 class PulseDefaultSink {
  public:
   explicit PulseDefaultSink(PulseMainloop& loop,
@@ -67,11 +72,16 @@ class PulseDefaultSink {
   // True while the server announces its changes. Without that (it refused
   // the subscription, or the subscription failed) nothing else brings news.
   bool subscribed() const { return connected() && subscribed_; }
-  // Unless subscribed, asks the server for its default sink and what that
-  // holds, at most once per kUnannouncedAskInterval; the answers arrive
-  // through the loop like announcements. For each poll tick.
-  void AskUnlessSubscribed();
+  // For each poll tick. Unless subscribed, asks the server for its default
+  // sink and what that holds, at most once per kUnannouncedAskInterval; the
+  // answers arrive through the loop like announcements. Subscribed, asks for
+  // the default at the kDefaultRechecks ticks after another sink changed (see
+  // OnEvent), and, from a server that may leave a new default unannounced,
+  // once per kUnreliableAskInterval.
+  void AskOnPollTick();
   static constexpr std::chrono::milliseconds kUnannouncedAskInterval{250};
+  static constexpr std::chrono::milliseconds kUnreliableAskInterval{2000};
+  static constexpr int kDefaultRechecks = 2;
 
   // Every sink of the server, kept on this connection.
   PulseOutputs& outputs() { return outputs_; }
@@ -128,7 +138,9 @@ class PulseDefaultSink {
   // Writes sent and not yet answered: the server answers in order, so what
   // it reports meanwhile about the sink written to predates them.
   int writesInFlight_ = 0;
-  std::string defaultName_;  // the server's default sink, as it last said
+  int defaultRechecksLeft_ = 0;   // poll ticks that still ask for the default
+  bool mayMissDefaults_ = false;  // the server may change its default unannounced
+  std::string defaultName_;       // the server's default sink, as it last said
   std::optional<Sink> sink_;
   PulseOutputs outputs_;
   std::int32_t volume_ = 0;

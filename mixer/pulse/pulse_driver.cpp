@@ -34,7 +34,7 @@ std::string PulseMixerDriver::DescribeFailure() const {
 
 std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
   if (!open_) return std::nullopt;
-  sink_.AskUnlessSubscribed();
+  sink_.AskOnPollTick();
   ReadUnwatched();
   return VolumeRange{0, kPulseVolumeMax};
 }

@@ -133,6 +133,23 @@ TEST_P(PulseDriver, TheOutputsFollowTheSinksAndAChoiceBecomesTheDefault) {
   EXPECT_FALSE(driver.outputChoice()->MakeDefault("other")) << "a sink gone is not asked for";
 }
 
+// PipeWire's pulse server before 1.0 may change its default unannounced, so
+// the driver asks it for its default now and then; no other server is asked.
+TEST(PulseServerName, OnlyPipeWireBefore1MayMissDefaultChanges) {
+  const struct {
+    const char* name;
+    bool mayMiss;
+  } cases[] = {
+      {"PulseAudio (on PipeWire 0.3.65)", true},
+      {"PulseAudio (on PipeWire 0.3.48)", true},
+      {"PulseAudio (on PipeWire 1.4.2)", false},
+      {"PulseAudio (on PipeWire 1.0.0)", false},
+      {"pulseaudio", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayMissDefaultChanges(c.name), c.mayMiss) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Subscription, PulseDriver,
                          ::testing::Values(SubscriptionRequest::Valid,
                                            SubscriptionRequest::Refusable),
