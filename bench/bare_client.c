@@ -1,13 +1,11 @@
 /* The second floor of the start: what any volume widget must do before it
  * shows anything. libpulse connects and reads the default sink's volume,
  * then a 32x32 Xlib window is mapped; nothing more. */
-#define _POSIX_C_SOURCE 200809L
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <poll.h>
 #include <pulse/pulseaudio.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "bare_window.h"
 
 struct Read {
   int done;
@@ -59,25 +57,6 @@ static long ReadDefaultSinkVolume(void) {
 
 int main(void) {
   const long volume = ReadDefaultSinkVolume();
-  Display* display = XOpenDisplay(NULL);
-  if (display == NULL) {
-    fprintf(stderr, "bare_client: cannot open the display\n");
-    return 1;
-  }
-  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 32, 32, 0,
-                                      BlackPixel(display, 0), WhitePixel(display, 0));
-  XClassHint hint = {"bench-bare-client", "bench-bare-client"};
-  XSetClassHint(display, window, &hint);
-  XStoreName(display, window, volume >= 0 ? "bench-bare-client" : "bench-bare-client (no server)");
-  XMapWindow(display, window);
-  XFlush(display);
-  struct pollfd x = {ConnectionNumber(display), POLLIN, 0};
-  for (;;) {
-    if (poll(&x, 1, 500) > 0) {
-      while (XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
-      }
-    }
-  }
+  return ShowBareWindowForever("bench-bare-client",
+                               volume >= 0 ? "bench-bare-client" : "bench-bare-client (no server)");
 }
