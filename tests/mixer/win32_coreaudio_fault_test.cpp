@@ -29,6 +29,7 @@
 #include "mixer/win32/mixer_announcer.h"
 #include "mixer/win32/winmm_driver.h"
 #include "tests/mixer/heap_counter.h"
+#include "tests/mixer/win32_test_window.h"
 #include "tests/support/core_fakes.h"
 #include "tests/support/whole_widget.h"
 
@@ -38,15 +39,13 @@
 namespace sorami {
 namespace {
 
+using win32_test::MessageWindow;
+using win32_test::OnAnotherThread;
+
 constexpr std::int32_t kStep = 65535 / 20;
 
 float ScalarOfLevel(int level) {
   return static_cast<float>(level * kStep) / 65535.0f;
-}
-
-// The system calls back on threads of its own.
-void OnAnotherThread(const std::function<void()>& call) {
-  std::thread(call).join();
 }
 
 // Reference counts are kept so a test can see that everything was given back.
@@ -269,31 +268,6 @@ class FakeEnumerator final : public IMMDeviceEnumerator {
   bool refusesClients = false;
   int defaultLookups = 0;
   IMMNotificationClient* client = nullptr;
-};
-
-// A window of the test's thread that only collects what is posted to it.
-class MessageWindow {
- public:
-  MessageWindow()
-      : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                nullptr)) {}
-  ~MessageWindow() { DestroyWindow(window_); }
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
-  HWND handle() const { return window_; }
-  // How many announcements are waiting; takes them off the queue.
-  int TakeAnnouncements() {
-    int taken = 0;
-    MSG message;
-    while (PeekMessageW(&message, window_, win32::kMixerChangedMessage, win32::kMixerChangedMessage,
-                        PM_REMOVE)) {
-      ++taken;
-    }
-    return taken;
-  }
-
- private:
-  HWND window_;
 };
 
 // Public: the loss cases below reach into it.

@@ -20,6 +20,7 @@
 
 #include "mixer/win32/endpoint_outputs.h"
 #include "mixer/win32/mixer_announcer.h"
+#include "tests/mixer/win32_test_window.h"
 #include "tests/support/fake_driver.h"
 
 // COM interfaces have no virtual destructor; these objects live on the test's stack.
@@ -28,9 +29,8 @@
 namespace sorami {
 namespace {
 
-void OnAnotherThread(const std::function<void()>& call) {
-  std::thread(call).join();
-}
+using win32_test::MessageWindow;
+using win32_test::OnAnotherThread;
 
 template <typename Interface>
 class Fake : public Interface {
@@ -208,29 +208,6 @@ HRESULT TestPolicy(IPolicyConfig** out) {
   *out = g_policy;
   return S_OK;
 }
-
-class MessageWindow {
- public:
-  MessageWindow()
-      : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                nullptr)) {}
-  ~MessageWindow() { DestroyWindow(window_); }
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
-  HWND handle() const { return window_; }
-  int TakeAnnouncements() {
-    int taken = 0;
-    MSG message;
-    while (PeekMessageW(&message, window_, win32::kMixerChangedMessage, win32::kMixerChangedMessage,
-                        PM_REMOVE)) {
-      ++taken;
-    }
-    return taken;
-  }
-
- private:
-  HWND window_;
-};
 
 class EndpointOutputsTest : public ::testing::Test {
  protected:
