@@ -64,6 +64,19 @@ def poll_until(probe, timeout, interval=0.1):
         time.sleep(interval)
 
 
+def run_cases(variable, cases):
+    """Runs each (name, call) of CASES in turn and says how long it took; when
+    the environment variable VARIABLE is set (names, comma-separated), only
+    the cases it names."""
+    only = os.environ.get(variable)
+    for name, call in cases:
+        if only and name not in only.split(","):
+            continue
+        started = time.monotonic()
+        call()
+        print(f"ok: {name} ({time.monotonic() - started:.1f} s)")
+
+
 def main(usage, run, problem=lambda: None, more=0, failures=()):
     """The shared main() of the end-to-end tests: argv holds the program under
     test, then `more` arguments (a number, or "*" for any, such as case names).

@@ -264,17 +264,11 @@ KINDS = (Pulse, PipeWire)
 
 
 def run(exe):
-    only = os.environ.get("SORAMI_SINK_CASES")  # e.g. "PipeWire:sinks go and come"
-    for kind in KINDS:
-        for name, case in CASES:
-            if only and f"{kind.name}:{name}" not in only.split(","):
-                continue
-            started = time.monotonic()
-            with_server(kind, case, exe)
-            print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
-    if not only or "none" in only.split(","):
-        no_server_no_card(exe)
-        print("ok: no server and no ALSA card")
+    # SORAMI_SINK_CASES picks some, e.g. "PipeWire:sinks go and come,none".
+    cases = [(f"{kind.name}:{name}", lambda kind=kind, case=case: with_server(kind, case, exe))
+             for kind in KINDS for name, case in CASES]
+    cases.append(("none", lambda: no_server_no_card(exe)))  # no server and no ALSA card
+    e2e_env.run_cases("SORAMI_SINK_CASES", cases)
 
 
 def main():

@@ -290,16 +290,12 @@ KINDS = (sinks_test.Pulse, sinks_test.PipeWire)
 
 
 def run(exe):
-    only = os.environ.get("SORAMI_OUTPUTS_CASES")  # e.g. "PipeWire:come and go"
-    for kind in KINDS:
-        for name, case in CASES:
-            if case is refused and kind is not sinks_test.PipeWire:
-                continue  # PulseAudio takes any sink it has
-            if only and f"{kind.name}:{name}" not in only.split(","):
-                continue
-            started = time.monotonic()
-            sinks_test.with_server(kind, case, exe)
-            print(f"ok: {kind.name}, {name} ({time.monotonic() - started:.1f} s)")
+    # SORAMI_OUTPUTS_CASES picks some, e.g. "PipeWire:come and go".
+    # PulseAudio takes any sink it has: it is never refused.
+    e2e_env.run_cases("SORAMI_OUTPUTS_CASES", [
+        (f"{kind.name}:{name}", lambda kind=kind, case=case: sinks_test.with_server(kind, case, exe))
+        for kind in KINDS for name, case in CASES
+        if case is not refused or kind is sinks_test.PipeWire])
 
 
 def main():

@@ -246,20 +246,13 @@ KINDS = (PulseCase, PipeWireCase)
 
 
 def run(exe):
-    only = os.environ.get("SORAMI_SERVER_CASES")  # e.g. "PipeWire:1" while iterating
-    for kind in KINDS:
-        for gap in (1, 10):
-            if only and f"{kind.name}:{gap}" not in only.split(","):
-                continue
-            started = time.monotonic()
-            restart_case(exe, kind, gap)
-            print(f"ok: {kind.name}, gap {gap} s ({time.monotonic() - started:.1f} s)")
-    if not only or "hover" in only.split(","):
-        hover_case(exe)
-        print("ok: an announced change waits for the pointer to rest")
-    if not only or "above" in only.split(","):
-        above_full_scale_case(exe)
-        print("ok: a sink at 150 % stays there through a start and an exit")
+    # SORAMI_SERVER_CASES picks some, e.g. "PipeWire:1" (the restart after a 1 s gap).
+    cases = [(f"{kind.name}:{gap}", lambda kind=kind, gap=gap: restart_case(exe, kind, gap))
+             for kind in KINDS for gap in (1, 10)]
+    # An announced change waits for the pointer to rest; a sink at 150 % stays
+    # there through a start and an exit.
+    cases += [("hover", lambda: hover_case(exe)), ("above", lambda: above_full_scale_case(exe))]
+    e2e_env.run_cases("SORAMI_SERVER_CASES", cases)
 
 
 def main():
