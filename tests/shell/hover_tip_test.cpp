@@ -7,18 +7,10 @@
 #include <vector>
 
 #include "shell/key_commands.h"
+#include "tests/shell/recording_tip_window.h"
 
 namespace sorami {
 namespace {
-
-class RecordingTipWindow final : public TipWindow {
- public:
-  void StartHoverDelay() override { calls.push_back("delay"); }
-  void StopHoverDelay() override { calls.push_back("stop-delay"); }
-  void ShowTip(std::string_view text) override { calls.push_back("show " + std::string(text)); }
-  void HideTip() override { calls.push_back("hide"); }
-  std::vector<std::string> calls;
-};
 
 struct HoverTipTest : ::testing::Test {
   RecordingTipWindow window;

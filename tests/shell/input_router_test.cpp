@@ -11,6 +11,7 @@
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
+#include "tests/shell/recording_tip_window.h"
 #include "tests/support/core_fakes.h"
 #include "tests/support/fake_driver.h"
 
@@ -244,16 +245,6 @@ TEST_F(InputRouterTest, KeysStepAsTheWheelDoesMuteAndOpenTheMenuAtTheWidget) {
   EXPECT_FALSE(router->Key({Key::Up}));
   EXPECT_EQ(level(), 9);
 }
-
-// Records what the router asks of the tip's window.
-class RecordingTipWindow final : public TipWindow {
- public:
-  void StartHoverDelay() override { calls.push_back("delay"); }
-  void StopHoverDelay() override { calls.push_back("stop-delay"); }
-  void ShowTip(std::string_view text) override { calls.push_back("show " + std::string(text)); }
-  void HideTip() override { calls.push_back("hide"); }
-  std::vector<std::string> calls;
-};
 
 TEST_F(InputRouterTest, TheTipFollowsAWheelNotchAndGoesAtAPressOrTheKeyboardMenu) {
   script.outputName = "Speakers";
