@@ -1,53 +1,15 @@
 #include "settings/platform_settings.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "settings/linux/user_files.h"
 #include "settings/portable_profile_store.h"
 #include "settings/settings_file.h"
 
 namespace sorami {
 namespace {
-
-std::string ExecutablePath() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return "sorami";
-    if (static_cast<std::size_t>(length) < buffer.size())
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-// $HOME, else the home directory of the user's account.
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  std::vector<char> scratch(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, scratch.data(), scratch.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr)
-    return found->pw_dir;
-  return {};
-}
-
-// Each missing directory above path, created on the way down (as mkdir -p).
-void CreateParentDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
-  }
-}
 
 // The user's configuration directory may not exist yet on a fresh account.
 // Settings that cannot be saved are reported once, on standard error, so they
@@ -84,7 +46,9 @@ class ConfigDirProfileStore final : public ProfileStore {
 
 std::string PlatformSettingsPath() {
   const std::string home = HomeDirectory();
-  return SettingsPathInConfigDir(ExecutablePath(), std::getenv("XDG_CONFIG_HOME"),
+  const std::string program = ExecutablePath();
+  return SettingsPathInConfigDir(program.empty() ? "sorami" : program,
+                                 std::getenv("XDG_CONFIG_HOME"),
                                  home.empty() ? nullptr : home.c_str());
 }
 
