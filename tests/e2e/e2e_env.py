@@ -6,6 +6,7 @@ there the environment is started for the tests: a missing piece is a failure.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -62,6 +63,14 @@ def poll_until(probe, timeout, interval=0.1):
         if time.monotonic() > deadline:
             return None
         time.sleep(interval)
+
+
+def tip_text(window):
+    """A hover tip's text: its _NET_WM_NAME, which both builds keep equal to what they draw."""
+    shown = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_NAME"],
+                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    match = re.fullmatch(r'_NET_WM_NAME = "(.*)"', shown.stdout.strip())
+    return re.sub(r"\\(.)", r"\1", match.group(1)) if match else None
 
 
 def run_cases(variable, cases):

@@ -307,14 +307,6 @@ def about_box(exe, config):
         widget.kill()
 
 
-def tip_text(window):
-    """A tip's text: its _NET_WM_NAME, which the widget keeps equal to what it draws."""
-    shown = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_NAME"],
-                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
-    match = re.fullmatch(r'_NET_WM_NAME = "(.*)"', shown.stdout.strip())
-    return re.sub(r'\\(.)', r"\1", match.group(1)) if match else None
-
-
 def window_rect(window):
     shell = out("xdotool", "getwindowgeometry", "--shell", window)
     values = dict(line.split("=", 1) for line in shell.split())
@@ -331,7 +323,7 @@ def wait_for_tip(widget, text):
 
     def shows():
         tips = widget.tips()
-        last["seen"] = [tip_text(tip) for tip in tips]
+        last["seen"] = [e2e_env.tip_text(tip) for tip in tips]
         return tips[0] if len(tips) == 1 and last["seen"] == [text] else None
 
     try:

@@ -262,13 +262,6 @@ def tips():
     return [window for window in visible_windows("--name", TIP_TITLE) if window in ours]
 
 
-def tip_text(window):
-    shown = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_NAME"],
-                           capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
-    match = re.fullmatch(r'_NET_WM_NAME = "(.*)"', shown.stdout.strip())
-    return re.sub(r"\\(.)", r"\1", match.group(1)) if match else None
-
-
 def managed(window):
     """Whether a window manager manages the window: it has placed it, and may move it."""
     state = subprocess.run(["xprop", "-id", window, "WM_STATE"], capture_output=True, text=True)

@@ -703,7 +703,7 @@ def expect_tip(widget, ending):
 
     def shows():
         found = d.tips()
-        last["seen"] = [d.tip_text(tip) for tip in found]
+        last["seen"] = [e2e_env.tip_text(tip) for tip in found]
         return (found[0], last["seen"][0]) if len(found) == 1 and last["seen"][0] and \
             last["seen"][0].endswith(ending) else None
 
