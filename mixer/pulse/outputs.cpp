@@ -114,7 +114,18 @@ bool PulseOutputs::MakeDefault(std::string_view id) {
   // An output the server has removed since the menu showed it is not asked for.
   if (context_ == nullptr || Find(id) == outputs_.size()) return false;
   chosen_ = id;
+  // What played to the default until now follows the choice; nothing else does.
+  const std::size_t old = Find(default_);
+  movedFrom_ = old < outputs_.size() ? indices_[old] : PA_INVALID_INDEX;
   return Started(pa_context_set_default_sink(context_, chosen_.c_str(), &OnDefaultSet, this));
+}
+
+bool FollowsTheDefault(const pa_sink_input_info& stream, std::uint32_t oldDefault) {
+  // A module's own stream (a remap, an equalizer, an echo canceller playing
+  // into its master) has no client; the streams of programs have one, on
+  // PulseAudio with the native protocol's module as their owner too.
+  return oldDefault != PA_INVALID_INDEX && stream.sink == oldDefault &&
+         stream.client != PA_INVALID_INDEX;
 }
 
 void PulseOutputs::OnDefaultSet(pa_context* context, int success, void* self) {
@@ -130,15 +141,20 @@ void PulseOutputs::OnDefaultSet(pa_context* context, int success, void* self) {
     }
     return;
   }
+  // A server that does not announce its new default (PipeWire's before 1.0)
+  // is asked, so that the widget controls the chosen output at once.
+  if (outputs.defaultTaken_) outputs.defaultTaken_();
+  if (outputs.movedFrom_ == PA_INVALID_INDEX) return;
   Started(pa_context_get_sink_input_info_list(context, &OnStream, self));
 }
 
-// Each stream that plays elsewhere moves; one that may not (or ended) stays
-// as the server leaves it.
+// Each program's stream still on the old default moves; one that may not (or
+// ended) stays as the server leaves it.
 void PulseOutputs::OnStream(pa_context* context, const pa_sink_input_info* info, int eol,
                             void* self) {
   auto& outputs = *static_cast<PulseOutputs*>(self);
   if (context != outputs.context_ || eol != 0 || info == nullptr) return;
+  if (!FollowsTheDefault(*info, outputs.movedFrom_)) return;
   const std::size_t at = outputs.Find(outputs.chosen_);
   if (at == outputs.outputs_.size() || info->sink == outputs.indices_[at]) return;
   Started(pa_context_move_sink_input_by_index(context, info->index, outputs.indices_[at], nullptr,
