@@ -133,6 +133,30 @@ TEST_P(PulseDriver, TheOutputsFollowTheSinksAndAChoiceBecomesTheDefault) {
   EXPECT_FALSE(driver.outputChoice()->MakeDefault("other")) << "a sink gone is not asked for";
 }
 
+// The widget's own choice is followed once the server takes it, with no poll
+// tick: refused, the server announces nothing, as PipeWire's pulse server
+// before 1.0 sometimes does not announce a new default.
+TEST_P(PulseDriver, TheWidgetsOwnChoiceIsFollowedWithoutWaitingForATick) {
+  AddDefault("other", 12345);
+  PulseMixerDriver driver(GetParam());
+  ASSERT_TRUE(driver.Open());
+  ASSERT_EQ(Volume(driver), 12345);
+  const auto announced = [&](const std::function<bool()>& seen) {
+    for (int read = 0; read < 200; ++read) {
+      driver.ReadAnnouncements();
+      if (seen()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(announced([&] { return Lists(driver, "speakers"); }));
+  ASSERT_TRUE(driver.outputChoice()->MakeDefault("speakers"));
+  EXPECT_TRUE(announced([&] {
+    return driver.outputChoice()->DefaultOutput() == "speakers" && Volume(driver) == 30000;
+  })) << "still on "
+      << driver.outputChoice()->DefaultOutput() << " at " << Volume(driver);
+}
+
 // PipeWire's pulse server before 1.0 may change its default unannounced, so
 // the driver asks it for its default now and then; no other server is asked.
 TEST(PulseServerName, OnlyPipeWireBefore1MayMissDefaultChanges) {
