@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace sorami {
 
@@ -20,6 +21,12 @@ bool Started(pa_operation* operation) {
 
 }  // namespace
 
+bool SinkPlayable(const pa_sink_info& info) {
+  // A sink without ports (a null or virtual sink) plays; so does a port whose
+  // state the card cannot tell.
+  return info.active_port == nullptr || info.active_port->available != PA_PORT_AVAILABLE_NO;
+}
+
 void PulseOutputs::Connected(pa_context* context) {
   Disconnected();
   context_ = context;
@@ -27,7 +34,12 @@ void PulseOutputs::Connected(pa_context* context) {
 }
 
 void PulseOutputs::Relist() {
-  if (context_ == nullptr || listing_) return;
+  if (context_ == nullptr) return;
+  // What the listing under way named may be older than the news.
+  if (listing_) {
+    relistAfter_ = true;
+    return;
+  }
   listed_.clear();
   listing_ = Started(pa_context_get_sink_info_list(context_, &OnListed, this));
 }
@@ -42,6 +54,10 @@ void PulseOutputs::OnListed(pa_context* context, const pa_sink_info* info, int e
     return;
   }
   outputs.listing_ = false;
+  if (std::exchange(outputs.relistAfter_, false)) {
+    outputs.Relist();
+    return;
+  }
   if (eol < 0) return;
   // What the listing did not name is gone.
   for (std::size_t i = outputs.indices_.size(); i-- > 0;) {
@@ -56,6 +72,7 @@ void PulseOutputs::OnListed(pa_context* context, const pa_sink_info* info, int e
 void PulseOutputs::Disconnected() {
   context_ = nullptr;
   listing_ = false;
+  relistAfter_ = false;
   outputs_.clear();
   indices_.clear();
   default_.clear();
@@ -101,13 +118,14 @@ void PulseOutputs::Update(const pa_sink_info& info) {
   if (context_ == nullptr || info.name == nullptr) return;
   // The name the desktop's sound settings show.
   const char* name = info.description != nullptr ? info.description : info.name;
+  OutputDevice output{info.name, name, SinkPlayable(info)};
   const std::size_t at = Place(info.index);
   if (at < indices_.size() && indices_[at] == info.index) {
-    outputs_[at] = {info.name, name};
+    outputs_[at] = std::move(output);
     return;
   }
   indices_.insert(indices_.begin() + static_cast<std::ptrdiff_t>(at), info.index);
-  outputs_.insert(outputs_.begin() + static_cast<std::ptrdiff_t>(at), {info.name, name});
+  outputs_.insert(outputs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(output));
 }
 
 bool PulseOutputs::MakeDefault(std::string_view id) {

@@ -25,6 +25,10 @@ namespace sorami {
 // OLD_DEFAULT (the sink's index), not a module's own.
 bool FollowsTheDefault(const pa_sink_input_info& stream, std::uint32_t oldDefault);
 
+// Whether the sink can play now: its active port does not say that nothing
+// is plugged in.
+bool SinkPlayable(const pa_sink_info& info);
+
 class PulseOutputs final : public OutputChoice {
  public:
   // The connection is ready and subscribed: the sinks are listed anew.
@@ -63,6 +67,7 @@ class PulseOutputs final : public OutputChoice {
   std::vector<std::uint32_t> indices_;  // parallel to outputs_
   std::string default_;
   bool listing_ = false;
+  bool relistAfter_ = false;           // news came during the listing: list again after it
   std::vector<std::uint32_t> listed_;  // the sinks the listing under way has named
   std::string chosen_;  // the sink last asked to be the default: the streams move to it
   std::uint32_t movedFrom_ = PA_INVALID_INDEX;  // the default when it was asked: streams leave it
