@@ -92,3 +92,13 @@ void __throw_bad_function_call() {
 }
 
 }  // namespace std
+
+// GCC 14's strings keep the rare case of a replace whose source overlaps the
+// string out of line, in the library's own instantiation of std::string,
+// which was built with exceptions and brings all of their machinery along
+// (the executable grows by about 100 KiB). Instantiated here, without
+// exceptions, the library's object is never needed.
+#if defined(__GLIBCXX__) && __GNUC__ >= 14
+template void std::string::_M_replace_cold(char*, std::string::size_type, const char*,
+                                           std::string::size_type, std::string::size_type);
+#endif
