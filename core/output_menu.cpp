@@ -39,7 +39,7 @@ void WidgetApp::ChooseOutput(std::size_t row) {
   OutputChoice* outputs = Outputs();
   const std::string id(menu_.OutputId(row));
   if (outputs == nullptr || id.empty() || !outputs->CanChoose()) return;
-  outputs->MakeDefault(id);
+  if (outputs->MakeDefault(id)) widget_.OutputChosen();
 }
 
 }  // namespace sorami
