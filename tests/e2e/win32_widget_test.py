@@ -819,6 +819,52 @@ def start_at_login_writes_and_removes_the_run_value(widget):
         d.set_registry_value(RUN_KEY, "Sorami", None)
 
 
+APPROVED_KEY = RUN_KEY.replace(r"\Run", r"\Explorer\StartupApproved\Run")
+ON = "020000000000000000000000"
+
+
+@case
+def start_at_login_follows_the_startup_switch_of_task_manager_and_settings(widget):
+    """That switch leaves the Run value and marks it off under StartupApproved\\Run:
+    then the item shows unchecked, and a pick turns the mark on again. Each row: the
+    mark as found (kind, data; None for none), then the Run value and the mark that
+    one pick leaves."""
+    ours = '"' + d.run("winepath", "-w", widget.exe).strip() + '"'
+    rows = [
+        ("turned off (its time after the flags)", ("REG_BINARY", "030000001779BD0117D9D101"),
+         ours, ON),
+        ("turned off, the other form", ("REG_BINARY", "0700000071C933AE16D9D101"), ours,
+         "060000000000000000000000"),
+        ("a short mark with the low bit set", ("REG_BINARY", "01"), ours, ON),
+        ("a mark that is no REG_BINARY", ("REG_SZ", "on"), ours, ON),
+        # Checked: the pick removes the Run value and leaves the user's mark.
+        ("turned on", ("REG_BINARY", ON), None, ON),
+        ("turned on, the other form", ("REG_BINARY", "060000000000000000000000"), None,
+         "060000000000000000000000"),
+        ("no mark", None, None, None),
+    ]
+    try:
+        widget.start()
+        expect_face(widget, 20)
+        for what, mark, run_after, mark_after in rows:
+            d.set_registry_value(RUN_KEY, "Sorami", ours)
+            d.set_registry_value(APPROVED_KEY, "Sorami", None)
+            if mark:
+                d.set_registry_value(APPROVED_KEY, "Sorami", mark[1], kind=mark[0])
+            time.sleep(PAST_DOUBLE_CLICK)
+            widget.open_menu(*BACKGROUND)
+            widget.menu_keys(*LOGIN)
+
+            def left():
+                return d.registry_value(RUN_KEY, "Sorami"), d.registry_value(APPROVED_KEY, "Sorami")
+
+            d.wait_for(f"{what}: the Run value {run_after!r} and the mark {mark_after!r}",
+                       lambda: left() == (run_after, mark_after), seen=left)
+    finally:
+        d.set_registry_value(RUN_KEY, "Sorami", None)
+        d.set_registry_value(APPROVED_KEY, "Sorami", None)
+
+
 def run(exe, *chosen):
     failed = skipped = 0
     for index, function in enumerate(CASES):
