@@ -232,8 +232,7 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CONTEXTMENU:
-      // The menu key and Shift+F10, as the system reports them (at -1, -1).
-      if (router_ && lParam == -1) {
+      if (router_ && FromTheKeyboard(lParam)) {
         router_->Key({sorami::Key::Menu});
         SyncDisplay();
         return 0;
