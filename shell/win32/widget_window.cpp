@@ -1,5 +1,6 @@
 #include "shell/win32/widget_window.h"
 
+#include <imm.h>
 #include <windowsx.h>
 
 #include "mixer/win32/mixer_announcer.h"
@@ -70,6 +71,10 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, size, size,
                             nullptr, nullptr, instance, this);
   if (!window_) return false;
+  // The widget takes keys but never text: with no input context, an input
+  // method that is on (Japanese, say) cannot take M and the arrows for its
+  // own and leave the window VK_PROCESSKEY instead.
+  ImmAssociateContext(window_, nullptr);
   // The monitor it is made on may have a DPI of its own.
   const int own = DrawScaleForDpi(dpi_.WindowDpi(window_));
   if (own != scale_) {
