@@ -103,7 +103,7 @@ void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 void WidgetWindow::Attach(WidgetApp& app) {
   app_ = &app;
   router_.emplace(app);
-  tip_.emplace(window_);
+  tip_.emplace(window_, dpi_);
   router_->ShowHoverTipIn(*tip_);
 }
 
