@@ -17,8 +17,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"Form1";
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT kPollMilliseconds = 500;
-// WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
-constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // Before the app exists the face shows the model's first state.
 const DisplayModel kNothingYet{};

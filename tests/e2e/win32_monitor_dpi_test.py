@@ -12,7 +12,8 @@ at twice the size, every face pixel 2x2, take input by face pixels, then draw at
 The hover tip's text is at the widget's monitor's scale: twice as high at 192
 as at 96, while the system counts 96 for both. The about box opens centred on the screen, a monitor of 96 dots per inch, so it
 is laid out at 1x whatever the widget's scale; moved to a monitor of 192 (the
-system's WM_DPICHANGED again), all of it is laid out at 2x.
+system's WM_DPICHANGED again, after its WM_GETDPISCALEDSIZE), all of it is
+laid out at 2x, at the very size it answered that with.
 Needs what win32_widget_test.py needs and exits 77 without it.
 """
 
@@ -73,6 +74,11 @@ def follows_its_monitors_dpi(widget):
         lambda: (box := w.about_box()) and box[1][2:] == (526, 164) and box,
         seen=d.popups)
     w.expect_about_box_holds_its_contents(where, scale=2)
+    # The size the box answered WM_GETDPISCALEDSIZE with is the one it took there.
+    answered, *sizes = map(int, open(os.path.join(widget.directory, "box-sizes")).read().split())
+    if not answered or sizes[:2] != sizes[2:]:
+        raise Failure(f"the box answered the size at 192 dpi with {answered} and "
+                      f"{sizes[:2]}, then took {sizes[2:]}")
     left, top, _, _ = where
     d.pointer_to(left + 300, top + 8)  # an empty spot: the keys follow a click
     d.run("xdotool", "click", "1")
