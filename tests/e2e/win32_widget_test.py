@@ -819,6 +819,66 @@ def start_at_login_writes_and_removes_the_run_value(widget):
         d.set_registry_value(RUN_KEY, "Sorami", None)
 
 
+def set_unicode_run_value(directory, value):
+    """Writes the Run value through regedit's UTF-16 files: reg.exe's output and
+    arguments go through the console's code page, which has no room for every name."""
+    escaped = value.replace("\\", "\\\\").replace('"', '\\"')
+    path = os.path.join(directory, "run.reg")
+    with open(path, "w", encoding="utf-16", newline="\r\n") as f:
+        f.write(f"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER{RUN_KEY[4:]}]\n"
+                f'"Sorami"="{escaped}"\n')
+    d.run("wine", "regedit", "/S", d.run("winepath", "-w", path).strip())
+
+
+def unicode_run_value(directory):
+    """The Run value as regedit exports it, or None when there is none."""
+    path = os.path.join(directory, "exported.reg")
+    if os.path.exists(path):
+        os.remove(path)
+    d.run("wine", "regedit", "/E", d.run("winepath", "-w", path).strip(),
+          "HKEY_CURRENT_USER" + RUN_KEY[4:])
+    for line in open(path, encoding="utf-16").read().splitlines():
+        if line.startswith('"Sorami"="'):
+            return line[len('"Sorami"="'):-1].replace('\\"', '"').replace("\\\\", "\\")
+    return None
+
+
+@case
+def start_at_login_knows_its_own_path_by_its_characters_not_by_a_language(widget):
+    """The file system tells names apart character by character, without case: a
+    Run value that differs only in case (or lacks the quotes) is this copy's and
+    shows checked, so a pick removes it; one that a language's rules would call the
+    same ("ss" for "ß") is another copy's and shows unchecked, so a pick writes
+    this copy's."""
+    directory = os.path.join(widget.directory, "Straße")
+    os.mkdir(directory)
+    here = d.Widget(widget.exe, directory)
+    ours = '"' + d.run("winepath", "-w", here.exe).strip() + '"'
+    rows = [
+        ("in other case", "".join(c if c == "ß" else c.upper() for c in ours), None),
+        ("without the quotes", ours.strip('"'), None),
+        ("with ss for ß", ours.replace("ß", "ss"), ours),
+        ("with SS for ß", ours.replace("ß", "SS"), ours),
+    ]
+    try:
+        here.start()
+        expect_face(here, 20)
+        for what, value, after in rows:
+            set_unicode_run_value(directory, value)
+            if unicode_run_value(directory) != value:
+                raise Failure(f"{what}: regedit wrote {unicode_run_value(directory)!r}")
+            time.sleep(PAST_DOUBLE_CLICK)
+            here.open_menu(*BACKGROUND)
+            here.menu_keys(*LOGIN)
+            d.wait_for(f"{what}: the Run value {after!r} after a pick",
+                       lambda: unicode_run_value(directory) == after,
+                       seen=lambda: unicode_run_value(directory))
+        exit_by_double_click(here)
+    finally:
+        here.stop()
+        d.set_registry_value(RUN_KEY, "Sorami", None)
+
+
 APPROVED_KEY = RUN_KEY.replace(r"\Run", r"\Explorer\StartupApproved\Run")
 ON = "020000000000000000000000"
 
