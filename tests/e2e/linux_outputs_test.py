@@ -223,7 +223,8 @@ def shown_at_once(server, exe, config, widgets):
             other, other_percent = ((SPEAKERS, 50) if sink == HEADPHONES else (HEADPHONES, 25))
             if seen:  # back to the other one, by the server, to choose SINK again
                 server.set_default_sink(other)
-                sinks_test.wait_for_level(server, widget, other_percent, f"the knob back on {other}")
+                sinks_test.wait_for_level(server, widget, other_percent,
+                                          f"the knob back on {other}")
             in_time, after = chosen_level_in_time(server, widget, sink, percent)
             seen.append(round(after, 3))
             if in_time:

@@ -9,8 +9,8 @@ answering (win32_hung_window.cpp): once for longer than the five seconds after
 which the system counts it hung, once only just, which the system does not
 count yet. The widget must not wait for it either time, so a wheel notch after
 the hover still moves the level. And while it waits for a foreground window
-that asks it something back before it answers, the widget answers. Needs what win32_widget_test.py needs and
-exits 77 without it.
+that asks it something back before it answers, the widget answers. Needs
+what win32_widget_test.py needs and exits 77 without it.
 """
 
 import os

@@ -10,10 +10,11 @@ system's WM_DPICHANGED and a suggested place of (100,120). The widget must start
 at twice the size, every face pixel 2x2, take input by face pixels, then draw at
 1x in the suggested place; positions stay in twips of the system's 96 dpi.
 The hover tip's text is at the widget's monitor's scale: twice as high at 192
-as at 96, while the system counts 96 for both. The about box opens centred on the screen, a monitor of 96 dots per inch, so it
-is laid out at 1x whatever the widget's scale; moved to a monitor of 192 (the
-system's WM_DPICHANGED again, after its WM_GETDPISCALEDSIZE), all of it is
-laid out at 2x, at the very size it answered that with.
+as at 96, while the system counts 96 for both. The about box opens centred on
+the screen, a monitor of 96 dots per inch, so it is laid out at 1x whatever the
+widget's scale; moved to a monitor of 192 (the system's WM_DPICHANGED again,
+after its WM_GETDPISCALEDSIZE), all of it is laid out at 2x, at the very size
+it answered that with.
 Needs what win32_widget_test.py needs and exits 77 without it.
 """
 
