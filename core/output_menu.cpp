@@ -45,7 +45,7 @@ void WidgetApp::ChooseOutput(std::size_t row) {
   for (const OutputDevice& output : outputs->Outputs()) {
     if (output.id == id && !output.playable) return;
   }
-  outputs->MakeDefault(id);
+  if (outputs->MakeDefault(id)) widget_.OutputChosen();
 }
 
 }  // namespace sorami

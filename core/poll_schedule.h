@@ -14,10 +14,30 @@ class PollSchedule {
     running_ = false;
     if (!inTick_) timer_.Stop();
   }
-  // After the user's operation: the next poll, announced or not, waits a full period.
-  void StartAfterInput() { Start(/*afterInput=*/true); }
+  // After the user's operation: the next poll, announced or not, waits a full
+  // period; but not the announcements after a choice made while it was stopped.
+  void StartAfterInput() { Start(/*afterInput=*/!choiceWhileStopped_); }
   // After a poll tick or the load: announcements may be taken at once again.
   void StartAfterTick() { Start(/*afterInput=*/false); }
+
+  // The user chose what the widget shows (an output, in the menu). The hold
+  // on announcements is there so that no poll moves the knob under the
+  // user's hand; nothing is under it now, and what was chosen must show as
+  // soon as the system announces it, not a period later. The poll timer
+  // keeps its period; an input after the choice holds announcements again.
+  void Chose() {
+    if (running_) {
+      inputSinceTick_ = false;
+    } else {
+      choiceWhileStopped_ = true;  // the restart that ends the menu's press
+    }
+  }
+
+  // An announcement that was not taken waits for the next poll, or for the
+  // schedule to take announcements again (after a choice), whichever first.
+  void Held() { announcementHeld_ = true; }
+  void Polled() { announcementHeld_ = false; }
+  bool HeldAnnouncementDue() const { return announcementHeld_ && TakesAnnouncementNow(); }
 
   // The poll timer's own tick, for its length. A repeating timer that fired has begun
   // its next period already, so a stop and restart inside the tick leave the
@@ -46,6 +66,7 @@ class PollSchedule {
   void Start(bool afterInput) {
     running_ = true;
     inputSinceTick_ = afterInput;
+    choiceWhileStopped_ = false;
     if (!inTick_) timer_.Start();
   }
 
@@ -53,6 +74,8 @@ class PollSchedule {
   bool running_ = false;
   bool inputSinceTick_ = false;
   bool inTick_ = false;
+  bool choiceWhileStopped_ = false;
+  bool announcementHeld_ = false;
 };
 
 }  // namespace sorami

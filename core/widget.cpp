@@ -96,6 +96,7 @@ bool Widget::PollTick() {
 
 bool Widget::Poll() {
   PollPause pause(schedule_, PollPause::After::Tick);
+  schedule_.Polled();
   if (!RefreshFromMixer()) {
     pause.Cancel();
     return false;
@@ -124,8 +125,19 @@ void Widget::KnobRelease() {
 }
 
 bool Widget::MixerAnnounced() {
-  if (!schedule_.TakesAnnouncementNow()) return true;
-  return Poll();
+  if (schedule_.TakesAnnouncementNow()) return Poll();
+  schedule_.Held();
+  return true;
+}
+
+bool Widget::OutputChosen() {
+  schedule_.Chose();
+  return !schedule_.HeldAnnouncementDue() || Poll();
+}
+
+bool Widget::RestartPollingAfterInput() {
+  schedule_.StartAfterInput();
+  return !schedule_.HeldAnnouncementDue() || Poll();
 }
 
 bool Widget::Wheel(WheelStep step) {

@@ -60,13 +60,17 @@ class Widget {
   // The poll timer, as the load, a background press and the exit drive it.
   void StartPolling() { schedule_.StartAfterTick(); }
   void StopPolling() { schedule_.Stop(); }
-  void RestartPollingAfterInput() { schedule_.StartAfterInput(); }
+  // False when a held announcement's poll ended in the fatal message.
+  bool RestartPollingAfterInput();
 
   // The poll timer's tick, from the platform's repeating timer.
   bool PollTick();
   // The mixer announced an outside change: poll now unless the poll rule
   // holds it back, in which case the poll timer's next tick shows it.
   bool MixerAnnounced();
+  // The user chose an output in the menu: its announcements show at once,
+  // also one that came while the menu or the request held them.
+  bool OutputChosen();
   void KnobPress(MouseButton button, float y);
   bool KnobMove(float y);
   void KnobRelease();

@@ -44,8 +44,10 @@ struct DriverChoice {
 };
 
 // Tries the candidates in order. Each but the last is probed once: it opens,
-// finds the master volume, reads it and says whether it takes writes; the
-// probe writes nothing. A candidate is taken when every step succeeds, or
+// finds the master volume, reads it and says whether it takes writes. The
+// probe changes nothing that is heard: a driver that must try a write to
+// know (Core Audio's endpoint volume) writes back exactly the level it read,
+// announced as the widget's own. A candidate is taken when every step succeeds, or
 // when a step fails while the driver reports its device lost (no output
 // device yet: the start waits for it). Otherwise the next one is tried; the
 // last is taken unprobed, for the start to report what it lacks. A probed

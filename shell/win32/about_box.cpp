@@ -74,15 +74,10 @@ void Paint(HWND box, int scale) {
   EndPaint(box, &paint);
 }
 
-// The box's outer rectangle for a client area of the layout's size at scale:
-// the frame and caption the system gives this very window, at its own dpi.
-SIZE OuterSizeHolding(HWND box, int scale) {
-  RECT outer{}, client{};
-  GetWindowRect(box, &outer);
-  GetClientRect(box, &client);
-  const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
-  const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
-  return {about::kClientWidth * scale + frameWidth, about::kClientHeight * scale + frameHeight};
+// The box's outer size for a client area of the layout's size at scale
+// inside a frame of that size.
+SIZE OuterSizeHolding(SIZE frame, int scale) {
+  return {about::kClientWidth * scale + frame.cx, about::kClientHeight * scale + frame.cy};
 }
 
 // Centred on the screen at its present size.
@@ -101,7 +96,8 @@ void AboutBox::LayOut(int scale) {
   // The controls of another scale go with their fonts; Populate makes both anew.
   while (HWND child = GetWindow(window_, GW_CHILD)) DestroyWindow(child);
   Populate(window_, scale, fonts_);
-  const SIZE outer = OuterSizeHolding(window_, scale);
+  // The frame and caption the system gives this very window, at its own DPI.
+  const SIZE outer = OuterSizeHolding(PresentFrame(window_), scale);
   SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(window_, nullptr, TRUE);
@@ -157,6 +153,18 @@ INT_PTR CALLBACK AboutBox::Procedure(HWND window, UINT message, WPARAM wParam, L
       SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
       box->LayOut(DrawScaleForDpi(HIWORD(wParam)));
+      return TRUE;
+    }
+    case kGetDpiScaledSize: {
+      // Before a move to a monitor of another DPI: the size the box will lay
+      // itself out at there (a whole-number scale, not the system's linear
+      // one), so the place the system then suggests holds it as it is.
+      const auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrW(window, DWLP_USER));
+      if (!box) break;
+      const int dpi = static_cast<int>(wParam);
+      *reinterpret_cast<SIZE*>(lParam) =
+          OuterSizeHolding(box->dpi_.FrameAtDpi(window, dpi), DrawScaleForDpi(dpi));
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
     case WM_PAINT: {

@@ -7,6 +7,7 @@ namespace sorami::win32 {
 namespace {
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using SetDialogDpiChangeBehaviorFunction = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS,
                                                          DIALOG_DPI_CHANGE_BEHAVIORS);
 
@@ -21,6 +22,8 @@ Function FindInUser32(const char* name) {
 // runtime's exception machinery into a program built without exceptions.
 const GetDpiForWindowFunction getDpiForWindow =
     FindInUser32<GetDpiForWindowFunction>("GetDpiForWindow");
+const AdjustWindowRectExForDpiFunction adjustWindowRectExForDpi =
+    FindInUser32<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
 const SetDialogDpiChangeBehaviorFunction setDialogDpiChangeBehavior =
     FindInUser32<SetDialogDpiChangeBehaviorFunction>("SetDialogDpiChangeBehavior");
 
@@ -37,6 +40,25 @@ class SystemDpi final : public DpiSource {
 const SystemDpi systemDpi;
 
 }  // namespace
+
+SIZE DpiSource::FrameAtDpi(HWND window, int dpi) const {
+  RECT frame{};
+  if (!adjustWindowRectExForDpi ||
+      !adjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                                FALSE, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)),
+                                static_cast<UINT>(dpi))) {
+    return PresentFrame(window);
+  }
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+SIZE PresentFrame(HWND window) {
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  return {(outer.right - outer.left) - (client.right - client.left),
+          (outer.bottom - outer.top) - (client.bottom - client.top)};
+}
 
 const DpiSource& SystemDpiSource() {
   return systemDpi;

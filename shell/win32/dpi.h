@@ -6,12 +6,21 @@
 
 namespace sorami::win32 {
 
+// WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
+inline constexpr UINT kGetDpiScaledSize = 0x02E4;
+
 class DpiSource {
  public:
   virtual ~DpiSource() = default;
   // The window's dots per inch; a window not yet made gets the system's.
   virtual int WindowDpi(HWND window) const = 0;
+  // What the window's frame and caption add to its client area at that DPI
+  // (Windows 10 1607 on); on older systems, the frame it has now.
+  virtual SIZE FrameAtDpi(HWND window, int dpi) const;
 };
+
+// What the window's frame and caption add to its client area now.
+SIZE PresentFrame(HWND window);
 
 // GetDpiForWindow from Windows 10 1607 on, looked up at run time so that the
 // program still starts on older systems, which get the screen's LOGPIXELSY.

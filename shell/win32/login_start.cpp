@@ -9,6 +9,16 @@ namespace sorami::win32 {
 namespace {
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The Startup switch of Task Manager and of Settings leaves the Run value
+// alone and writes a mark of the same name here instead: a REG_BINARY whose
+// first byte has its lowest bit set while the user turned the entry off
+// (0x03, 0x07; with the time it was turned off after the first four bytes),
+// clear while it is on (0x02, 0x06). Without a mark the entry runs.
+constexpr wchar_t kApprovedKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+constexpr BYTE kTurnedOff = 0x01;
+constexpr DWORD kLongestMark = 64;
+constexpr DWORD kMarkSize = 12;
 constexpr wchar_t kValueName[] = L"Sorami";
 // Windows' longest path and its quotes.
 constexpr DWORD kLongestCommand = 32767 + 2;
@@ -27,6 +37,49 @@ class Key {
  private:
   HKEY key_ = nullptr;
 };
+
+// The switch's mark as found. One that cannot be read as a REG_BINARY is
+// taken as off, so that the check mark never promises a start.
+struct Mark {
+  LONG read = ERROR_FILE_NOT_FOUND;
+  DWORD type = 0;
+  DWORD size = sizeof(bytes);
+  BYTE bytes[kLongestMark] = {};
+
+  explicit Mark(HKEY approved) {
+    read = RegQueryValueExW(approved, kValueName, nullptr, &type, bytes, &size);
+  }
+  bool On() const {
+    if (read == ERROR_FILE_NOT_FOUND) return true;
+    return read == ERROR_SUCCESS && type == REG_BINARY && size > 0 && (bytes[0] & kTurnedOff) == 0;
+  }
+};
+
+// Turns the user's switch on again where it is off, as the switch itself
+// leaves it: its other bits kept, the time it was turned off cleared.
+bool ApproveAgain() {
+  Key approved;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApprovedKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                    approved.Put()) != ERROR_SUCCESS) {
+    return true;  // no switch was ever turned: the entry runs
+  }
+  Mark mark(approved.get());
+  if (mark.On()) return true;
+  BYTE on[kMarkSize] = {0x02};
+  if (mark.read == ERROR_SUCCESS && mark.type == REG_BINARY && mark.size > 0) {
+    on[0] = static_cast<BYTE>((mark.bytes[0] | 0x02) & ~kTurnedOff);
+  }
+  return RegSetValueExW(approved.get(), kValueName, 0, REG_BINARY, on, sizeof(on)) == ERROR_SUCCESS;
+}
+
+bool Approved() {
+  Key approved;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApprovedKey, 0, KEY_QUERY_VALUE, approved.Put()) !=
+      ERROR_SUCCESS) {
+    return true;
+  }
+  return Mark(approved.get()).On();
+}
 
 }  // namespace
 
@@ -52,12 +105,15 @@ bool RunKeyLoginStart::Enabled() {
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return false;
   }
-  // This executable, quoted or not; file names compare without case. Any
-  // other command is another copy's, or someone else's.
+  // This executable, quoted or not; file names compare as the file system
+  // does, without case but character by character, never by a language's
+  // rules. Any other command is another copy's, or someone else's.
   const wchar_t* bare = command_.c_str() + 1;
-  return lstrcmpiW(value.c_str(), command_.c_str()) == 0 ||
-         (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, value.c_str(), -1, bare,
-                         static_cast<int>(command_.size()) - 2) == CSTR_EQUAL);
+  const bool ours =
+      CompareStringOrdinal(value.c_str(), -1, command_.c_str(), -1, TRUE) == CSTR_EQUAL ||
+      CompareStringOrdinal(value.c_str(), -1, bare, static_cast<int>(command_.size()) - 2, TRUE) ==
+          CSTR_EQUAL;
+  return ours && Approved();
 }
 
 bool RunKeyLoginStart::SetEnabled(bool enabled) {
@@ -73,7 +129,8 @@ bool RunKeyLoginStart::SetEnabled(bool enabled) {
   }
   return RegSetValueExW(
              run.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command_.c_str()),
-             static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+             static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
+         ApproveAgain();
 }
 
 }  // namespace sorami::win32

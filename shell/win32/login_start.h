@@ -1,6 +1,7 @@
 // Start at login on Windows: the value "Sorami" in the user's Run key
 // (HKCU\Software\Microsoft\Windows\CurrentVersion\Run), holding this
-// executable's quoted path.
+// executable's quoted path, where the Startup switch of Task Manager and
+// Settings has not turned it off (its mark under Explorer\StartupApproved\Run).
 #pragma once
 
 #include <string>

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <utility>
+
 #include "settings/win32/text.h"
 #include "shell/tip_placement.h"
 
@@ -17,7 +19,7 @@ constexpr int kGap = 4;  // between the widget and the tip, at 96 dots per inch
 }  // namespace
 
 TooltipWindow::~TooltipWindow() {
-  if (tip_) DestroyWindow(tip_);
+  if (tip_) DestroyWindow(tip_);  // before its font goes
 }
 
 bool TooltipWindow::Create() {
@@ -59,8 +61,26 @@ void TooltipWindow::StopHoverDelay() {
   TrackMouseEvent(&track);
 }
 
+void TooltipWindow::UseFontForMonitor() {
+  const int dpi = dpi_.WindowDpi(widget_);
+  if (dpi == fontDpi_) return;
+  // The control's own font is the system's at the system's DPI; the metrics
+  // are at that DPI too.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return;
+  LOGFONTW font = metrics.lfStatusFont;
+  font.lfHeight = MulDiv(font.lfHeight, dpi, LogicalDpi(LOGPIXELSY));
+  Font made(CreateFontIndirectW(&font));
+  if (!made) return;
+  SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(made.get()), FALSE);
+  font_ = std::move(made);  // the control's old font goes only once it has the new one
+  fontDpi_ = dpi;
+}
+
 void TooltipWindow::ShowTip(std::string_view text) {
   if (!Create()) return;
+  UseFontForMonitor();
   text_ = Wide(text);
   tool_.lpszText = text_.data();
   SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool_));

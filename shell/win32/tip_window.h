@@ -12,12 +12,14 @@
 #include <string>
 
 #include "shell/hover_tip.h"
+#include "shell/win32/dpi.h"
+#include "shell/win32/handles.h"
 
 namespace sorami::win32 {
 
 class TooltipWindow final : public TipWindow {
  public:
-  explicit TooltipWindow(HWND widget) : widget_(widget) {}
+  TooltipWindow(HWND widget, const DpiSource& dpi) : widget_(widget), dpi_(dpi) {}
   ~TooltipWindow() override;
   TooltipWindow(const TooltipWindow&) = delete;
   TooltipWindow& operator=(const TooltipWindow&) = delete;
@@ -35,8 +37,14 @@ class TooltipWindow final : public TipWindow {
 
  private:
   bool Create();
+  // The system's tip font as it is at the widget's monitor's DPI, made anew
+  // when that changed since the last tip.
+  void UseFontForMonitor();
 
   HWND widget_;
+  const DpiSource& dpi_;
+  Font font_;
+  int fontDpi_ = 0;
   HWND tip_ = nullptr;
   bool tracking_ = false;
   TOOLINFOW tool_{};

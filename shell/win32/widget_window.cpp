@@ -1,5 +1,6 @@
 #include "shell/win32/widget_window.h"
 
+#include <imm.h>
 #include <windowsx.h>
 
 #include "mixer/win32/mixer_announcer.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"Form1";
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT kPollMilliseconds = 500;
-// WM_GETDPISCALEDSIZE, from Windows 10 1703: past the headers' system version.
-constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 // Before the app exists the face shows the model's first state.
 const DisplayModel kNothingYet{};
@@ -70,6 +69,10 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, size, size,
                             nullptr, nullptr, instance, this);
   if (!window_) return false;
+  // The widget takes keys but never text: with no input context, an input
+  // method that is on (Japanese, say) cannot take M and the arrows for its
+  // own and leave the window VK_PROCESSKEY instead.
+  ImmAssociateContext(window_, nullptr);
   // The monitor it is made on may have a DPI of its own.
   const int own = DrawScaleForDpi(dpi_.WindowDpi(window_));
   if (own != scale_) {
@@ -98,7 +101,7 @@ void WidgetWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 void WidgetWindow::Attach(WidgetApp& app) {
   app_ = &app;
   router_.emplace(app);
-  tip_.emplace(window_);
+  tip_.emplace(window_, dpi_);
   router_->ShowHoverTipIn(*tip_);
 }
 
@@ -232,8 +235,7 @@ LRESULT WidgetWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CONTEXTMENU:
-      // The menu key and Shift+F10, as the system reports them (at -1, -1).
-      if (router_ && lParam == -1) {
+      if (router_ && FromTheKeyboard(lParam)) {
         router_->Key({sorami::Key::Menu});
         SyncDisplay();
         return 0;

@@ -89,10 +89,11 @@ constexpr UINT kForegroundAnswerMilliseconds = 50;
 
 // Whether the window's thread takes a message now. The system counts a window
 // hung only after five seconds without one, so a thread busy for less still
-// looks alive to IsHungAppWindow; this asks it.
+// looks alive to IsHungAppWindow; this asks it. Meanwhile the widget answers
+// what others send it (the asked window may ask it something first).
 bool Answers(HWND window) {
   DWORD_PTR ignored = 0;
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
                              kForegroundAnswerMilliseconds, &ignored) != 0;
 }
 

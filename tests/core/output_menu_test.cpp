@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -202,6 +203,81 @@ TEST_F(OutputMenuTest, AnOutputThatCannotPlayNowIsGreyedAndNotChosen) {
   Popup(MenuCommand{MenuItem::Output, 2});
   EXPECT_TRUE(desktop.shownOutputs[2].enabled);
   EXPECT_EQ(outputs.requests, std::vector<std::string>{"jack"});
+}
+
+// The poll rule holds an announcement back for a period after the user's
+// input, and a right press on the background is one; a choice of output
+// is not held: its level shows as soon as the system announces it.
+TEST_F(OutputMenuTest, TheChosenOutputShowsAtItsAnnouncementNotAtTheNextPoll) {
+  outputs.outputs = {{"a", "A"}, {"b", "B"}};
+  outputs.defaultId = "a";
+  script.volume = 3276 * 10;
+  Launch();
+  const int startsBefore = timer.starts;
+  Popup(MenuCommand{MenuItem::Output, 1});
+  ASSERT_EQ(outputs.defaultId, "b");
+  EXPECT_EQ(timer.starts, startsBefore + 1) << "the poll still waits a full period";
+  script.volume = 3276 * 5;  // what b holds, as the system announces it
+  app->MixerAnnounced();
+  EXPECT_EQ(app->widget().level(), 5);
+  script.volume = 3276 * 6;  // and what follows before the next tick
+  app->MixerAnnounced();
+  EXPECT_EQ(app->widget().level(), 6);
+
+  // An input after the choice holds announcements again.
+  app->Wheel(WheelStep::Up);
+  script.volume = 3276 * 12;
+  app->MixerAnnounced();
+  EXPECT_EQ(app->widget().level(), 7);
+
+  // Another menu choice (not an output) is an input like the press.
+  app->PollTick();
+  Popup(MenuCommand{MenuItem::HoverFocus});
+  script.volume = 3276 * 2;
+  app->MixerAnnounced();
+  EXPECT_EQ(app->widget().level(), 12);
+  EXPECT_TRUE(fatal.messages.empty());
+}
+
+TEST_F(OutputMenuTest, AnAnnouncementHeldWhileTheMenuWasOpenShowsWhenTheChoiceCloses) {
+  outputs.outputs = {{"a", "A"}, {"b", "B"}};
+  outputs.defaultId = "a";
+  Launch();
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+    bool chooses;
+    float shown;
+  };
+  const std::vector<Case> cases{
+      // The announcement came while the poll was stopped for the menu (or,
+      // on some systems, while the request let messages in).
+      {"from the background, an output chosen", [&] { app->BackgroundPress(MouseButton::Right); },
+       true, 8},
+      {"from the background, the menu closed", [&] { app->BackgroundPress(MouseButton::Right); },
+       false, 0},
+      // Under the knob's and the level's menus the poll runs on, but the
+      // pointer's last move over the knob holds announcements.
+      {"from the knob, an output chosen", [&] { app->KnobPress(MouseButton::Right, 3); }, true, 8},
+      {"from the knob, the menu closed", [&] { app->KnobPress(MouseButton::Right, 3); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.volume = 0;
+    app->PollTick();
+    app->KnobMove(3);  // the pointer passes over the knob on its way
+    ASSERT_EQ(app->widget().level(), 0);
+    desktop.nextPick = c.chooses ? std::optional(MenuCommand{MenuItem::Output, 1}) : std::nullopt;
+    desktop.onPopup = [&](const OptionMenu&) {
+      script.volume = 3276 * 8;
+      app->MixerAnnounced();
+    };
+    c.press();
+    desktop.onPopup = nullptr;
+    EXPECT_EQ(app->widget().level(), c.shown);
+    app->KnobRelease();
+  }
+  EXPECT_TRUE(fatal.messages.empty());
 }
 
 TEST_F(OutputMenuTest, AnAnnouncementLetsTheDriverTakeInItsList) {

@@ -7,7 +7,8 @@ For PulseAudio and for PipeWire, each started privately with null sinks
 loaded by the test and a stream (pacat from /dev/zero) playing to the first:
 choosing the second sink through the menu by the keyboard makes it the
 server's default and moves the stream to it, the widget's pixels show its
-level and the submenu's filled radio mark moves to it; only the programs that
+level (as the server announces it, before the next poll could have run) and
+the submenu's filled radio mark moves to it; only the programs that
 played to the old default move, never a remap sink's own stream nor a program
 routed to another output; a sink loaded while
 the menu is closed can be chosen, and one unloaded is gone from the next
@@ -236,6 +237,61 @@ def only_the_defaults_streams(server, exe, config, widgets):
             stream.close()
 
 
+# The poll timer's period, restarted as the menu opened from the background closes.
+POLL_PERIOD = 0.5
+TRIES = 3
+
+
+def chosen_level_in_time(server, widget, sink, percent):
+    """Chooses SINK by the keyboard and reads the knob until it shows PERCENT; whether
+    it showed within a poll period of the key that chose it. The period starts after
+    that key, so a level seen within it came with the server's announcement: the
+    poll could not have run yet."""
+    widget.open_outputs()
+    row = server_order(server).index(sink)
+    if row:
+        subprocess.run(["xdotool", "key", *(["Down"] * row)], check=True)
+    chose = time.monotonic()
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    shown = e2e_env.poll_until(lambda: widget.level_shows(percent), 30, interval=0)
+    seen = time.monotonic() - chose
+    wait_for("the menu to close", lambda: not widget.popups())
+    if not shown:
+        raise Failure(f"{sink}'s level {percent}% never showed after choosing it")
+    return seen < POLL_PERIOD, seen
+
+
+def shown_at_once(server, exe, config, widgets):
+    """The chosen output's level shows as the server announces it, not at the next poll.
+
+    Not a measure of speed: a level held back for the poll shows a full period
+    after the choice at the earliest, so it can never be in time. A busy machine
+    may delay an announcement past the period, so each way has a few tries and
+    one in time is enough."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    widget = start(server, exe, config, widgets)
+    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    for sink, percent in ((HEADPHONES, 25), (SPEAKERS, 50)):
+        seen = []
+        for _ in range(TRIES):
+            other, other_percent = ((SPEAKERS, 50) if sink == HEADPHONES else (HEADPHONES, 25))
+            if seen:  # back to the other one, by the server, to choose SINK again
+                server.set_default_sink(other)
+                sinks_test.wait_for_level(server, widget, other_percent,
+                                          f"the knob back on {other}")
+            in_time, after = chosen_level_in_time(server, widget, sink, percent)
+            seen.append(round(after, 3))
+            if in_time:
+                break
+        else:
+            raise Failure(f"{sink}'s level showed only {seen} s after each choice: not before "
+                          f"the poll {POLL_PERIOD} s later")
+        if server.default_sink() != sink:
+            raise Failure(f"the server's default is {server.default_sink()}, not {sink}")
+
+
 def server_order(server):
     """The sinks the menu lists, in the server's order, without PipeWire's stand-in."""
     names = sink_names(server)
@@ -338,7 +394,7 @@ def refused(server, exe, config, widgets):
     servers.alive(widget, f"{server.name}: after the refusal ({line[0]})")
 
 
-CASES = [("choose and move", choose_and_move),
+CASES = [("choose and move", choose_and_move), ("shown at once", shown_at_once),
          ("only the default's streams", only_the_defaults_streams), ("come and go", come_and_go),
          ("odd names", odd_names), ("refused", refused)]
 

@@ -8,8 +8,9 @@ pointer rests on it. Here the foreground window is a program that has stopped
 answering (win32_hung_window.cpp): once for longer than the five seconds after
 which the system counts it hung, once only just, which the system does not
 count yet. The widget must not wait for it either time, so a wheel notch after
-the hover still moves the level. Needs what win32_widget_test.py needs and
-exits 77 without it.
+the hover still moves the level. And while it waits for a foreground window
+that asks it something back before it answers, the widget answers. Needs
+what win32_widget_test.py needs and exits 77 without it.
 """
 
 import os
@@ -73,6 +74,50 @@ def hover_does_not_wait_for_the_foreground(widget, hung, stopped_for):
     w.exit_by_double_click(widget)
 
 
+# How long the widget waits for the foreground window's answer: a widget that
+# takes no message while it waits answers a question asked meanwhile only
+# after that.
+PROBE_WAIT_MS = 50
+
+
+def hover_keeps_answering_while_it_waits(widget, hung):
+    """The foreground window, asked by the widget whether it answers, asks the widget
+    something back before it answers. The widget must answer that while it waits
+    (a widget that blocks answers only after its own wait ran out). Not a measure
+    of speed: a blocked answer can never come within the wait; a busy machine may
+    slow an answer past it, so a few hovers are tried and one in time is enough."""
+    with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write("[Data]\nX=6000\nY=6000\nBARSIZE=Large\nACTIVE_W=ON\n")
+    widget.start()
+    w.expect_face(widget, 20)
+    hung.start()
+    asked = os.path.join(hung.directory, "asked")
+    answers = []
+    for attempt in range(3):
+        time.sleep(w.PAST_DOUBLE_CLICK)
+        hung.click()
+        d.wait_for("the helper in the foreground",
+                   lambda: d.run("xdotool", "getactivewindow").strip() == str(int(hung.window)),
+                   timeout=10)
+        with open(os.path.join(hung.directory, "ask"), "w"):
+            pass
+        widget.at(*w.BACKGROUND)
+        lines = d.wait_for("the helper's question answered", lambda: os.path.exists(asked) and
+                           len(open(asked).read().split()) > len(answers) and
+                           open(asked).read().split())
+        os.remove(os.path.join(hung.directory, "ask"))
+        answers = [float(x) for x in lines]
+        if any(0 <= ms < PROBE_WAIT_MS for ms in answers):
+            break
+        widget.at(w.BACKGROUND[0] + 8, w.BACKGROUND[1] + 8)  # off the first spot
+    else:
+        raise Failure(f"the widget answered only after {answers} ms, not while it waited "
+                      f"({PROBE_WAIT_MS} ms) for the foreground window")
+    widget.wheel(-1)
+    w.expect_face(widget, 19, what="level 19 from a wheel notch after the hover")
+    w.exit_by_double_click(widget)
+
+
 def run(exe, hung_exe):
     failed = False
     for name, stopped_for in (("hover_does_not_wait_for_a_hung_window", HUNG_AFTER),
@@ -88,6 +133,16 @@ def run(exe, hung_exe):
         finally:
             hung.stop()
         failed = failed or outcome == "fail"
+    directory = d.new_directory("answering")
+    widget = d.Widget(exe, directory)
+    hung = HungWindow(os.path.abspath(hung_exe), directory)
+    try:
+        outcome = d.run_case("hover_keeps_answering_while_it_waits",
+                             lambda: hover_keeps_answering_while_it_waits(widget, hung),
+                             widget, directory)
+    finally:
+        hung.stop()
+    failed = failed or outcome == "fail"
     print("FAILED" if failed else "PASSED")
     return 1 if failed else 0
 

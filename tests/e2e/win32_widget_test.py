@@ -819,6 +819,112 @@ def start_at_login_writes_and_removes_the_run_value(widget):
         d.set_registry_value(RUN_KEY, "Sorami", None)
 
 
+def set_unicode_run_value(directory, value):
+    """Writes the Run value through regedit's UTF-16 files: reg.exe's output and
+    arguments go through the console's code page, which has no room for every name."""
+    escaped = value.replace("\\", "\\\\").replace('"', '\\"')
+    path = os.path.join(directory, "run.reg")
+    with open(path, "w", encoding="utf-16", newline="\r\n") as f:
+        f.write(f"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER{RUN_KEY[4:]}]\n"
+                f'"Sorami"="{escaped}"\n')
+    d.run("wine", "regedit", "/S", d.run("winepath", "-w", path).strip())
+
+
+def unicode_run_value(directory):
+    """The Run value as regedit exports it, or None when there is none."""
+    path = os.path.join(directory, "exported.reg")
+    if os.path.exists(path):
+        os.remove(path)
+    d.run("wine", "regedit", "/E", d.run("winepath", "-w", path).strip(),
+          "HKEY_CURRENT_USER" + RUN_KEY[4:])
+    for line in open(path, encoding="utf-16").read().splitlines():
+        if line.startswith('"Sorami"="'):
+            return line[len('"Sorami"="'):-1].replace('\\"', '"').replace("\\\\", "\\")
+    return None
+
+
+@case
+def start_at_login_knows_its_own_path_by_its_characters_not_by_a_language(widget):
+    """The file system tells names apart character by character, without case: a
+    Run value that differs only in case (or lacks the quotes) is this copy's and
+    shows checked, so a pick removes it; one that a language's rules would call the
+    same ("ss" for "ß") is another copy's and shows unchecked, so a pick writes
+    this copy's."""
+    directory = os.path.join(widget.directory, "Straße")
+    os.mkdir(directory)
+    here = d.Widget(widget.exe, directory)
+    ours = '"' + d.run("winepath", "-w", here.exe).strip() + '"'
+    rows = [
+        ("in other case", "".join(c if c == "ß" else c.upper() for c in ours), None),
+        ("without the quotes", ours.strip('"'), None),
+        ("with ss for ß", ours.replace("ß", "ss"), ours),
+        ("with SS for ß", ours.replace("ß", "SS"), ours),
+    ]
+    try:
+        here.start()
+        expect_face(here, 20)
+        for what, value, after in rows:
+            set_unicode_run_value(directory, value)
+            if unicode_run_value(directory) != value:
+                raise Failure(f"{what}: regedit wrote {unicode_run_value(directory)!r}")
+            time.sleep(PAST_DOUBLE_CLICK)
+            here.open_menu(*BACKGROUND)
+            here.menu_keys(*LOGIN)
+            d.wait_for(f"{what}: the Run value {after!r} after a pick",
+                       lambda: unicode_run_value(directory) == after,
+                       seen=lambda: unicode_run_value(directory))
+        exit_by_double_click(here)
+    finally:
+        here.stop()
+        d.set_registry_value(RUN_KEY, "Sorami", None)
+
+
+APPROVED_KEY = RUN_KEY.replace(r"\Run", r"\Explorer\StartupApproved\Run")
+ON = "020000000000000000000000"
+
+
+@case
+def start_at_login_follows_the_startup_switch_of_task_manager_and_settings(widget):
+    """That switch leaves the Run value and marks it off under StartupApproved\\Run:
+    then the item shows unchecked, and a pick turns the mark on again. Each row: the
+    mark as found (kind, data; None for none), then the Run value and the mark that
+    one pick leaves."""
+    ours = '"' + d.run("winepath", "-w", widget.exe).strip() + '"'
+    rows = [
+        ("turned off (its time after the flags)", ("REG_BINARY", "030000001779BD0117D9D101"),
+         ours, ON),
+        ("turned off, the other form", ("REG_BINARY", "0700000071C933AE16D9D101"), ours,
+         "060000000000000000000000"),
+        ("a short mark with the low bit set", ("REG_BINARY", "01"), ours, ON),
+        ("a mark that is no REG_BINARY", ("REG_SZ", "on"), ours, ON),
+        # Checked: the pick removes the Run value and leaves the user's mark.
+        ("turned on", ("REG_BINARY", ON), None, ON),
+        ("turned on, the other form", ("REG_BINARY", "060000000000000000000000"), None,
+         "060000000000000000000000"),
+        ("no mark", None, None, None),
+    ]
+    try:
+        widget.start()
+        expect_face(widget, 20)
+        for what, mark, run_after, mark_after in rows:
+            d.set_registry_value(RUN_KEY, "Sorami", ours)
+            d.set_registry_value(APPROVED_KEY, "Sorami", None)
+            if mark:
+                d.set_registry_value(APPROVED_KEY, "Sorami", mark[1], kind=mark[0])
+            time.sleep(PAST_DOUBLE_CLICK)
+            widget.open_menu(*BACKGROUND)
+            widget.menu_keys(*LOGIN)
+
+            def left():
+                return d.registry_value(RUN_KEY, "Sorami"), d.registry_value(APPROVED_KEY, "Sorami")
+
+            d.wait_for(f"{what}: the Run value {run_after!r} and the mark {mark_after!r}",
+                       lambda: left() == (run_after, mark_after), seen=left)
+    finally:
+        d.set_registry_value(RUN_KEY, "Sorami", None)
+        d.set_registry_value(APPROVED_KEY, "Sorami", None)
+
+
 def run(exe, *chosen):
     failed = skipped = 0
     for index, function in enumerate(CASES):
