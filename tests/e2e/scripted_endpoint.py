@@ -14,19 +14,24 @@ import time
 from pathlib import Path
 
 import e2e_env
+from win32_driver import Failure
 
 ENUMERATOR = "{BCDE0395-E52F-467C-8E3D-C4579291692E}"
 POLICY_CONFIG = "{870AF99C-171D-4F9E-AF0D-E63DF40C2BC9}"
 ROLES = ("console", "multimedia", "communications")
-
-
-class Failure(Exception):
-    pass
+WINE_OWN = r"C:\windows\system32\mmdevapi.dll"  # as wineboot registers it
 
 
 def windows_path(path):
     """A Unix path as the prefix's Z: drive sees it."""
     return "Z:" + str(path).replace("/", "\\")
+
+
+def _set_server(clsid, path, view):
+    key = rf"HKLM\Software\Classes\CLSID\{clsid}\InprocServer32"
+    for args in (["/ve", "/d", path], ["/v", "ThreadingModel", "/d", "Both"]):
+        subprocess.run(["wine", "reg", "add", key, *args, "/f", f"/reg:{view}"], check=True,
+                       capture_output=True)
 
 
 class Device:
@@ -106,10 +111,14 @@ class Endpoint:
         """Makes the prefix's 32-bit programs create the device enumerator and the
         policy configuration from the DLL (Wine's own stays for 64-bit ones)."""
         for clsid in (ENUMERATOR, POLICY_CONFIG):
-            key = rf"HKLM\Software\Classes\CLSID\{clsid}\InprocServer32"
-            for args in (["/ve", "/d", windows_path(dll)], ["/v", "ThreadingModel", "/d", "Both"]):
-                subprocess.run(["wine", "reg", "add", key, *args, "/f", f"/reg:{view}"],
-                               check=True, capture_output=True)
+            _set_server(clsid, windows_path(dll), view)
+
+    @staticmethod
+    def restore_wines_own(view="32"):
+        """The enumerator from Wine's own library again, and no policy configuration."""
+        _set_server(ENUMERATOR, WINE_OWN, view)
+        subprocess.run(["wine", "reg", "delete", rf"HKLM\Software\Classes\CLSID\{POLICY_CONFIG}",
+                        "/f", f"/reg:{view}"], capture_output=True)
 
     @staticmethod
     def registered_server(view="32"):

@@ -56,6 +56,13 @@ HRESULT CopyText(const std::wstring& text, LPWSTR* out) {
   return S_OK;
 }
 
+// Gives the caller a reference of its own to an object just made.
+template <typename Interface, typename Made>
+HRESULT HandOut(const ComPtr<Made>& made, Interface** out) {
+  *out = static_cast<Interface*>(sorami::AddReference(made.get()).Detach());
+  return S_OK;
+}
+
 bool SameKey(const PROPERTYKEY& a, const PROPERTYKEY& b) {
   return IsEqualGUID(a.fmtid, b.fmtid) && a.pid == b.pid;
 }
@@ -255,7 +262,13 @@ class EndpointVolume final : public ComObject<IAudioEndpointVolume> {
   HRESULT Read(ReadDevice&& read) {
     const UINT dispatching = System::Get().Dispatching();
     HRESULT hr = E_FAIL;
-    System::Get().Change([&](World& world, std::vector<Event>&) {
+    System::Get().Change([&](World& world, std::vector<Event>& events) {
+      // The start's moment: what the test armed happens now, told at once.
+      if (world.listingListener && !world.armed.empty()) {
+        for (const std::string& command : world.armed)
+          world.Apply(command, kOutsideContext, events);
+        world.armed.clear();
+      }
       hr = UseIn(world, [&](Device& device) {
         read(device);
         if (world.watched == device.id) {
@@ -311,19 +324,16 @@ class MmDevice final : public ComObject<IMMDevice, IMMEndpoint> {
       return S_OK;
     });
     if (FAILED(hr)) return hr;
+    System::Get().Change([](World& world, std::vector<Event>&) { ++world.counts["activations"]; });
     ComPtr<EndpointVolume> volume = MakeComObject<EndpointVolume>();
     volume->Bind(id_, generation);
-    *out = static_cast<IAudioEndpointVolume*>(volume.get());
-    volume->AddRef();
-    return S_OK;
+    return HandOut<IAudioEndpointVolume>(volume, reinterpret_cast<IAudioEndpointVolume**>(out));
   }
   HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** out) override {
     if (!out) return E_POINTER;
     ComPtr<PropertyStore> store = MakeComObject<PropertyStore>();
     store->Bind(id_);
-    *out = store.get();
-    store->AddRef();
-    return S_OK;
+    return HandOut<IPropertyStore>(store, out);
   }
   HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override {
     if (!id) return E_POINTER;
@@ -354,9 +364,7 @@ class MmDevice final : public ComObject<IMMDevice, IMMEndpoint> {
 HRESULT NewDevice(const std::wstring& id, IMMDevice** out) {
   ComPtr<MmDevice> device = MakeComObject<MmDevice>();
   device->Bind(id);
-  *out = static_cast<IMMDevice*>(device.get());
-  device->AddRef();
-  return S_OK;
+  return HandOut<IMMDevice>(device, out);
 }
 
 class Collection final : public ComObject<IMMDeviceCollection> {
@@ -378,11 +386,21 @@ class Collection final : public ComObject<IMMDeviceCollection> {
 
 class Enumerator final : public ComObject<IMMDeviceEnumerator> {
  public:
+  // Counted while they live, so the test sees how many the program holds.
+  Enumerator() {
+    System::Get().Change([](World& world, std::vector<Event>&) { ++world.counts["enumerators"]; });
+  }
+  ~Enumerator() override {
+    System::Get().Change([](World& world, std::vector<Event>&) { --world.counts["enumerators"]; });
+  }
+
   HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow flow, DWORD mask,
                                                IMMDeviceCollection** out) override {
     if (!out) return E_POINTER;
     ComPtr<Collection> collection = MakeComObject<Collection>();
+    listed_ = true;
     System::Get().Read<int>([&](World& world) {
+      world.listingListener = world.listingListener || listening_;
       for (const Device& device : world.devices) {
         if ((flow == eAll || device.flow == flow) && (device.state & mask)) {
           collection->ids.push_back(device.id);
@@ -390,9 +408,7 @@ class Enumerator final : public ComObject<IMMDeviceEnumerator> {
       }
       return 0;
     });
-    *out = collection.get();
-    collection->AddRef();
-    return S_OK;
+    return HandOut<IMMDeviceCollection>(collection, out);
   }
   HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
                                                     IMMDevice** out) override {
@@ -415,7 +431,11 @@ class Enumerator final : public ComObject<IMMDeviceEnumerator> {
   HRESULT STDMETHODCALLTYPE
   RegisterEndpointNotificationCallback(IMMNotificationClient* client) override {
     if (!client) return E_POINTER;
-    System::Get().Change([](World& world, std::vector<Event>&) { ++world.counts["listeners"]; });
+    listening_ = true;
+    System::Get().Change([this](World& world, std::vector<Event>&) {
+      ++world.counts["listeners"];
+      world.listingListener = world.listingListener || listed_;
+    });
     System::Get().AddClient(client);
     return S_OK;
   }
@@ -426,6 +446,10 @@ class Enumerator final : public ComObject<IMMDeviceEnumerator> {
     System::Get().RemoveClient(client);
     return S_OK;
   }
+
+ private:
+  bool listed_ = false;
+  bool listening_ = false;
 };
 
 // Only SetDefaultEndpoint answers; the rest are not what the program calls.
@@ -460,6 +484,8 @@ class PolicyConfig final : public ComObject<sorami::IPolicyConfig> {
       }
       world.log.push_back(entry);
       world.SetDefault(device->flow, role, device->id);
+      world.watched = device->id;
+      world.seen.clear();
       events.push_back({Event::Kind::DefaultChanged, device->id, device->flow, role, 0, {}});
     });
     return hr;

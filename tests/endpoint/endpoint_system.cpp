@@ -21,12 +21,7 @@ std::wstring Directory() {
 
 template <typename T>
 sorami::ComPtr<T> Share(const sorami::ComPtr<T>& held) {
-  sorami::ComPtr<T> copy;
-  if (held) {
-    held->AddRef();
-    *copy.Put() = held.get();
-  }
-  return copy;
+  return sorami::AddReference(held.get());
 }
 
 }  // namespace
@@ -50,9 +45,7 @@ void System::Change(const std::function<void(World&, std::vector<Event>&)>& chan
 }
 
 void System::AddClient(IMMNotificationClient* client) {
-  client->AddRef();
-  sorami::ComPtr<IMMNotificationClient> held;
-  *held.Put() = client;
+  sorami::ComPtr<IMMNotificationClient> held = sorami::AddReference(client);
   std::lock_guard<std::mutex> hold(lock_);
   clients_.push_back(std::move(held));
 }
@@ -64,9 +57,7 @@ void System::RemoveClient(IMMNotificationClient* client) {
 
 void System::AddVolumeCallback(const std::wstring& id, unsigned generation,
                                IAudioEndpointVolumeCallback* callback) {
-  callback->AddRef();
-  sorami::ComPtr<IAudioEndpointVolumeCallback> held;
-  *held.Put() = callback;
+  sorami::ComPtr<IAudioEndpointVolumeCallback> held = sorami::AddReference(callback);
   std::lock_guard<std::mutex> hold(lock_);
   volumeCallbacks_.push_back({id, generation, std::move(held)});
 }
@@ -176,11 +167,18 @@ void System::Tell(const std::vector<Event>& events) {
     }
     const wchar_t* id = event.id.empty() ? nullptr : event.id.c_str();
     switch (event.kind) {
-      case Event::Kind::Volume:
+      case Event::Kind::Volume: {
         for (const auto& callback : callbacks) {
           callback->OnNotify(reinterpret_cast<AUDIO_VOLUME_NOTIFICATION_DATA*>(data.data()));
         }
+        // Counted once told, so that the test knows a callback has been made.
+        const bool outside = IsEqualGUID(event.context, kOutsideContext);
+        const long told = static_cast<long>(callbacks.size());
+        Change([&](World& world, std::vector<Event>&) {
+          world.counts[outside ? "told_outside" : "told_own"] += told;
+        });
         break;
+      }
       case Event::Kind::DefaultChanged:
         for (const auto& client : clients)
           client->OnDefaultDeviceChanged(event.flow, event.role, id);

@@ -137,6 +137,8 @@ bool World::Load(const std::wstring& path) {
       loaded.seen = f[1];
     } else if (f[0] == "log" && f.size() >= 2) {
       loaded.log.push_back(line.substr(4));
+    } else if (f[0] == "armed" && f.size() >= 2) {
+      loaded.armed.push_back(line.substr(6));
     }
   }
   *this = std::move(loaded);
@@ -168,6 +170,7 @@ void World::Save(const std::wstring& path) const {
   for (const auto& [name, count] : counts) out << "count\t" << name << "\t" << count << "\n";
   out << "seen\t" << seen << "\n";
   for (const std::string& entry : log) out << "log\t" << entry << "\n";
+  for (const std::string& command : armed) out << "armed\t" << command << "\n";
 
   const std::wstring fresh = path + L".new";
   {
@@ -226,6 +229,8 @@ void World::Apply(std::string_view line, const GUID& outside, std::vector<Event>
     device->balance = Numbers(f[2]);
     volumeChanged();
   } else if (verb == "default" && device) {
+    watched = device->id;
+    seen.clear();
     for (int role = 0; role < 3; ++role) {
       SetDefault(device->flow, static_cast<ERole>(role), device->id);
       events.push_back(

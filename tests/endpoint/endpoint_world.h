@@ -12,6 +12,8 @@
 //   count    NAME  N           (announced, volume_writes, mute_writes, ...)
 //   seen     CAUSE             (what made the first read after the last outside change)
 //   log      TEXT              (SetDefaultEndpoint calls, in order)
+//   armed    COMMAND           (applied at the program's first volume read once an
+//                               enumerator that lists the devices also listens: its start)
 #pragma once
 
 // clang-format off
@@ -63,6 +65,8 @@ class World {
   std::string seen;                     // cause of the first read after an outside change
   std::optional<std::wstring> watched;  // the device of an outside change not yet read
   std::vector<std::string> log;
+  std::vector<std::string> armed;
+  bool listingListener = false;  // an enumerator has both listed and registered a listener
 
   Device* Find(std::wstring_view id);
   // The default device of a flow and role; nullptr without one.
