@@ -91,10 +91,18 @@ class Case:
         kept = f", balance {balance}" if balance else ""
         self.endpoint.wait(f"{what or 'the write'}: {id} at {level / 20:.2f}{mute}{kept}", holds)
 
-    def expect_seen_by(self, cause, what):
-        world = self.endpoint.wait(f"the widget to read {what}", lambda world: world.seen)
-        if world.seen != cause:
-            raise Failure(f"{what} was first read by {world.seen!r}, not by an {cause}")
+    def expect_announced(self, what):
+        """The change was read while the widget handled its announcement: shown at
+        once, not at the next poll (which may also read it, and first)."""
+        causes = {}
+
+        def announced(world):
+            causes["seen"] = world.seen
+            return "announcement" in world.seen.split(",")
+
+        if not e2e_env.poll_until(lambda: announced(self.endpoint.world()), 10):
+            raise Failure(f"{what} was read only by {causes['seen'] or 'nothing'}, never at "
+                          "its announcement")
 
     def expect_alive(self, what):
         if self.widget.proc.poll() is not None:
@@ -115,7 +123,6 @@ class Case:
                 d.wait_for("the outputs submenu", lambda: len(d.popups()) > before, timeout=10)
             else:
                 time.sleep(0.2)
-        time.sleep(0.3)  # drawn
         return max(d.popups(), key=lambda where: where[0])
 
     def outputs(self, count, what):
@@ -123,24 +130,38 @@ class Case:
         returns the marked rows and each row's text pixels (the first row is the
         selected one)."""
         left, top, width, height = self.open_outputs()
-        rows = d.crop(d.grab_root(), left, top, width, height)
-        d.run("xdotool", "key", "Escape", "Escape", "Escape")
-        d.wait_for("the menu to close", lambda: not d.popups(), timeout=10)
         if (height - 6) != count * MENU_ROW:
+            d.run("xdotool", "key", "Escape", "Escape", "Escape")
             raise Failure(f"{what}: the outputs submenu is {height} pixels high, not the "
                           f"{count * MENU_ROW + 6} of {count} rows")
+
+        def bands():
+            rows = d.crop(d.grab_root(), left, top, width, height)
+            return [rows[3 + row * MENU_ROW:3 + (row + 1) * MENU_ROW] for row in range(count)]
+
+        def enabled(row, band):
+            # Black text, white on the selected (first) row; a greyed row has neither.
+            ink = (255, 255, 255) if row == 0 else (0, 0, 0)
+            return any(ink in line[18:width - 4] for line in band)
+
+        last = {}
+
+        def drawn():
+            last["bands"] = bands()
+            return all(enabled(row, band) for row, band in enumerate(last["bands"]))
+
+        shown = e2e_env.poll_until(drawn, 5)
+        d.run("xdotool", "key", "Escape", "Escape", "Escape")
+        d.wait_for("the menu to close", lambda: not d.popups(), timeout=10)
+        if not shown:
+            dull = [row for row, band in enumerate(last["bands"]) if not enabled(row, band)]
+            raise Failure(f"{what}: rows {dull} of the outputs submenu are not drawn enabled")
         marked, texts = [], []
-        for row in range(count):
-            band = rows[3 + row * MENU_ROW:3 + (row + 1) * MENU_ROW]
+        for row, band in enumerate(last["bands"]):
             mark = [line[4:16] for line in band]
-            ground = mark[0][0]
-            if any(pixel != ground for line in mark for pixel in line):
+            if any(pixel != mark[0][0] for line in mark for pixel in line):
                 marked.append(row)
-            text = [line[18:width - 4] for line in band]
-            ink = (255, 255, 255) if row == 0 else (0, 0, 0)  # the selected row is inverted
-            if not any(ink in line for line in text):
-                raise Failure(f"{what}: row {row} of the outputs submenu is not drawn enabled")
-            texts.append(text)
+            texts.append([line[18:width - 4] for line in band])
         return marked, texts
 
     def choose_output(self, row):
@@ -229,10 +250,10 @@ def an_outside_change_shows_at_once_and_the_widgets_own_writes_are_not_echoed(c)
     c.start([speakers(0.5)], 10)
     c.outside(("volume", SPEAKERS, "0.75"))
     w.expect_face(c.widget, 15, what="level 15 from another program's change")
-    c.expect_seen_by("announcement", "another program's volume change")
+    c.expect_announced("another program's volume change")
     c.outside(("mute", SPEAKERS, "1"))
     w.expect_face(c.widget, 15, box="ticked", what="the ticked box from another program")
-    c.expect_seen_by("announcement", "another program's mute")
+    c.expect_announced("another program's mute")
     c.outside(("mute", SPEAKERS, "0"))
     w.expect_face(c.widget, 15, what="the empty box from another program")
 
@@ -257,7 +278,7 @@ def the_widget_follows_a_new_default_an_unplugged_one_and_none_until_one_comes_b
     c.start([speakers(0.5), headphones(0.25)], 10)
     c.outside(("default", HEADPHONES))
     w.expect_face(c.widget, 5, what="level 05 of the new default")
-    c.expect_seen_by("announcement", "the new default")
+    c.expect_announced("the new default")
     w.focus(c.widget)
     c.widget.wheel(+1)
     w.expect_face(c.widget, 6)
@@ -288,7 +309,7 @@ def the_widget_follows_a_new_default_an_unplugged_one_and_none_until_one_comes_b
     w.expect_face(c.widget, 20, what="level 20 of the output that came")
     c.outside(("volume", USB, "0.6"))
     w.expect_face(c.widget, 12, what="level 12 from another program on the new output")
-    c.expect_seen_by("announcement", "a change on the output that came back")
+    c.expect_announced("a change on the output that came back")
     w.focus(c.widget)
     c.widget.wheel(-1)
     c.expect_written(USB, 11, what="a notch on the output that came back")
@@ -303,7 +324,7 @@ def the_widget_comes_through_an_invalidated_endpoint_and_a_restart_of_the_audio_
                     lambda world: world.count("activations") > activations)
     c.outside(("volume", SPEAKERS, "0.7"))
     w.expect_face(c.widget, 14, what="level 14 after the endpoint was invalidated")
-    c.expect_seen_by("announcement", "a change after the invalidation")
+    c.expect_announced("a change after the invalidation")
 
     c.outside(("service", "stop"))
     time.sleep(2 * w.PAST_A_POLL)
@@ -322,7 +343,7 @@ def the_widget_comes_through_an_invalidated_endpoint_and_a_restart_of_the_audio_
         raise Failure("a write reached the endpoint while its service was stopped")
     c.outside(("volume", SPEAKERS, "0.4"))
     w.expect_face(c.widget, 8, what="level 08 from another program after the restart")
-    c.expect_seen_by("announcement", "a change after the restart")
+    c.expect_announced("a change after the restart")
     w.focus(c.widget)
     c.widget.wheel(-1)
     c.expect_written(SPEAKERS, 7, what="a notch after the restart")
@@ -360,8 +381,9 @@ def a_chosen_output_shows_at_once(c):
     c.start([speakers(0.5), headphones(0.25)], 10)
     c.choose_output(1)
     w.expect_face(c.widget, 5, what="level 05 of the chosen output")
-    world = c.endpoint.wait("the widget to read the chosen output", lambda world: world.seen)
-    if world.seen == "poll":
+    c.endpoint.wait("the widget to read the chosen output", lambda world: world.seen)
+    time.sleep(w.PAST_A_POLL)
+    if c.endpoint.world().seen == "poll":
         # Expected to fail until the core takes a menu choice of an output
         # at once rather than holding it back as the user's input.
         raise d.ExpectedFailure("the chosen output's level was first read by the next poll")

@@ -272,10 +272,13 @@ class EndpointVolume final : public ComObject<IAudioEndpointVolume> {
       hr = UseIn(world, [&](Device& device) {
         read(device);
         if (world.watched == device.id) {
-          world.seen = dispatching == WM_TIMER                              ? "poll"
-                       : dispatching == sorami::win32::kMixerChangedMessage ? "announcement"
-                                                                            : "other";
-          world.watched.reset();
+          const std::string cause = dispatching == WM_TIMER ? "poll"
+                                    : dispatching == sorami::win32::kMixerChangedMessage
+                                        ? "announcement"
+                                        : "other";
+          if (("," + world.seen + ",").find("," + cause + ",") == std::string::npos) {
+            world.seen += (world.seen.empty() ? "" : ",") + cause;
+          }
         }
         return S_OK;
       });

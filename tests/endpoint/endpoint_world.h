@@ -10,7 +10,8 @@
 //   default  render|capture  console|multimedia|communications  ID
 //   refuse   default|writes  0|1
 //   count    NAME  N           (announced, volume_writes, mute_writes, ...)
-//   seen     CAUSE             (what made the first read after the last outside change)
+//   seen     CAUSES            (what made the reads since the last outside change, in
+//                               order: poll, announcement, other; comma separated)
 //   log      TEXT              (SetDefaultEndpoint calls, in order)
 //   armed    COMMAND           (applied at the program's first volume read once an
 //                               enumerator that lists the devices also listens: its start)
@@ -62,8 +63,8 @@ class World {
   bool refuseDefault = false;
   bool refuseWrites = false;
   std::map<std::string, long> counts;
-  std::string seen;                     // cause of the first read after an outside change
-  std::optional<std::wstring> watched;  // the device of an outside change not yet read
+  std::string seen;                     // what made the reads since the last outside change
+  std::optional<std::wstring> watched;  // the device of the last outside change
   std::vector<std::string> log;
   std::vector<std::string> armed;
   bool listingListener = false;  // an enumerator has both listed and registered a listener
