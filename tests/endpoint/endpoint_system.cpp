@@ -27,7 +27,9 @@ sorami::ComPtr<T> Share(const sorami::ComPtr<T>& held) {
 }  // namespace
 
 System& System::Get() {
-  static System* system = new System();  // lives as long as the process: its thread uses it
+  // Never destroyed: its thread, and the program's objects it holds, last as
+  // long as the process, past any static destructor.
+  static System* const system = std::make_unique<System>().release();
   return *system;
 }
 

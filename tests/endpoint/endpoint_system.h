@@ -24,6 +24,8 @@ class System {
  public:
   // The one system of the process; its thread starts with the first use.
   static System& Get();
+  // Only through Get(): loads the world and starts the system's thread.
+  System();
 
   // Runs CHANGE on the world under the lock and saves it; EVENTS it adds are
   // told from the system's thread afterwards.
@@ -47,7 +49,6 @@ class System {
   UINT Dispatching() const { return dispatching_; }
 
  private:
-  System();
   static DWORD WINAPI Run(void* self);
   static LRESULT CALLBACK MessageTaken(int code, WPARAM how, LPARAM message);
   void TakeCommands();
