@@ -400,23 +400,35 @@ def a_refused_choice_leaves_the_mark_on_the_real_default(c):
         raise Failure(f"the default moved: {c.endpoint.world()}")
 
 
+def same_text(a, b):
+    """Two rows' text pixels alike, as far as the narrower submenu reaches."""
+    width = min(len(a[0]), len(b[0]))
+    return [line[:width] for line in a] == [line[:width] for line in b]
+
+
 @case
 def outputs_added_removed_or_renamed_while_the_menu_is_closed_show_at_its_next_opening(c):
     c.start([speakers(0.5), headphones(0.25)], 10)
     first = expect_marked(c, 2, 0, "the first opening")
     c.outside(("add", USB, USB_NAME))
     added = expect_marked(c, 3, 0, "after an output was added")
+    # Each row shows its device's name, in the system's order: names swapped, rows swapped.
+    c.outside(("rename", HEADPHONES, USB_NAME), ("rename", USB, HEADPHONES_NAME))
+    swapped = expect_marked(c, 3, 0, "after two outputs swapped their names")
+    if not (same_text(swapped[1], added[2]) and same_text(swapped[2], added[1])):
+        raise Failure("the rows did not swap with their outputs' names")
+    c.outside(("rename", HEADPHONES, HEADPHONES_NAME), ("rename", USB, USB_NAME))
     c.outside(("remove", HEADPHONES))
     removed = expect_marked(c, 2, 0, "after the headphones were removed")
-    if removed[1] != added[2]:
+    if not same_text(removed[1], added[2]):
         raise Failure("after the removal the second row is not the added output's")
     c.outside(("rename", SPEAKERS, "Renamed"))
     renamed = expect_marked(c, 2, 0, "after the speakers were renamed")
-    if renamed[0] == first[0]:
+    if same_text(renamed[0], first[0]):
         raise Failure("the renamed output's row shows its old name")
     c.outside(("rename", SPEAKERS, SPEAKERS_NAME))
     again = expect_marked(c, 2, 0, "after the old name came back")
-    if again[0] != first[0]:
+    if not same_text(again[0], first[0]):
         raise Failure("the name given back is not drawn as it first was")
     c.expect_alive("at the end")
 
