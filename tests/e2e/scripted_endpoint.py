@@ -10,7 +10,6 @@ the DLL's own thread, its callbacks made, and then deleted.
 
 import os
 import subprocess
-import time
 from pathlib import Path
 
 import e2e_env

@@ -12,8 +12,6 @@ wrote. Needs what win32_widget_test.py needs; exits 77 (skipped) without it.
 """
 
 import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -384,9 +382,11 @@ def a_chosen_output_shows_at_once(c):
     c.endpoint.wait("the widget to read the chosen output", lambda world: world.seen)
     time.sleep(w.PAST_A_POLL)
     if c.endpoint.world().seen == "poll":
-        # Expected to fail until the core takes a menu choice of an output
-        # at once rather than holding it back as the user's input.
-        raise d.ExpectedFailure("the chosen output's level was first read by the next poll")
+        # An expected failure while the core holds an announcement within
+        # 500 ms of a menu choice back as it does after the user's input; once
+        # the core takes a chosen output at once, this is a Failure.
+        raise d.ExpectedFailure("the chosen output's level was read only by the next poll, "
+                                "about half a second after the choice")
 
 
 @case
