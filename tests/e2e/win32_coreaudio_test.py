@@ -255,13 +255,25 @@ def an_outside_change_shows_at_once_and_the_widgets_own_writes_are_not_echoed(c)
     c.outside(("mute", SPEAKERS, "0"))
     w.expect_face(c.widget, 15, what="the empty box from another program")
 
-    # The system tells the widget of its own writes too, with its own context.
+    # The system tells the widget of its own writes too, with its own context:
+    # a wheel, the mute box and a drag.
     w.focus(c.widget)
     before = c.endpoint.world()
     c.widget.wheel(-1, -1)
     w.expect_face(c.widget, 13)
-    c.endpoint.wait("the system to tell of the widget's own writes",
-                    lambda world: world.count("told_own") >= before.count("told_own") + 2)
+    time.sleep(w.PAST_DOUBLE_CLICK)
+    c.widget.click(*w.MUTE_BOX)
+    w.expect_face(c.widget, 13, box="ticked")
+    time.sleep(w.PAST_DOUBLE_CLICK)
+    c.widget.drag(10, 24 - 13 + 3, [(0, 1)] * 3)
+    w.expect_face(c.widget, 10, box="ticked", what="level 10 after a drag three pixels down")
+
+    def writes(world):
+        return world.count("volume_writes") + world.count("mute_writes")
+
+    c.endpoint.wait("the system to tell of each of the widget's own writes",
+                    lambda world: world.count("told_own") - before.count("told_own") ==
+                    writes(world) - writes(before) >= 6)
     time.sleep(w.PAST_A_POLL)
     after = c.endpoint.world()
     if after.count("announced") != before.count("announced"):
