@@ -36,6 +36,8 @@ class ComPtr {
     return &p_;
   }
   void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+  // Lets go of the reference without releasing it: the caller owns it now.
+  T* Detach() { return std::exchange(p_, nullptr); }
   T* get() const { return p_; }
   T* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
@@ -43,6 +45,17 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// One more reference to OBJECT (nullptr: none), held.
+template <typename T>
+ComPtr<T> AddReference(T* object) {
+  ComPtr<T> held;
+  if (object) {
+    object->AddRef();
+    *held.Put() = object;
+  }
+  return held;
+}
 
 // A COM object of the program's own that the system calls from its threads:
 // one reference count, which deletes the object when it reaches nothing, and

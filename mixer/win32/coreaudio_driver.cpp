@@ -9,73 +9,37 @@
 #include <endpointvolume.h>
 // clang-format on
 
-#include <atomic>
 #include <utility>
 
 #include "mixer/endpoint_scale.h"
 #include "mixer/win32/com.h"
-#include "mixer/win32/mixer_announcer.h"
 #include "settings/win32/text.h"
 
 namespace sorami {
 
 namespace {
 
-// What the endpoint and the enumerator report from their own threads. It only
-// sets flags and posts to the window: the widget is the window thread's alone.
-class Notifications final : public ComObject<IMMNotificationClient, IAudioEndpointVolumeCallback> {
+// The endpoint volume's word of a volume or mute change, from the system's
+// thread: announced through the device listener, so that it shares its one message.
+class VolumeEvents final : public ComObject<IAudioEndpointVolumeCallback> {
  public:
-  HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
-    if (flow == eRender && role == eConsole) EndpointChanged();
-    return S_OK;
-  }
-  // The device in use may be the one disabled, unplugged or removed.
-  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override {
-    EndpointChanged();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override {
-    EndpointChanged();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override {
-    return S_OK;
-  }
-
   HRESULT STDMETHODCALLTYPE OnNotify(PAUDIO_VOLUME_NOTIFICATION_DATA data) override {
     // The widget's own writes need no announcement: it shows them already.
     if (data && IsEqualGUID(data->guidEventContext, ownChanges_)) return S_OK;
-    Announce();
+    if (listener_) listener_->Announce();
     return S_OK;
   }
 
-  void SetWindow(HWND window) { window_ = window; }
-  void SetOwnChanges(const GUID& context) { ownChanges_ = context; }
+  // Both set before any registration, read-only afterwards.
+  void Use(DeviceListener& listener, const GUID& ownChanges) {
+    listener_ = AddReference(&listener);
+    ownChanges_ = ownChanges;
+  }
   const GUID* OwnChanges() const { return &ownChanges_; }
-  // True once after the default endpoint changed.
-  bool TakeEndpointChanged() { return endpointChanged_.exchange(false); }
-  // A lookup is under way: what was announced so far is about to be read,
-  // so the next change needs a message of its own.
-  void Seen() { posted_ = false; }
 
  private:
-  void EndpointChanged() {
-    endpointChanged_ = true;
-    Announce();
-  }
-  // One message until the window's thread has looked: a burst of changes
-  // (someone dragging the system's slider) is one poll, not dozens.
-  void Announce() {
-    const HWND window = window_;
-    if (!window || posted_.exchange(true)) return;
-    if (!PostMessageW(window, win32::kMixerChangedMessage, 0, 0)) posted_ = false;
-  }
-
-  std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> endpointChanged_{false};
-  std::atomic<bool> posted_{false};
-  GUID ownChanges_{};  // set before any registration, read-only afterwards
+  ComPtr<DeviceListener> listener_;
+  GUID ownChanges_{};
 };
 
 // Failures that mean "no endpoint now": none is the default, the one held was
@@ -83,12 +47,6 @@ class Notifications final : public ComObject<IMMNotificationClient, IAudioEndpoi
 bool EndpointGone(HRESULT hr) {
   return hr == E_NOTFOUND || hr == AUDCLNT_E_DEVICE_INVALIDATED ||
          hr == AUDCLNT_E_SERVICE_NOT_RUNNING;
-}
-
-HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
-  // Fails on systems before Vista, which have no endpoint API.
-  return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                          __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator));
 }
 
 }  // namespace
@@ -108,34 +66,27 @@ std::string FriendlyName(IMMDevice& device) {
 }
 
 struct CoreAudioMixerDriver::State {
-  State() : notifications(MakeComObject<Notifications>()) {
+  explicit State(DeviceListener& listener) {
     GUID context{};
     CoCreateGuid(&context);  // per driver: another copy's writes are news to this one
-    notifications->SetOwnChanges(context);
+    volumeEvents->Use(listener, context);
   }
 
   // Releases the endpoint; the next lookup resolves the default one again.
   void DropEndpoint() {
-    if (volume && volumeNotifies) volume->UnregisterControlChangeNotify(notifications.get());
+    if (volume && volumeNotifies) volume->UnregisterControlChangeNotify(volumeEvents.get());
     volumeNotifies = false;
     volume.Reset();
+    device.Reset();
   }
-  void StopFollowing() {
-    DropEndpoint();
-    if (enumerator && followsDefault) {
-      enumerator->UnregisterEndpointNotificationCallback(notifications.get());
-    }
-    followsDefault = false;
-  }
-  bool Resolve() {
-    ComPtr<IMMDevice> device;
-    HRESULT hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put());
+  bool Resolve(DeviceEvents& events) {
+    HRESULT hr = events.enumerator()->GetDefaultAudioEndpoint(eRender, eConsole, device.Put());
     if (SUCCEEDED(hr)) {
       hr = device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                             volume.PutVoid());
     }
     if (FAILED(hr) || !volume) {
-      volume.Reset();
+      DropEndpoint();
       lost = answered || EndpointGone(hr);
       return false;
     }
@@ -144,8 +95,8 @@ struct CoreAudioMixerDriver::State {
     answered = true;
     // Without the enumerator's word on a new default, the endpoint is not kept,
     // so it need not tell of its changes either.
-    if (followsDefault) {
-      volumeNotifies = SUCCEEDED(volume->RegisterControlChangeNotify(notifications.get()));
+    if (events.listening()) {
+      volumeNotifies = SUCCEEDED(volume->RegisterControlChangeNotify(volumeEvents.get()));
     }
     return true;
   }
@@ -157,9 +108,10 @@ struct CoreAudioMixerDriver::State {
 
   // Declared first so that it is undone after every interface below is released.
   ComApartment apartment;
-  ComPtr<Notifications> notifications;
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  bool followsDefault = false;  // the enumerator tells of a new default device
+  ComPtr<VolumeEvents> volumeEvents = MakeComObject<VolumeEvents>();
+  bool following = false;  // the device events are started for this driver
+  DeviceChanges seen;      // the device events as last taken in
+  ComPtr<IMMDevice> device;
   ComPtr<IAudioEndpointVolume> volume;
   bool volumeNotifies = false;  // the endpoint tells of volume and mute changes
   std::string friendlyName;     // of the endpoint last resolved
@@ -168,58 +120,60 @@ struct CoreAudioMixerDriver::State {
   bool answered = false;
 };
 
-CoreAudioMixerDriver::CoreAudioMixerDriver() : CoreAudioMixerDriver(SystemEnumerator) {}
+CoreAudioMixerDriver::CoreAudioMixerDriver()
+    : ownEvents_(std::make_unique<DeviceEvents>()),
+      events_(ownEvents_.get()),
+      state_(std::make_unique<State>(events_->listener())) {}
 CoreAudioMixerDriver::CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator)
-    : makeEnumerator_(std::move(makeEnumerator)) {}
+    : ownEvents_(std::make_unique<DeviceEvents>(std::move(makeEnumerator))),
+      events_(ownEvents_.get()),
+      state_(std::make_unique<State>(events_->listener())) {}
+CoreAudioMixerDriver::CoreAudioMixerDriver(DeviceEvents& events)
+    : events_(&events), state_(std::make_unique<State>(events_->listener())) {}
 CoreAudioMixerDriver::~CoreAudioMixerDriver() {
   Close();
 }
 
 bool CoreAudioMixerDriver::Open() {
-  // The apartment is entered once, at the first open, and kept for the driver's life.
-  if (!state_) state_ = std::make_unique<State>();
   if (!state_->apartment.usable()) return false;
   state_->DropEndpoint();
   state_->lost = state_->answered = false;
-  if (!state_->enumerator && FAILED(makeEnumerator_(state_->enumerator.Put()))) {
-    state_->enumerator.Reset();
-    return false;
-  }
-  if (!state_->followsDefault) {
-    state_->followsDefault = SUCCEEDED(
-        state_->enumerator->RegisterEndpointNotificationCallback(state_->notifications.get()));
-  }
-  state_->notifications->TakeEndpointChanged();  // the first lookup resolves anyway
+  if (!state_->following && !(state_->following = events_->Start())) return false;
+  state_->seen = events_->listener().changes();  // the first lookup resolves anyway
   return true;
 }
 
 void CoreAudioMixerDriver::Close() {
-  if (!state_) return;
-  state_->StopFollowing();
-  state_->enumerator.Reset();
+  state_->DropEndpoint();
+  if (state_->following) events_->Stop();
+  state_->following = false;
   state_->lost = false;
 }
 
 bool CoreAudioMixerDriver::DeviceLost() const {
-  return state_ && state_->lost;
+  return state_->lost;
 }
 
 void CoreAudioMixerDriver::AnnounceTo(void* window) {
-  if (!state_) state_ = std::make_unique<State>();
-  state_->notifications->SetWindow(static_cast<HWND>(window));
+  events_->listener().AnnounceTo(static_cast<HWND>(window));
 }
 
 std::string CoreAudioMixerDriver::OutputName() const {
-  return state_ ? state_->friendlyName : std::string();
+  return state_->friendlyName;
 }
 
 bool CoreAudioMixerDriver::FindEndpoint() {
-  if (!state_ || !state_->enumerator) return false;
-  state_->notifications->Seen();
-  if (state_->notifications->TakeEndpointChanged() || !state_->followsDefault) {
-    state_->DropEndpoint();
+  if (!state_->following) return false;
+  DeviceListener& listener = events_->listener();
+  listener.Seen();
+  const DeviceChanges now = listener.changes();
+  if (now.endpoint != state_->seen.endpoint || !events_->listening()) state_->DropEndpoint();
+  // A new name of the endpoint held (the one resolved below reads its own).
+  if (now.names != state_->seen.names && state_->device) {
+    state_->friendlyName = FriendlyName(*state_->device.get());
   }
-  return state_->volume || state_->Resolve();
+  state_->seen = now;
+  return state_->volume || state_->Resolve(*events_);
 }
 
 std::optional<VolumeRange> CoreAudioMixerDriver::FindVolume() {
@@ -232,7 +186,7 @@ bool CoreAudioMixerDriver::FindMute() {
 }
 
 bool CoreAudioMixerDriver::ReadVolume(std::int32_t& value) {
-  if (!state_ || !state_->volume) return false;
+  if (!state_->volume) return false;
   float scalar = 0.0f;
   const HRESULT hr = state_->volume->GetMasterVolumeLevelScalar(&scalar);
   if (FAILED(hr)) {
@@ -244,7 +198,7 @@ bool CoreAudioMixerDriver::ReadVolume(std::int32_t& value) {
 }
 
 bool CoreAudioMixerDriver::ReadMute(bool& muted) {
-  if (!state_ || !state_->volume) return false;
+  if (!state_->volume) return false;
   BOOL read = FALSE;
   const HRESULT hr = state_->volume->GetMute(&read);
   if (FAILED(hr)) {
@@ -256,13 +210,13 @@ bool CoreAudioMixerDriver::ReadMute(bool& muted) {
 }
 
 bool CoreAudioMixerDriver::WriteVolume(std::int32_t value) {
-  if (!state_ || !state_->volume) return false;
-  const GUID* own = state_->notifications->OwnChanges();
+  if (!state_->volume) return false;
+  const GUID* own = state_->volumeEvents->OwnChanges();
   return Written(state_->volume->SetMasterVolumeLevelScalar(ValueToEndpointScalar(value), own));
 }
 
 bool CoreAudioMixerDriver::TakesVolumeWrites() {
-  if (!state_ || !state_->volume) return false;
+  if (!state_->volume) return false;
   float held = 0.0f;
   const HRESULT hr = state_->volume->GetMasterVolumeLevelScalar(&held);
   if (FAILED(hr)) {
@@ -272,12 +226,12 @@ bool CoreAudioMixerDriver::TakesVolumeWrites() {
   // Exactly what was read, in the endpoint's own terms: no trip through the
   // widget's scale, no clamp, and the master, so each channel keeps its own.
   return Written(
-      state_->volume->SetMasterVolumeLevelScalar(held, state_->notifications->OwnChanges()));
+      state_->volume->SetMasterVolumeLevelScalar(held, state_->volumeEvents->OwnChanges()));
 }
 
 bool CoreAudioMixerDriver::WriteMute(bool muted) {
-  if (!state_ || !state_->volume) return false;
-  const GUID* own = state_->notifications->OwnChanges();
+  if (!state_->volume) return false;
+  const GUID* own = state_->volumeEvents->OwnChanges();
   // S_FALSE (already in that state) is a success too.
   return Written(state_->volume->SetMute(muted ? TRUE : FALSE, own));
 }

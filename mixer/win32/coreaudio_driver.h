@@ -9,37 +9,32 @@
 // clang-format on
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "mixer/mixer_driver.h"
+#include "mixer/win32/device_events.h"
 
 namespace sorami {
-
-// PKEY_Device_FriendlyName: "Speakers (High Definition Audio)", as the
-// system's sound settings show it.
-inline constexpr PROPERTYKEY kFriendlyName{
-    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
 
 // The device's friendly name in UTF-8; empty where it has none.
 std::string FriendlyName(IMMDevice& device);
 
-// Makes the device enumerator; tests hand in their own.
-using DeviceEnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enumerator)>;
-
-// The endpoint is resolved once and kept between lookups; the enumerator's
-// notifications say when the default device changed, and a call that finds
-// the endpoint gone drops it. While there is no default endpoint the device
-// counts as lost and each lookup looks for one again. Once an endpoint has
-// answered, every failure of a lookup or a read counts as a loss (the audio
-// service restarting can answer anything); before that, only the failures
-// that say there is no endpoint now do, so the start keeps its fatal message
-// for a real fault.
+// The endpoint is resolved once and kept between lookups; the device events
+// say when the default device changed, and a call that finds the endpoint
+// gone drops it. While there is no default endpoint the device counts as
+// lost and each lookup looks for one again. Once an endpoint has answered,
+// every failure of a lookup or a read counts as a loss (the audio service
+// restarting can answer anything); before that, only the failures that say
+// there is no endpoint now do, so the start keeps its fatal message for a
+// real fault.
 class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncements {
  public:
   CoreAudioMixerDriver();
   explicit CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator);
+  // Following the devices through events shared with others (the outputs
+  // list); EVENTS outlives the driver.
+  explicit CoreAudioMixerDriver(DeviceEvents& events);
   ~CoreAudioMixerDriver() override;
   CoreAudioMixerDriver(const CoreAudioMixerDriver&) = delete;
   CoreAudioMixerDriver& operator=(const CoreAudioMixerDriver&) = delete;
@@ -57,11 +52,12 @@ class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncement
   bool TakesVolumeWrites() override;
   bool DeviceLost() const override;
   PostedAnnouncements* postedAnnouncements() override { return this; }
-  // The endpoint's friendly name, read when it was resolved.
+  // The endpoint's friendly name, read when it was resolved and again at the
+  // lookup after the system announced a new name.
   std::string OutputName() const override;
 
-  // A change of the volume, the mute state or the default device made by
-  // anyone else posts kMixerChangedMessage to the window (an HWND).
+  // A change of the volume, the mute state, the default device or its name
+  // made by anyone else posts kMixerChangedMessage to the window (an HWND).
   void AnnounceTo(void* window) override;
 
  private:
@@ -70,8 +66,9 @@ class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncement
   // After a write: true when it succeeded.
   bool Written(HRESULT hr);
 
-  struct State;  // the COM apartment, the enumerator, the endpoint and the notifications
-  DeviceEnumeratorFactory makeEnumerator_;
+  struct State;  // the COM apartment, the endpoint and its volume's notifications
+  std::unique_ptr<DeviceEvents> ownEvents_;  // where none are shared
+  DeviceEvents* events_;
   std::unique_ptr<State> state_;
 };
 

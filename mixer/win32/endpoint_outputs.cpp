@@ -7,11 +7,9 @@
 #include <propidl.h>
 // clang-format on
 
-#include <atomic>
 #include <utility>
 
 #include "mixer/win32/com.h"
-#include "mixer/win32/mixer_announcer.h"
 #include "settings/win32/text.h"
 
 namespace sorami {
@@ -30,120 +28,71 @@ std::string DeviceId(IMMDevice& device) {
   return text;
 }
 
-HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
-  return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                          __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator));
-}
+}  // namespace
 
 HRESULT SystemPolicy(IPolicyConfig** policy) {
   return CoCreateInstance(kPolicyConfigClass, nullptr, CLSCTX_ALL, kPolicyConfigInterface,
                           reinterpret_cast<void**>(policy));
 }
 
-// What the enumerator reports from its own threads: a flag and one posted
-// message; the list is the window thread's alone.
-class DeviceEvents final : public ComObject<IMMNotificationClient> {
- public:
-  HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
-    if (flow == eRender && role == eConsole) Changed();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override {
-    Changed();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override {
-    Changed();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override {
-    Changed();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY key) override {
-    if (IsEqualGUID(key.fmtid, kFriendlyName.fmtid) && key.pid == kFriendlyName.pid) Changed();
-    return S_OK;
-  }
-
-  void SetWindow(HWND window) { window_ = window; }
-  // True once after a change; the next change posts a message of its own.
-  bool TakeChanged() {
-    posted_ = false;
-    return changed_.exchange(false);
-  }
-
- private:
-  void Changed() {
-    changed_ = true;
-    const HWND window = window_;
-    if (!window || posted_.exchange(true)) return;
-    if (!PostMessageW(window, win32::kMixerChangedMessage, 0, 0)) posted_ = false;
-  }
-
-  std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> changed_{false};
-  std::atomic<bool> posted_{false};
-};
-
-}  // namespace
-
 struct EndpointOutputs::State {
   // Declared first so that it is undone after every interface below is released.
   ComApartment apartment;
-  ComPtr<DeviceEvents> events = MakeComObject<DeviceEvents>();
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  bool registered = false;
+  bool following = false;  // the device events are started for the list
+  unsigned seen = 0;       // the device events' list count as last taken in
   ComPtr<IPolicyConfig> policy;
 };
 
-EndpointOutputs::EndpointOutputs() : EndpointOutputs(SystemEnumerator, SystemPolicy) {}
+EndpointOutputs::EndpointOutputs()
+    : ownEvents_(std::make_unique<DeviceEvents>()),
+      events_(ownEvents_.get()),
+      makePolicy_(SystemPolicy),
+      state_(std::make_unique<State>()) {}
 EndpointOutputs::EndpointOutputs(DeviceEnumeratorFactory makeEnumerator,
                                  PolicyConfigFactory makePolicy)
-    : makeEnumerator_(std::move(makeEnumerator)), makePolicy_(makePolicy) {}
+    : ownEvents_(std::make_unique<DeviceEvents>(std::move(makeEnumerator))),
+      events_(ownEvents_.get()),
+      makePolicy_(makePolicy),
+      state_(std::make_unique<State>()) {}
+EndpointOutputs::EndpointOutputs(DeviceEvents& events, PolicyConfigFactory makePolicy)
+    : events_(&events), makePolicy_(makePolicy), state_(std::make_unique<State>()) {}
 EndpointOutputs::~EndpointOutputs() {
   Stop();
 }
 
 bool EndpointOutputs::Start() {
-  if (!state_) state_ = std::make_unique<State>();
   if (!state_->apartment.usable()) return false;
-  if (!state_->enumerator && FAILED(makeEnumerator_(state_->enumerator.Put()))) {
-    state_->enumerator.Reset();
-    return false;
-  }
-  if (!state_->registered) {
-    state_->registered =
-        SUCCEEDED(state_->enumerator->RegisterEndpointNotificationCallback(state_->events.get()));
-  }
+  if (!state_->following && !(state_->following = events_->Start())) return false;
   if (!state_->policy && FAILED(makePolicy_(state_->policy.Put()))) state_->policy.Reset();
-  state_->events->TakeChanged();
+  events_->listener().Seen();
+  state_->seen = events_->listener().changes().list;
   List();
   return true;
 }
 
 void EndpointOutputs::Stop() {
-  if (!state_) return;
-  if (state_->enumerator && state_->registered) {
-    state_->enumerator->UnregisterEndpointNotificationCallback(state_->events.get());
-  }
-  state_->registered = false;
+  if (state_->following) events_->Stop();
+  state_->following = false;
   state_->policy.Reset();
-  state_->enumerator.Reset();
   outputs_.clear();
   default_.clear();
 }
 
 void EndpointOutputs::AnnounceTo(HWND window) {
-  if (!state_) state_ = std::make_unique<State>();
-  state_->events->SetWindow(window);
+  events_->listener().AnnounceTo(window);
 }
 
 bool EndpointOutputs::CanChoose() const {
-  return state_ && state_->policy && state_->enumerator;
+  return state_->following && state_->policy && events_->enumerator();
 }
 
 void EndpointOutputs::TakeIn() {
-  if (state_ && state_->enumerator && state_->events->TakeChanged()) List();
+  if (!state_->following || !events_->enumerator()) return;
+  events_->listener().Seen();
+  const unsigned now = events_->listener().changes().list;
+  if (now == state_->seen) return;
+  state_->seen = now;
+  List();
 }
 
 // The active render endpoints in the system's order; an endpoint that fails
@@ -151,7 +100,7 @@ void EndpointOutputs::TakeIn() {
 void EndpointOutputs::List() {
   outputs_.clear();
   default_.clear();
-  IMMDeviceEnumerator& enumerator = *state_->enumerator.get();
+  IMMDeviceEnumerator& enumerator = *events_->enumerator();
   ComPtr<IMMDeviceCollection> devices;
   UINT count = 0;
   if (FAILED(enumerator.EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, devices.Put())) ||

@@ -20,6 +20,7 @@
 
 #include "mixer/mixer_driver.h"
 #include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/device_events.h"
 #include "mixer/win32/policy_config.h"
 
 namespace sorami {
@@ -27,11 +28,16 @@ namespace sorami {
 // Makes the policy configuration; tests hand in their own. A plain function:
 // the Windows build counts its bytes.
 using PolicyConfigFactory = HRESULT (*)(IPolicyConfig** policy);
+// The system's own policy configuration (none under Wine).
+HRESULT SystemPolicy(IPolicyConfig** policy);
 
 class EndpointOutputs final : public OutputChoice {
  public:
   EndpointOutputs();
   EndpointOutputs(DeviceEnumeratorFactory makeEnumerator, PolicyConfigFactory makePolicy);
+  // Listing the endpoints through device events shared with others (the
+  // volume driver); EVENTS outlives the list.
+  EndpointOutputs(DeviceEvents& events, PolicyConfigFactory makePolicy);
   ~EndpointOutputs() override;
   EndpointOutputs(const EndpointOutputs&) = delete;
   EndpointOutputs& operator=(const EndpointOutputs&) = delete;
@@ -53,8 +59,9 @@ class EndpointOutputs final : public OutputChoice {
  private:
   void List();
 
-  struct State;  // the COM apartment, the enumerator, the policy and the notifications
-  DeviceEnumeratorFactory makeEnumerator_;
+  struct State;  // the COM apartment, the policy and the events last taken in
+  std::unique_ptr<DeviceEvents> ownEvents_;  // where none are shared
+  DeviceEvents* events_;
   PolicyConfigFactory makePolicy_;
   std::unique_ptr<State> state_;
   std::vector<OutputDevice> outputs_;
@@ -65,9 +72,11 @@ class EndpointOutputs final : public OutputChoice {
 // comes from the endpoints whichever driver sets the volume.
 class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements {
  public:
+  // EVENTS: the device events that both share, if they do; kept until both are gone.
   explicit WithEndpointOutputs(std::unique_ptr<MixerDriver> volume,
-                               std::unique_ptr<EndpointOutputs> outputs)
-      : volume_(std::move(volume)), outputs_(std::move(outputs)) {}
+                               std::unique_ptr<EndpointOutputs> outputs,
+                               std::unique_ptr<DeviceEvents> events = nullptr)
+      : events_(std::move(events)), volume_(std::move(volume)), outputs_(std::move(outputs)) {}
 
   bool Open() override;
   void Close() override;
@@ -91,6 +100,7 @@ class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements
   MixerDriver& volume() { return *volume_; }
 
  private:
+  std::unique_ptr<DeviceEvents> events_;  // first: destroyed after its users
   std::unique_ptr<MixerDriver> volume_;
   std::unique_ptr<EndpointOutputs> outputs_;
 };

@@ -4,6 +4,7 @@
 
 #include "mixer/driver_choice.h"
 #include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/device_events.h"
 #include "mixer/win32/endpoint_outputs.h"
 #include "mixer/win32/winmm_driver.h"
 
@@ -13,13 +14,18 @@ namespace sorami {
 // device yet; winmm where there is no endpoint API (Windows XP), or where the
 // endpoint refuses writes (Wine). The desktop's outputs come from the
 // endpoints either way.
+// One enumerator and one listener of device events serve both the endpoint
+// volume and the outputs list.
 DriverChoice ChoosePlatformMixerDriver() {
+  auto events = std::make_unique<DeviceEvents>();
+  DeviceEvents& shared = *events;
   DriverChoice choice =
-      ChooseMixerDriver({[] { return std::make_unique<CoreAudioMixerDriver>(); },
+      ChooseMixerDriver({[&shared] { return std::make_unique<CoreAudioMixerDriver>(shared); },
                          [] { return std::make_unique<WinmmMixerDriver>(); }});
   if (choice.driver) {
-    choice.driver = std::make_unique<WithEndpointOutputs>(std::move(choice.driver),
-                                                          std::make_unique<EndpointOutputs>());
+    choice.driver = std::make_unique<WithEndpointOutputs>(
+        std::move(choice.driver), std::make_unique<EndpointOutputs>(shared, SystemPolicy),
+        std::move(events));
   }
   return choice;
 }

@@ -4,6 +4,11 @@ set(widget $<TARGET_FILE:sorami>)
 set(here ${CMAKE_CURRENT_LIST_DIR})
 sorami_e2e_test(e2e_win32_widget ENV display wm pulse wine TIMEOUT 600 COST 150 SHARDS 3
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_widget_test.py ${widget})
+# The widget's Core Audio path against the scripted endpoint (tests/endpoint/),
+# registered in the test's own prefix; one case on Wine's own stack.
+sorami_e2e_test(e2e_win32_coreaudio ENV display wm pulse wine TIMEOUT 600 COST 150 SHARDS 3
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_coreaudio_test.py ${widget}
+                        $<TARGET_FILE:scripted_endpoint>)
 # The same widget at 96, 144 and 192 dots per inch; it changes the prefix's DPI
 # for its run and restarts the Wine server: its prefix is its own. One DPI per shard.
 sorami_e2e_test(e2e_win32_dpi ENV display wm pulse wine TIMEOUT 600 COST 100 SHARDS 3

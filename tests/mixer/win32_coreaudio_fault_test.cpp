@@ -262,6 +262,13 @@ class FakeEnumerator final : public IMMDeviceEnumerator {
     });
   }
 
+  // A device's property changed, told from the system's thread.
+  void PropertyChanged(const PROPERTYKEY& key) {
+    OnAnotherThread([this, key] {
+      if (client) client->OnPropertyValueChanged(L"{speakers}", key);
+    });
+  }
+
   Counted count;
   std::atomic<FakeDevice*> defaultDevice = nullptr;
   HRESULT failure = S_OK;
@@ -341,6 +348,41 @@ TEST_F(CoreAudioFaultTest, TheOutputIsNamedByTheDefaultEndpointsFriendlyName) {
   PolledVolume();
   EXPECT_EQ(mixer->OutputName(), "");
   EXPECT_EQ(speakers.properties.count.references(), 1u) << "every store given back";
+}
+
+// The name is read when the endpoint is resolved and again after the system
+// says it changed; the endpoint itself is kept.
+TEST_F(CoreAudioFaultTest, ARenamedOutputIsNamedAnewAtTheLookupAfterTheAnnouncement) {
+  speakers.properties.name = L"Speakers";
+  Open();
+  PolledVolume();
+  EXPECT_EQ(mixer->OutputName(), "Speakers");
+  speakers.properties.name = L"Lautsprecher (links)";
+  enumerator.PropertyChanged({kFriendlyName.fmtid, 2});  // another property: no news
+  EXPECT_EQ(window.TakeAnnouncements(), 0);
+  enumerator.PropertyChanged(kFriendlyName);
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  PolledVolume();
+  EXPECT_EQ(mixer->OutputName(), "Lautsprecher (links)");
+  EXPECT_EQ(enumerator.defaultLookups, 1) << "the endpoint is kept";
+  EXPECT_EQ(speakers.properties.count.references(), 1u);
+}
+
+// Between the open and the window's handle (the start), a change can be told
+// to nobody: it is posted as soon as there is a window.
+TEST_F(CoreAudioFaultTest, AChangeBeforeTheWindowIsKnownIsAnnouncedWhenItIs) {
+  auto owned = MakeDriver();
+  driver = owned.get();
+  mixer = std::make_unique<MasterMixer>(std::move(owned));
+  ASSERT_TRUE(mixer->Open());
+  EXPECT_EQ(PolledVolume(), 7 * kStep);
+  enumerator.MakeDefault(&headphones);
+  EXPECT_EQ(window.TakeAnnouncements(), 0);
+  driver->AnnounceTo(window.handle());
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  EXPECT_EQ(PolledVolume(), 12 * kStep);
+  driver->AnnounceTo(window.handle());
+  EXPECT_EQ(window.TakeAnnouncements(), 0) << "told once";
 }
 
 struct LossCase {

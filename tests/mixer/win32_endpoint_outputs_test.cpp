@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "mixer/win32/coreaudio_driver.h"
+#include "mixer/win32/device_events.h"
 #include "mixer/win32/endpoint_outputs.h"
 #include "mixer/win32/mixer_announcer.h"
 #include "tests/mixer/win32_test_window.h"
@@ -131,6 +133,7 @@ class FakeEnumerator final : public Fake<IMMDeviceEnumerator> {
   HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE
   RegisterEndpointNotificationCallback(IMMNotificationClient* c) override {
+    ++registrations;
     client = c;
     c->AddRef();
     return S_OK;
@@ -160,6 +163,7 @@ class FakeEnumerator final : public Fake<IMMDeviceEnumerator> {
   std::vector<FakeDevice*> active;
   FakeDevice* defaultDevice = nullptr;
   IMMNotificationClient* client = nullptr;
+  int registrations = 0;
   int listings = 0;
   std::vector<std::unique_ptr<FakeCollection>> collections;
 };
@@ -195,8 +199,10 @@ class FakePolicy final : public Fake<IPolicyConfig> {
 // The factories are plain functions: they hand out the test's objects.
 FakeEnumerator* g_enumerator = nullptr;
 FakePolicy* g_policy = nullptr;
+int g_enumeratorsMade = 0;
 
 HRESULT TestEnumerator(IMMDeviceEnumerator** out) {
+  ++g_enumeratorsMade;
   g_enumerator->AddRef();
   *out = g_enumerator;
   return S_OK;
@@ -345,6 +351,28 @@ TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
   EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
   wrapped.Close();
   EXPECT_EQ(enumerator.client, nullptr);
+}
+
+// The platform's driver: the endpoint volume and the list follow the devices
+// through one enumerator and one listener, and a change is one message for both.
+TEST_F(EndpointOutputsTest, TheVolumeAndTheListShareOneEnumeratorAndOneListener) {
+  g_enumeratorsMade = 0;
+  auto events = std::make_unique<DeviceEvents>(TestEnumerator);
+  DeviceEvents& shared = *events;
+  WithEndpointOutputs wrapped(std::make_unique<CoreAudioMixerDriver>(shared),
+                              std::make_unique<EndpointOutputs>(shared, TestPolicy),
+                              std::move(events));
+  ASSERT_TRUE(wrapped.Open());
+  EXPECT_EQ(g_enumeratorsMade, 1);
+  EXPECT_EQ(enumerator.registrations, 1);
+  wrapped.postedAnnouncements()->AnnounceTo(window.handle());
+  enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
+  EXPECT_EQ(window.TakeAnnouncements(), 1);
+  wrapped.outputChoice()->TakeIn();
+  EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
+  wrapped.Close();
+  EXPECT_EQ(enumerator.client, nullptr);
+  EXPECT_EQ(enumerator.references, 1u) << "the enumerator given back";
 }
 
 }  // namespace
