@@ -393,12 +393,11 @@ def a_chosen_output_shows_at_once(c):
     w.expect_face(c.widget, 5, what="level 05 of the chosen output")
     c.endpoint.wait("the widget to read the chosen output", lambda world: world.seen)
     time.sleep(w.PAST_A_POLL)
+    # Read by the poll, it would have waited half a second after the choice,
+    # as announcements after the user's input do.
     if c.endpoint.world().seen == "poll":
-        # An expected failure while the core holds an announcement within
-        # 500 ms of a menu choice back as it does after the user's input; once
-        # the core takes a chosen output at once, this is a Failure.
-        raise d.ExpectedFailure("the chosen output's level was read only by the next poll, "
-                                "about half a second after the choice")
+        raise Failure("the chosen output's level was read only by the next poll, "
+                      "about half a second after the choice")
 
 
 @case

@@ -31,10 +31,6 @@ class Skip(Exception):
     """A case that cannot be run here, with the reason."""
 
 
-class ExpectedFailure(Exception):
-    """A case that shows a known fault not yet fixed, with the fault; it does not fail the run."""
-
-
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
@@ -523,10 +519,6 @@ def run_case(name, case, widget, directory):
         widget.stop()
         print(f"skip {name}: {reason}")
         outcome = "skip"
-    except ExpectedFailure as fault:
-        widget.stop()
-        print(f"xfail {name}: {fault}")
-        outcome = "xfail"
     except (Failure, subprocess.CalledProcessError) as failure:
         shot = save_screen(os.path.join(directory, "screen.ppm"))
         widget.stop()
