@@ -3,19 +3,18 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <X11/Xresource.h>
 
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "shell/desktop_settings_text.h"
 #include "shell/display_scale.h"
 #include "shell/double_click.h"
+#include "shell/linux/no_input_method.h"
+#include "shell/linux/start_atoms.h"
 #include "shell/linux/x11.h"
 
 namespace sorami {
@@ -30,81 +29,12 @@ struct XFreeDeleter {
 };
 using XBytes = std::unique_ptr<unsigned char, XFreeDeleter>;
 
-// The atoms FLTK interns one by one as it opens the display, and those the
-// start itself asks for: interned in one batch first, they come from Xlib's
-// cache, each a round trip saved.
-constexpr const char* kStartAtoms[] = {"WM_DELETE_WINDOW",
-                                       "WM_PROTOCOLS",
-                                       "_MOTIF_WM_HINTS",
-                                       "TARGETS",
-                                       "CLIPBOARD",
-                                       "TIMESTAMP",
-                                       "PRIMARY_TIMESTAMP",
-                                       "CLIPBOARD_TIMESTAMP",
-                                       "XdndAware",
-                                       "XdndSelection",
-                                       "XdndEnter",
-                                       "XdndTypeList",
-                                       "XdndPosition",
-                                       "XdndLeave",
-                                       "XdndDrop",
-                                       "XdndStatus",
-                                       "XdndActionCopy",
-                                       "XdndFinished",
-                                       "text/uri-list",
-                                       "text/plain;charset=UTF-8",
-                                       "text/plain;charset=utf-8",
-                                       "text/plain",
-                                       "TEXT",
-                                       "COMPOUND_TEXT",
-                                       "UTF8_STRING",
-                                       "image/bmp",
-                                       "image/png",
-                                       "INCR",
-                                       "_NET_WM_PID",
-                                       "_NET_WM_NAME",
-                                       "_NET_WM_ICON_NAME",
-                                       "_NET_SUPPORTING_WM_CHECK",
-                                       "_NET_WM_STATE",
-                                       "_NET_WM_STATE_FULLSCREEN",
-                                       "_NET_WM_FULLSCREEN_MONITORS",
-                                       "_NET_WORKAREA",
-                                       "_NET_WM_ICON",
-                                       "_NET_ACTIVE_WINDOW",
-                                       "RESOURCE_MANAGER",
-                                       "_XSETTINGS_SETTINGS",
-                                       "_NET_SUPPORTED",
-                                       "_NET_WM_STATE_ABOVE",
-                                       "_NET_WM_STATE_SKIP_TASKBAR",
-                                       "_NET_WM_WINDOW_TYPE",
-                                       "_NET_WM_WINDOW_TYPE_UTILITY",
-                                       "_NET_WM_DESKTOP",
-                                       "_NET_WM_STATE_STICKY",
-                                       "WM_LOCALE_NAME"};
-
-std::string XSettingsSelection(Display* display) {
-  return "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
-}
-
-void InternStartAtoms(Display* display) {
-  std::string selection = XSettingsSelection(display);
-  std::vector<char*> names;
-  names.reserve(std::size(kStartAtoms) + 1);
-  // Xlib's signature takes the names as non-const; it does not change them.
-  for (const char* name : kStartAtoms) names.push_back(const_cast<char*>(name));
-  names.push_back(selection.data());
-  std::vector<Atom> atoms(names.size());
-  XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
-}
-
 // Where FLTK would stop the process for an X error, the widget goes on: the
 // calls that may fail run under XErrorTrap, and any other error is harmless
 // to a widget that only draws.
 int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
-
-void IgnoreFltkWarning(const char*, ...) {}
 
 // The whole property as bytes (8-bit format only); none when it is missing.
 std::optional<std::string> ByteProperty(Window window, Atom property) {
@@ -130,7 +60,7 @@ int DesktopDpi() {
 }
 
 int DesktopDoubleClickMs() {
-  const std::string selection = XSettingsSelection(fl_display);
+  const std::string selection = XSettingsSelectionName(fl_display);
   const Window owner = XGetSelectionOwner(fl_display, AtomNamed(selection.c_str()));
   if (owner == None) return kDefaultDoubleClickMs;
   const std::optional<std::string> blob = ByteProperty(owner, AtomNamed("_XSETTINGS_SETTINGS"));
@@ -153,11 +83,7 @@ bool OpenDisplayAndRead(DesktopMetrics& metrics) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   InternStartAtoms(display);
-  // FLTK warns when it finds no input method; the widget opens none on purpose.
-  const auto warning = Fl::warning;
-  Fl::warning = IgnoreFltkWarning;
-  fl_open_display(display);
-  Fl::warning = warning;
+  OpenFltkWithoutInputMethod(display);
   // FLTK asks for the screens once, four round trips, and the placement needs
   // them before the window shows: asked here, beside the mixer's start.
   Fl::screen_count();
@@ -211,12 +137,3 @@ DesktopMetrics ReadDesktopMetrics() {
 }
 
 }  // namespace sorami
-
-// The widget takes keys (arrows, M, Enter, Escape, Alt+F4) but never text, so
-// it has no input method: FLTK opens one with the display, and that cost the
-// locale's compose table and five round trips for a font set before the
-// window could show. Defined here, it stands in for Xlib's for FLTK's one
-// call; without a method FLTK reads keys with XLookupString.
-extern "C" XIM XOpenIM(Display*, XrmDatabase, char*, char*) {
-  return nullptr;
-}

@@ -1,8 +1,20 @@
 // The C++ runtime's failure paths for the Windows program. The program catches
-// nothing, so every one of them can only end the process; the library's own
-// versions would first build exception objects and a demangled message for a
-// console the widget does not have, and bring string, exception and demangler
-// code along that is larger than the widget itself.
+// nothing, so every one of them can only end the process.
+//
+// How it works: the program is linked with the static C++ library, and the
+// linker takes an object from it only for a symbol that nothing else defines.
+// The library's own versions of these functions build exception objects and a
+// demangled message for a console the widget does not have, and bring the
+// exception, string and demangler code along (some 40 objects of the library).
+// Defined here, they are defined before the library is searched, and of the
+// library only operator delete is linked.
+//
+// The saving: about 200 KiB, 340 KiB against 135 KiB for the whole program.
+//
+// What it leans on: which functions the library's headers call on failure. A
+// new one, or one moved to another object, brings the library's objects back;
+// win32_runtime_test reads the link map and fails for any object of the C++
+// library beyond operator delete's.
 #include <cstdlib>
 #include <new>
 #include <string>

@@ -35,3 +35,6 @@ sorami_e2e_test(linux_default_sink_e2e ENV display wm TIMEOUT 240 COST 60
 # stream playing, sinks that come and go, names of any characters.
 sorami_e2e_test(linux_outputs_e2e ENV display wm TIMEOUT 240 COST 45
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_outputs_test.py ${widget})
+# The start's shortcuts through FLTK's and Xlib's internals, still standing.
+sorami_test(linux_start_shortcuts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_start_shortcuts_test.cpp
+            LIBS sorami_shell_linux ${CMAKE_DL_LIBS} ENV display)

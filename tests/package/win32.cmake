@@ -2,3 +2,6 @@
 # 77: python3, which reads the .zip and the executable, is missing.
 add_test(NAME package_zip COMMAND ${CMAKE_CURRENT_LIST_DIR}/zip_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(package_zip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The C++ library's failure paths stay out of the executable (shell/win32/runtime.cpp).
+add_test(NAME win32_runtime COMMAND ${CMAKE_CURRENT_LIST_DIR}/win32_runtime_test.sh
+                                    ${CMAKE_BINARY_DIR}/sorami.map)
