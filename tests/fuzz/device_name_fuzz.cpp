@@ -22,40 +22,6 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
-// Well-formed UTF-8 by the table of well-formed byte sequences, read here
-// apart from the decoder under test.
-bool WellFormed(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto at = [&](std::size_t k) {
-      return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-    };
-    const unsigned b0 = at(0);
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;
-    if (b0 <= 0x7F) {
-      length = 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      low = b0 == 0xE0 ? 0xA0 : 0x80;
-      high = b0 == 0xED ? 0x9F : 0xBF;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      low = b0 == 0xF0 ? 0x90 : 0x80;
-      high = b0 == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (length > 1 && (at(1) < low || at(1) > high)) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (at(k) < 0x80 || at(k) > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 std::vector<char32_t> Characters(std::string_view text) {
   std::vector<char32_t> characters;
   for (std::size_t at = 0; at < text.size();) characters.push_back(DecodeCharacter(text, at));
@@ -125,7 +91,7 @@ std::vector<Boundary> ClusterEnds(const Safe& safe) {
 }
 
 void CheckShown(std::string_view shown, std::string_view what) {
-  Require(WellFormed(shown), what);
+  Require(WellFormedUtf8(shown), what);
   for (const char32_t c : Characters(shown)) Require(!Unshowable(c), what);
 }
 
@@ -192,7 +158,7 @@ void CheckTipName(std::string_view name, std::string_view shown) {
 // The tip: the name, then its volume and whether it is muted.
 void CheckTip(std::string_view name, int percent, bool muted) {
   const std::string tip = HoverText(name, percent, muted);
-  Require(WellFormed(tip), "the tip is well-formed UTF-8");
+  Require(WellFormedUtf8(tip), "the tip is well-formed UTF-8");
   std::string tail = " \xE2\x80\x94 " + std::to_string(percent) + " %";
   if (muted) tail += " (ミュート中)";
   Require(tip.ends_with(tail), "the tip ends in the volume and the mute state");

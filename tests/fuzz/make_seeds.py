@@ -11,7 +11,10 @@ profile_text_fuzz the section, key and value to write and the read buffer's
 size, for settings_load_fuzz the mixer's range and state and a number. The
 5 MB shape is made at run time by large_inputs.py instead. Each
 device_name_fuzz seed is an output's name as a device or driver gives it,
-followed by the tip's volume, its mute state and the row's width.
+followed by the tip's volume, its mute state and the row's width. Each
+login_entry_fuzz seed is a program's path (without its first '/', ended by a
+backslash and another character) and an autostart entry as a desktop's
+settings or the widget write it.
 """
 
 import os
@@ -115,6 +118,67 @@ DEVICE_BYTES = {
 }
 
 
+# Autostart entries as the desktops' startup settings write them, and the
+# widget's own; each with the path of the program the target asks about.
+OWN_ENTRY = ("[Desktop Entry]\nType=Application\nName=Sorami\n"
+             "Comment=Show and set the master volume in a small always-on-top window\n"
+             "Comment[ja]=常に手前に出る小さなウィンドウでマスター音量を表示・調節します\n"
+             "Icon=sorami\nExec=\"{exec}\"\nTryExec={path}\nTerminal=false\n"
+             "X-GNOME-Autostart-enabled=true\n")
+LOGIN_ENTRIES = {
+    "own": ("/usr/bin/sorami", OWN_ENTRY.format(exec="/usr/bin/sorami", path="/usr/bin/sorami")),
+    "own_spaces_and_kana": ("/home/a b/ソラミ/sorami",
+                            OWN_ENTRY.format(exec="/home/a b/ソラミ/sorami",
+                                             path="/home/a b/ソラミ/sorami")),
+    "own_other_copy": ("/opt/sorami/sorami",
+                       OWN_ENTRY.format(exec="/usr/bin/sorami", path="/usr/bin/sorami")),
+    "gnome_startup_applications": (
+        "/usr/bin/sorami",
+        "[Desktop Entry]\nType=Application\nExec=/usr/bin/sorami\nHidden=false\nNoDisplay=false\n"
+        "X-GNOME-Autostart-enabled=true\nName[en_US]=Sorami\nName=Sorami\nComment[en_US]=\n"
+        "Comment=\n"),
+    "gnome_turned_off": (
+        "/usr/bin/sorami",
+        "[Desktop Entry]\nType=Application\nExec=/usr/bin/sorami\nHidden=false\nNoDisplay=false\n"
+        "X-GNOME-Autostart-enabled=false\nName=Sorami\n"),
+    "kde_autostart": (
+        "/opt/sorami/sorami",
+        "[Desktop Entry]\nComment[ja]=マスター音量\nExec=/opt/sorami/sorami\nIcon=sorami\n"
+        "Name=Sorami\nPath=\nStartupNotify=true\nTerminal=false\nTerminalOptions=\n"
+        "Type=Application\nX-KDE-SubstituteUID=false\nX-KDE-Username=\n"),
+    "kde_quoted_with_arguments": (
+        "/home/user/Sound Tools/sorami",
+        "[Desktop Entry]\nExec=\"/home/user/Sound Tools/sorami\" %U\nName=Sorami\n"
+        "Type=Application\n\n[Desktop Action mute]\nExec=/usr/bin/other --mute\nName=Mute\n"),
+    "xfce_session": (
+        "/usr/local/bin/sorami",
+        "[Desktop Entry]\nEncoding=UTF-8\nVersion=0.9.4\nType=Application\nName=Sorami\n"
+        "Comment=\nExec=/usr/local/bin/sorami\nOnlyShowIn=XFCE;\nRunHook=0\n"
+        "StartupNotify=false\nTerminal=false\nHidden=false\n"),
+    "xfce_hidden": (
+        "/usr/local/bin/sorami",
+        "[Desktop Entry]\nEncoding=UTF-8\nVersion=0.9.4\nType=Application\nName=Sorami\n"
+        "Exec=/usr/local/bin/sorami\nOnlyShowIn=XFCE;\nHidden=true\n"),
+    "lxqt": ("/usr/bin/sorami",
+             "[Desktop Entry]\nExec=/usr/bin/sorami\nName=sorami\nOnlyShowIn=LXQt;\n"
+             "Type=Application\nVersion=1.0\n"),
+    "user_hides_system_entry": ("/usr/bin/sorami",
+                                "[Desktop Entry]\nType=Application\nName=Sorami\nExec=sorami\n"
+                                "Hidden=true\n"),
+    "edited_crlf_comments": ("/usr/bin/sorami",
+                             "# started by hand\r\n[Desktop Entry]\r\n  Exec = /usr/bin/sorami  \r\n"
+                             "\r\nType=Application\r\n"),
+    "exec_twice": ("/usr/bin/sorami",
+                   "[Desktop Entry]\nExec=/usr/bin/sorami\nExec=/usr/bin/other\n"),
+    "quote_glued": ("/usr/bin/sorami", "[Desktop Entry]\nExec=\"/usr/bin/sorami\"x\n"),
+    "escape_undefined": ("/usr/bin/$x", "[Desktop Entry]\nExec=\"/usr/bin/\\$x\"\n"),
+    "hidden_as_number": ("/usr/bin/sorami", "[Desktop Entry]\nExec=/usr/bin/sorami\nHidden=1\n"),
+    "key_before_group": ("/usr/bin/sorami", "Exec=/usr/bin/other\n[Desktop Entry]\nExec=/usr/bin/sorami\n"),
+    "percent": ("/x/100%/sorami",
+                OWN_ENTRY.format(exec="/x/100%%/sorami", path="/x/100%/sorami")),
+}
+
+
 def device_trailer(index):
     percent = [47, 0, 100, 153, -1, 2147483647][index % 6]
     columns = [40, 48, 6, 1, 0, 64][index % 6]
@@ -141,6 +205,9 @@ def main():
     names = {key: value.encode() for key, value in DEVICE_NAMES.items()} | DEVICE_BYTES
     write_seeds("device_name_fuzz", {name: body + device_trailer(index)
                                      for index, (name, body) in enumerate(names.items())})
+    write_seeds("login_entry_fuzz", {
+        name: path[1:].replace("\\", "\\\\").encode() + b"\\\n" + entry.encode()
+        for name, (path, entry) in LOGIN_ENTRIES.items()})
     return 0
 
 

@@ -9,7 +9,7 @@ seconds="${1:-30}"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/fuzz"
 seeds="$root/tests/fuzz/seeds"  # one directory per target
-targets=(profile_text_fuzz settings_load_fuzz desktop_settings_fuzz device_name_fuzz)
+targets=(profile_text_fuzz settings_load_fuzz desktop_settings_fuzz device_name_fuzz login_entry_fuzz)
 # The words each target's mutations insert; the settings file's targets also
 # read the large inputs.
 declare -A dict=(
@@ -17,6 +17,7 @@ declare -A dict=(
   [settings_load_fuzz]=settings.dict
   [desktop_settings_fuzz]=desktop_settings.dict
   [device_name_fuzz]=device_name.dict
+  [login_entry_fuzz]=login_entry.dict
 )
 mkdir -p "$build"
 
