@@ -9,16 +9,17 @@
 
 namespace sorami {
 
-// Names longer than this many characters end in "…".
-inline constexpr std::size_t kHoverNameLimit = 48;
+// Names wider than this many columns (a wide character or emoji takes two)
+// are cut and end in "…".
+inline constexpr std::size_t kHoverNameColumns = 48;
 
 // The volume as a whole percent of the range, rounded; a volume past the
 // range's top (a sound server's amplification) shows as more than 100.
 int VolumePercent(std::int32_t raw, std::int32_t min, std::int32_t max);
 
 // "スピーカー — 47 %", muted "スピーカー — 47 % (ミュート中)"; without a name,
-// "音量 — 47 %". The name is made safe to show: bytes that are no UTF-8 become
-// "�", control characters spaces, and a long name is cut between characters.
+// "音量 — 47 %". The name is cleaned and cut as a menu row's is
+// (OutputCaption): the tip's window title carries it too.
 std::string HoverText(std::string_view outputName, int percent, bool muted);
 
 }  // namespace sorami

@@ -24,8 +24,11 @@ void WidgetApp::ShowOutputs() {
     const bool choosable = outputs->CanChoose();
     const std::string_view current = outputs->DefaultOutput();
     for (const OutputDevice& output : outputs->Outputs()) {
+      // One that cannot play now is greyed, as the desktop's sound settings
+      // do it, and stays in the list: it may be the default still.
       rows.push_back({OutputCaption(output.name.empty() ? output.id : output.name),
-                      !current.empty() && output.id == current, choosable, output.id});
+                      !current.empty() && output.id == current, choosable && output.playable,
+                      output.id});
     }
   }
   menu_.SetOutputs(std::move(rows));
@@ -39,6 +42,9 @@ void WidgetApp::ChooseOutput(std::size_t row) {
   OutputChoice* outputs = Outputs();
   const std::string id(menu_.OutputId(row));
   if (outputs == nullptr || id.empty() || !outputs->CanChoose()) return;
+  for (const OutputDevice& output : outputs->Outputs()) {
+    if (output.id == id && !output.playable) return;
+  }
   outputs->MakeDefault(id);
 }
 

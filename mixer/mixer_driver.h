@@ -49,10 +49,13 @@ class PostedAnnouncements {
   virtual void AnnounceTo(void* window) = 0;
 };
 
-// One output the desktop can play to now.
+// One output of the desktop.
 struct OutputDevice {
   std::string id;    // the system's own key for it (a sink's name, an endpoint's id)
   std::string name;  // UTF-8, as the desktop's sound settings name it
+  // False while it cannot play (its connector says nothing is plugged in, as
+  // an empty headphone jack or HDMI without a display): shown, not choosable.
+  bool playable = true;
   bool operator==(const OutputDevice&) const = default;
 };
 

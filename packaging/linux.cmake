@@ -66,4 +66,32 @@ if(NOT alsa_package)
   set(alsa_package libasound2)
 endif()
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${alsa_package} (>= 1.2)")
+
+# FLTK and the C++ runtime are linked into the executable: Static-Built-Using
+# (deb-control(5)) names their source packages and versions as dpkg knows
+# them now, so that Debian's tools can tell a fix to them needs a rebuild.
+get_property(linked_archives GLOBAL PROPERTY SORAMI_LINKED_ARCHIVES)
+set(static_built_using "")
+foreach(archive IN LISTS linked_archives)
+  get_filename_component(real "${archive}" REALPATH)
+  execute_process(COMMAND dpkg-query -S "${real}" OUTPUT_VARIABLE owner ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT owner MATCHES "^([^ ,]+): ")
+    message(WARNING "no Debian package holds ${archive}: the package cannot name it")
+    continue()
+  endif()
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})"
+                          "${CMAKE_MATCH_1}"
+                  OUTPUT_VARIABLE source ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(source AND NOT source IN_LIST static_built_using)
+    list(APPEND static_built_using "${source}")
+  endif()
+endforeach()
+if(static_built_using)
+  # CPack writes no such field: a script run on the made package adds it.
+  list(JOIN static_built_using ", " SORAMI_STATIC_BUILT_USING)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/static_built_using.cmake.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/static_built_using.cmake @ONLY)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/static_built_using.cmake)
+endif()
 include(CPack)

@@ -172,8 +172,22 @@ bool LetsStart(const EntryKeys& keys, std::string_view key, std::string_view sta
 
 }  // namespace
 
+std::string UnstartableBecause(std::string_view program) {
+  if (program.empty() || program.front() != '/') return "it is not an absolute path";
+  if (!IsUtf8(program)) return "the path is not UTF-8";
+  for (const char c : program) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "the desktop's launchers refuse a path with a control character in it";
+    }
+    if (std::string_view("%\\\"'$`").find(c) != std::string_view::npos) {
+      return std::string("the desktop's launchers refuse a path with ") + c + " in it";
+    }
+  }
+  return {};
+}
+
 std::optional<std::string> AutostartEntryText(std::string_view program) {
-  if (program.empty() || program.front() != '/' || !IsUtf8(program)) return std::nullopt;
+  if (!UnstartableBecause(program).empty()) return std::nullopt;
   std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
@@ -188,6 +202,14 @@ std::optional<std::string> AutostartEntryText(std::string_view program) {
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
   return text;
+}
+
+std::string HiddenEntryText() {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Sorami\n"
+         "Exec=sorami\n"
+         "Hidden=true\n";
 }
 
 std::optional<std::string> EntryProgram(std::string_view entry) {

@@ -8,10 +8,20 @@
 
 namespace sorami {
 
+// Why no entry can start `program`, in words for a message; empty when one
+// can. An entry holds UTF-8 only. The format can quote any character, but
+// the desktops' launchers cannot: GLib's and systemd's autostart generator
+// look for the program before they undo a '%%' (the form for '%'), and the
+// generator's units refuse a program whose path holds a quote, '$', '`',
+// '\' or a control character; so such a path never starts at login.
+std::string UnstartableBecause(std::string_view program);
+
 // An entry that runs `program` (an absolute path) with no arguments, quoted
-// as the entry format's Exec key needs. None when the path is not UTF-8,
-// which an entry cannot hold.
+// as the entry format's Exec key needs. None where UnstartableBecause says why.
 std::optional<std::string> AutostartEntryText(std::string_view program);
+
+// The user's entry that stops a system-wide one of the same name.
+std::string HiddenEntryText();
 
 // The program an entry's Exec key runs: its first argument, unquoted and
 // unescaped. None without a usable Exec key in the [Desktop Entry] group, and

@@ -89,7 +89,9 @@ void PulseDefaultSink::Ready() {
   writesInFlight_ = 0;
   defaultRechecksLeft_ = 0;
   pa_context_set_subscribe_callback(context_, &OnEvent, this);
-  unsigned mask = PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER;
+  // A card's change may be a jack's plug: its sinks' ports then change.
+  unsigned mask =
+      PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_CARD;
   // Autoload events left the protocol long ago: a server refuses a mask that asks for them.
   if (request_ == SubscriptionRequest::Refusable) mask |= PA_SUBSCRIPTION_MASK_AUTOLOAD;
   subscribed_ = RequestSent(pa_context_subscribe(
@@ -238,6 +240,10 @@ void PulseDefaultSink::OnEvent(pa_context*, pa_subscription_event_type_t type, s
   const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
   if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
     sink.AskServer();  // the default may have changed
+    return;
+  }
+  if (facility == PA_SUBSCRIPTION_EVENT_CARD) {
+    sink.outputs_.Relist();  // which of its sinks' ports are plugged in
     return;
   }
   if (facility != PA_SUBSCRIPTION_EVENT_SINK) return;

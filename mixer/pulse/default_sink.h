@@ -41,7 +41,9 @@ class PulseDefaultSink {
  public:
   explicit PulseDefaultSink(PulseMainloop& loop,
                             SubscriptionRequest request = SubscriptionRequest::Valid)
-      : loop_(loop), request_(request) {}
+      : loop_(loop), request_(request) {
+    outputs_.OnDefaultTaken([this] { AskServer(); });
+  }
   ~PulseDefaultSink();
   PulseDefaultSink(const PulseDefaultSink&) = delete;
   PulseDefaultSink& operator=(const PulseDefaultSink&) = delete;

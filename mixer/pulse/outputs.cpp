@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace sorami {
 
@@ -20,6 +21,12 @@ bool Started(pa_operation* operation) {
 
 }  // namespace
 
+bool SinkPlayable(const pa_sink_info& info) {
+  // A sink without ports (a null or virtual sink) plays; so does a port whose
+  // state the card cannot tell.
+  return info.active_port == nullptr || info.active_port->available != PA_PORT_AVAILABLE_NO;
+}
+
 void PulseOutputs::Connected(pa_context* context) {
   Disconnected();
   context_ = context;
@@ -27,7 +34,12 @@ void PulseOutputs::Connected(pa_context* context) {
 }
 
 void PulseOutputs::Relist() {
-  if (context_ == nullptr || listing_) return;
+  if (context_ == nullptr) return;
+  // What the listing under way named may be older than the news.
+  if (listing_) {
+    relistAfter_ = true;
+    return;
+  }
   listed_.clear();
   listing_ = Started(pa_context_get_sink_info_list(context_, &OnListed, this));
 }
@@ -42,6 +54,10 @@ void PulseOutputs::OnListed(pa_context* context, const pa_sink_info* info, int e
     return;
   }
   outputs.listing_ = false;
+  if (std::exchange(outputs.relistAfter_, false)) {
+    outputs.Relist();
+    return;
+  }
   if (eol < 0) return;
   // What the listing did not name is gone.
   for (std::size_t i = outputs.indices_.size(); i-- > 0;) {
@@ -56,6 +72,7 @@ void PulseOutputs::OnListed(pa_context* context, const pa_sink_info* info, int e
 void PulseOutputs::Disconnected() {
   context_ = nullptr;
   listing_ = false;
+  relistAfter_ = false;
   outputs_.clear();
   indices_.clear();
   default_.clear();
@@ -101,20 +118,32 @@ void PulseOutputs::Update(const pa_sink_info& info) {
   if (context_ == nullptr || info.name == nullptr) return;
   // The name the desktop's sound settings show.
   const char* name = info.description != nullptr ? info.description : info.name;
+  OutputDevice output{info.name, name, SinkPlayable(info)};
   const std::size_t at = Place(info.index);
   if (at < indices_.size() && indices_[at] == info.index) {
-    outputs_[at] = {info.name, name};
+    outputs_[at] = std::move(output);
     return;
   }
   indices_.insert(indices_.begin() + static_cast<std::ptrdiff_t>(at), info.index);
-  outputs_.insert(outputs_.begin() + static_cast<std::ptrdiff_t>(at), {info.name, name});
+  outputs_.insert(outputs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(output));
 }
 
 bool PulseOutputs::MakeDefault(std::string_view id) {
   // An output the server has removed since the menu showed it is not asked for.
   if (context_ == nullptr || Find(id) == outputs_.size()) return false;
   chosen_ = id;
+  // What played to the default until now follows the choice; nothing else does.
+  const std::size_t old = Find(default_);
+  movedFrom_ = old < outputs_.size() ? indices_[old] : PA_INVALID_INDEX;
   return Started(pa_context_set_default_sink(context_, chosen_.c_str(), &OnDefaultSet, this));
+}
+
+bool FollowsTheDefault(const pa_sink_input_info& stream, std::uint32_t oldDefault) {
+  // A module's own stream (a remap, an equalizer, an echo canceller playing
+  // into its master) has no client; the streams of programs have one, on
+  // PulseAudio with the native protocol's module as their owner too.
+  return oldDefault != PA_INVALID_INDEX && stream.sink == oldDefault &&
+         stream.client != PA_INVALID_INDEX;
 }
 
 void PulseOutputs::OnDefaultSet(pa_context* context, int success, void* self) {
@@ -130,15 +159,20 @@ void PulseOutputs::OnDefaultSet(pa_context* context, int success, void* self) {
     }
     return;
   }
+  // A server that does not announce its new default (PipeWire's before 1.0)
+  // is asked, so that the widget controls the chosen output at once.
+  if (outputs.defaultTaken_) outputs.defaultTaken_();
+  if (outputs.movedFrom_ == PA_INVALID_INDEX) return;
   Started(pa_context_get_sink_input_info_list(context, &OnStream, self));
 }
 
-// Each stream that plays elsewhere moves; one that may not (or ended) stays
-// as the server leaves it.
+// Each program's stream still on the old default moves; one that may not (or
+// ended) stays as the server leaves it.
 void PulseOutputs::OnStream(pa_context* context, const pa_sink_input_info* info, int eol,
                             void* self) {
   auto& outputs = *static_cast<PulseOutputs*>(self);
   if (context != outputs.context_ || eol != 0 || info == nullptr) return;
+  if (!FollowsTheDefault(*info, outputs.movedFrom_)) return;
   const std::size_t at = outputs.Find(outputs.chosen_);
   if (at == outputs.outputs_.size() || info->sink == outputs.indices_[at]) return;
   Started(pa_context_move_sink_input_by_index(context, info->index, outputs.indices_[at], nullptr,

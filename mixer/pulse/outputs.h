@@ -1,21 +1,33 @@
 // The server's sinks as the desktop's outputs: kept from what the server
 // announces on the default sink's connection, so that listing them asks the
 // server nothing, and a new default asked for as the desktop's own sound
-// settings do it (the default sink, then every stream moved to it).
+// settings do it (the default sink, then the programs' streams that played to
+// the old default moved to it; a module's own streams and a program routed
+// elsewhere stay).
 #pragma once
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mixer/mixer_driver.h"
 
 namespace sorami {
+
+// Whether a stream moves with a new default: a program's stream that played to
+// OLD_DEFAULT (the sink's index), not a module's own.
+bool FollowsTheDefault(const pa_sink_input_info& stream, std::uint32_t oldDefault);
+
+// Whether the sink can play now: its active port does not say that nothing
+// is plugged in.
+bool SinkPlayable(const pa_sink_info& info);
 
 class PulseOutputs final : public OutputChoice {
  public:
@@ -33,6 +45,8 @@ class PulseOutputs final : public OutputChoice {
   void Relist();
   // The server's default sink as it last said; empty for none.
   void SetDefault(std::string_view name) { default_ = name; }
+  // TAKEN runs when the server has made a chosen output its default.
+  void OnDefaultTaken(std::function<void()> taken) { defaultTaken_ = std::move(taken); }
 
   std::span<const OutputDevice> Outputs() const override { return outputs_; }
   std::string_view DefaultOutput() const override { return default_; }
@@ -53,8 +67,11 @@ class PulseOutputs final : public OutputChoice {
   std::vector<std::uint32_t> indices_;  // parallel to outputs_
   std::string default_;
   bool listing_ = false;
+  bool relistAfter_ = false;           // news came during the listing: list again after it
   std::vector<std::uint32_t> listed_;  // the sinks the listing under way has named
   std::string chosen_;  // the sink last asked to be the default: the streams move to it
+  std::uint32_t movedFrom_ = PA_INVALID_INDEX;  // the default when it was asked: streams leave it
+  std::function<void()> defaultTaken_;
 };
 
 }  // namespace sorami

@@ -1,9 +1,13 @@
 // Start at login on a Linux desktop: an XDG autostart entry,
 // $XDG_CONFIG_HOME/autostart/sorami.desktop (else ~/.config/autostart), that
-// runs this executable by its absolute path.
+// runs this executable by its absolute path. A system-wide entry of the same
+// name ($XDG_CONFIG_DIRS/autostart, else /etc/xdg/autostart) applies where
+// the user has none; the user's own, hidden, stops it.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/login_start.h"
 
@@ -11,10 +15,13 @@ namespace sorami {
 
 class XdgLoginStart final : public LoginStart {
  public:
-  // The entry's place and the program it runs, from the environment and /proc/self/exe.
+  // The entries' places and the program it runs, from the environment and /proc/self/exe.
   XdgLoginStart();
-  XdgLoginStart(std::string entryPath, std::string program)
-      : entryPath_(std::move(entryPath)), program_(std::move(program)) {}
+  // SYSTEM_ENTRIES: the system-wide entries, the most important first.
+  XdgLoginStart(std::string entryPath, std::vector<std::string> systemEntries, std::string program)
+      : entryPath_(std::move(entryPath)),
+        systemEntries_(std::move(systemEntries)),
+        program_(std::move(program)) {}
 
   bool Enabled() override;
   bool SetEnabled(bool enabled) override;
@@ -22,8 +29,14 @@ class XdgLoginStart final : public LoginStart {
   const std::string& entryPath() const { return entryPath_; }
 
  private:
+  // The text of the entry the session goes by; false when none applies.
+  bool ApplyingEntry(std::string& text) const;
+  // The text of the system-wide entry the user's own would override.
+  bool SystemEntry(std::string& text) const;
+
   std::string entryPath_;  // empty without a home to keep it in
-  std::string program_;    // empty when the executable cannot be named
+  std::vector<std::string> systemEntries_;
+  std::string program_;  // empty when the executable cannot be named
 };
 
 }  // namespace sorami

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sorami {
 namespace {
@@ -33,30 +35,56 @@ TEST(HoverTextTest, NamesTheOutputItsPercentAndTheMute) {
   EXPECT_EQ(HoverText("\"Built-in\" <Audio> 🎧", 5, false), "\"Built-in\" <Audio> 🎧 — 5 %");
 }
 
-TEST(HoverTextTest, ANameIsShownSafelyAndCutBetweenCharacters) {
-  // Stray, overlong and surrogate bytes; a line break and a tab.
-  EXPECT_EQ(HoverText("a\xFF"
-                      "b\xC0\xAF"
-                      "c\xED\xA0\x80"
-                      "d",
-                      1, false),
-            "a\xEF\xBF\xBD"
-            "b\xEF\xBF\xBD\xEF\xBF\xBD"
-            "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-            "d"
-            " — 1 %");
-  EXPECT_EQ(HoverText("line\none\ttwo", 1, false), "line one two — 1 %");
-  EXPECT_EQ(HoverText("cut\xE3\x81", 1, false), "cut\xEF\xBF\xBD\xEF\xBF\xBD — 1 %");
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
 
-  std::string long_name;
-  for (int i = 0; i < 60; ++i) long_name += "あ";
-  std::string expected;
-  for (std::size_t i = 0; i < kHoverNameLimit; ++i) expected += "あ";
-  EXPECT_EQ(HoverText(long_name, 3, false), expected + "… — 3 %");
-  std::string exact;
-  for (std::size_t i = 0; i < kHoverNameLimit; ++i) exact += "😀";
-  EXPECT_EQ(HoverText(exact, 3, false), exact + " — 3 %")
-      << "a name of the limit's length is whole";
+// The tip's text is also its window's title, which other programs read: it
+// holds nothing that reorders or controls what follows, and its cut is the
+// menu's, by columns and between what the eye takes as one character.
+TEST(HoverTextTest, ANameIsCleanedAndCutAsTheMenuDoesIt) {
+  const std::string acute = "e\xCC\x81";  // e and a combining acute accent
+  const std::string flag = "🇯🇵";
+  struct Case {
+    std::string name;
+    std::string shown;  // before " — 1 %"
+  };
+  const std::vector<Case> cases{
+      // Stray, overlong and surrogate bytes; a line break and a tab.
+      {"a\xFF"
+       "b\xC0\xAF"
+       "c\xED\xA0\x80"
+       "d",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\xEF\xBF\xBD"
+       "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+       "d"},
+      {"line\none\ttwo", "line one two"},
+      {"cut\xE3\x81", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // Direction overrides and isolates go; C1 controls (NEL, CSI) are spaces.
+      {"left\xE2\x80\xAEright\xE2\x81\xA6x\xE2\x81\xA9", "leftrightx"},
+      {"a\xC2\x85"
+       "b\xC2\x9B"
+       "31m",
+       "a b 31m"},
+      // Nothing left to show names no output.
+      {"\xE2\x80\xAE\xE2\x80\xAD", "音量"},
+      // Wide characters take two columns: 24 fill the width, more are cut.
+      {Repeated("あ", 24), Repeated("あ", 24)},
+      {Repeated("あ", 60), Repeated("あ", 23) + "…"},
+      {Repeated("😀", 25), Repeated("😀", 23) + "…"},
+      {Repeated("a", kHoverNameColumns), Repeated("a", kHoverNameColumns)},
+      {Repeated("a", kHoverNameColumns + 1), Repeated("a", kHoverNameColumns - 1) + "…"},
+      // A mark stays with its letter, a flag's halves together.
+      {Repeated(acute, kHoverNameColumns), Repeated(acute, kHoverNameColumns)},
+      {Repeated(acute, kHoverNameColumns + 1), Repeated(acute, kHoverNameColumns - 1) + "…"},
+      {"x" + Repeated(flag, 25), "x" + Repeated(flag, 23) + "…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HoverText(c.name, 1, false), c.shown + " — 1 %") << c.name;
+  }
 }
 
 }  // namespace

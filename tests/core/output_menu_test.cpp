@@ -184,6 +184,26 @@ TEST_F(OutputMenuTest, WithoutOutputsOrWithoutTheChoiceTheRowsAreDisabled) {
   }
 }
 
+// An empty jack, HDMI without a display: listed greyed, never asked for; the
+// default among them keeps its mark.
+TEST_F(OutputMenuTest, AnOutputThatCannotPlayNowIsGreyedAndNotChosen) {
+  outputs.outputs = {{"hdmi", "HDMI", false}, {"speakers", "Speakers"}, {"jack", "Jack", false}};
+  outputs.defaultId = "hdmi";
+  Launch();
+  for (const std::size_t row : {0u, 2u}) {
+    Popup(MenuCommand{MenuItem::Output, row});
+    EXPECT_EQ(desktop.shownOutputs, (std::vector<OutputRow>{{"HDMI", true, false, "hdmi"},
+                                                            {"Speakers", false, true, "speakers"},
+                                                            {"Jack", false, false, "jack"}}));
+  }
+  EXPECT_TRUE(outputs.requests.empty());
+  // Plugged in: choosable at the next opening.
+  outputs.outputs[2].playable = true;
+  Popup(MenuCommand{MenuItem::Output, 2});
+  EXPECT_TRUE(desktop.shownOutputs[2].enabled);
+  EXPECT_EQ(outputs.requests, std::vector<std::string>{"jack"});
+}
+
 TEST_F(OutputMenuTest, AnAnnouncementLetsTheDriverTakeInItsList) {
   Launch();
   app->MixerAnnounced();

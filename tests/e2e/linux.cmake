@@ -9,6 +9,10 @@ set(widget $<TARGET_FILE:sorami>)
 set(here ${CMAKE_CURRENT_LIST_DIR})
 sorami_e2e_test(linux_widget_e2e ENV display wm pulse TIMEOUT 180 COST 10
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_widget_test.py ${widget})
+# Start at login: system-wide entries, and the paths the desktops' launchers
+# (gio launch, systemd's autostart generator) take or refuse.
+sorami_e2e_test(linux_login_start_e2e ENV display wm pulse TIMEOUT 180 COST 15
+                COMMAND ${Python3_EXECUTABLE} ${here}/linux_login_start_test.py ${widget})
 # On desktops of its own: window managers, resolutions, desktop settings.
 sorami_e2e_test(linux_desktop_e2e ENV pulse TIMEOUT 300 COST 90 SHARDS 3
                 COMMAND ${Python3_EXECUTABLE} ${here}/linux_desktop_test.py ${widget})

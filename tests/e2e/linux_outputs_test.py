@@ -7,7 +7,9 @@ For PulseAudio and for PipeWire, each started privately with null sinks
 loaded by the test and a stream (pacat from /dev/zero) playing to the first:
 choosing the second sink through the menu by the keyboard makes it the
 server's default and moves the stream to it, the widget's pixels show its
-level and the submenu's filled radio mark moves to it; a sink loaded while
+level and the submenu's filled radio mark moves to it; only the programs that
+played to the old default move, never a remap sink's own stream nor a program
+routed to another output; a sink loaded while
 the menu is closed can be chosen, and one unloaded is gone from the next
 menu; sinks with Japanese, emoji, quotes and very long descriptions are
 shown shortened in a submenu of a bounded width and can be chosen; and
@@ -71,16 +73,34 @@ def stream_sinks(server):
     return [names.get(line.split()[1]) for line in run.stdout.splitlines() if line.split()]
 
 
+def playing(server):
+    """Each stream's sink by name: a program's by its stream name, a module's own
+    stream as "module N" (N its owner's index)."""
+    names = sink_names(server)
+    found = {}
+    for block in server.pactl("list", "sink-inputs").stdout.split("Sink Input #")[1:]:
+        fields = {}
+        for line in block.splitlines():
+            key, _, value = line.strip().partition(": ")
+            fields.setdefault(key, value)
+            if line.strip().startswith("media.name = "):
+                fields["media.name"] = line.split("=", 1)[1].strip().strip('"')
+        name = (f"module {fields.get('Owner Module')}" if fields.get("Client") == "n/a"
+                else fields.get("media.name"))
+        found[name] = names.get(fields.get("Sink"))
+    return found
+
+
 class Stream:
     """A client playing silence to SINK until it is closed."""
 
-    def __init__(self, server, sink):
+    def __init__(self, server, sink, name="sorami-test-stream"):
         self.zero = open("/dev/zero", "rb")
         self.proc = subprocess.Popen(["pacat", "--playback", f"--device={sink}",
-                                      "--stream-name=sorami-test-stream"],
+                                      f"--stream-name={name}"],
                                      env=server.env, stdin=self.zero,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(f"the stream to play to {sink}", lambda: stream_sinks(server) == [sink])
+        wait_for(f"the stream {name} to play to {sink}", lambda: playing(server).get(name) == sink)
 
     def close(self):
         if self.proc.poll() is None:
@@ -178,6 +198,42 @@ def choose_and_move(server, exe, config, widgets):
             raise Failure("choosing an output changed a volume")
     finally:
         stream.close()
+
+
+def only_the_defaults_streams(server, exe, config, widgets):
+    """A choice moves the programs that played to the old default and nothing else:
+    a remap sink's own stream stays on its master, a program routed to another
+    output or into the remap sink stays there."""
+    server.start()
+    load_sink(server, SPEAKERS, 50)
+    load_sink(server, HEADPHONES, 25)
+    load_sink(server, DOCK, 70)
+    remap = server.pactl("load-module", "module-remap-sink", "sink_name=remap",
+                         f"master={SPEAKERS}").stdout.strip()
+    wait_for("the remap sink", lambda: server.has_sink("remap"))
+    streams = [Stream(server, SPEAKERS, "on-speakers"), Stream(server, DOCK, "on-dock"),
+               Stream(server, "remap", "into-remap")]
+    try:
+        wait_for("the remap sink's stream on speakers",
+                 lambda: playing(server).get(f"module {remap}") == SPEAKERS)
+        widget = start(server, exe, config, widgets)
+        sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+        widget.choose_output(server_order(server).index(HEADPHONES))
+        wait_for("headphones as the server's default",
+                 lambda: server.default_sink() == HEADPHONES)
+        wait_for("the program on speakers moved to headphones",
+                 lambda: playing(server).get("on-speakers") == HEADPHONES)
+        sinks_test.wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
+        time.sleep(0.5)  # the moves are asked for together: any other would show by now
+        expected = {"on-speakers": HEADPHONES, "on-dock": DOCK, "into-remap": "remap",
+                    f"module {remap}": SPEAKERS}
+        seen = playing(server)
+        if seen != expected:
+            raise Failure(f"after choosing headphones the streams play to {seen}, "
+                          f"expected {expected}")
+    finally:
+        for stream in streams:
+            stream.close()
 
 
 def server_order(server):
@@ -282,7 +338,8 @@ def refused(server, exe, config, widgets):
     servers.alive(widget, f"{server.name}: after the refusal ({line[0]})")
 
 
-CASES = [("choose and move", choose_and_move), ("come and go", come_and_go),
+CASES = [("choose and move", choose_and_move),
+         ("only the default's streams", only_the_defaults_streams), ("come and go", come_and_go),
          ("odd names", odd_names), ("refused", refused)]
 
 

@@ -62,9 +62,12 @@ def reset_sink():
 
 
 class Widget:
-    def __init__(self, exe, config):
+    def __init__(self, exe, config, more_env=None):
         self.log = open(os.path.join(config, "sorami.log"), "w+")
-        env = dict(os.environ, XDG_CONFIG_HOME=config)
+        # The system-wide autostart folders too are the test's own, never /etc/xdg.
+        env = dict(os.environ, XDG_CONFIG_HOME=config,
+                   XDG_CONFIG_DIRS=os.path.join(config, "xdg"))
+        env.update(more_env or {})
         self.proc = subprocess.Popen([exe], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         try:
             self.window = wait_for("the widget window", self._find_window)

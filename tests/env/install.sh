@@ -71,6 +71,8 @@ x11-utils                   test
 imagemagick                 test
 libxfixes3                  test
 desktop-file-utils          test
+libglib2.0-bin              test
+systemd                     test
 lintian                     test
 '
 all_groups=(build run windows package test)

@@ -144,15 +144,12 @@ void CheckCaption(std::string_view name, std::size_t columns) {
   Require(read == caption, "the menus read the escaped row as the name");
 }
 
-// The tip's own cleaning and cut of the name: one line, in characters.
+// The tip cleans and cuts the name as a row does, at its own width: the
+// same name reads the same in both, and its window title carries it too.
 void CheckTipName(std::string_view name, std::string_view shown) {
-  for (const char32_t c : Characters(shown)) {
-    Require(c >= 0x20 && c != 0x7F, "the tip's name holds no line break or other C0 control");
-  }
-  if (name.empty()) Require(shown == "音量", "a nameless output is the volume");
-  const std::size_t count = Characters(shown).size();
-  Require(count <= kHoverNameLimit || (count == kHoverNameLimit + 1 && shown.ends_with(kEllipsis)),
-          "the tip's name is cut to its length");
+  const std::string row = OutputCaption(name, kHoverNameColumns);
+  Require(shown == (row.empty() ? std::string("音量") : row),
+          "the tip shows the name as a row does at the tip's width, the volume where none shows");
 }
 
 // The tip: the name, then its volume and whether it is muted.
@@ -179,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = input.ConsumeRemainingBytesAsString();
   CheckCaption(name, columns);
   CheckCaption(name, sorami::kOutputCaptionColumns);
+  CheckCaption(name, sorami::kHoverNameColumns);
   CheckTip(name, percent, muted);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "mixer/pulse/pulse_driver.h"
 
 #include <gtest/gtest.h>
+#include <pulse/def.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "mixer/pulse/outputs.h"
 
 namespace sorami {
 namespace {
@@ -131,6 +134,57 @@ TEST_P(PulseDriver, TheOutputsFollowTheSinksAndAChoiceBecomesTheDefault) {
   other_ = -1;
   EXPECT_TRUE(SeenByTicks(driver, [&] { return !Lists(driver, "other"); }));
   EXPECT_FALSE(driver.outputChoice()->MakeDefault("other")) << "a sink gone is not asked for";
+}
+
+// The widget's own choice is followed once the server takes it, with no poll
+// tick: refused, the server announces nothing, as PipeWire's pulse server
+// before 1.0 sometimes does not announce a new default.
+TEST_P(PulseDriver, TheWidgetsOwnChoiceIsFollowedWithoutWaitingForATick) {
+  AddDefault("other", 12345);
+  PulseMixerDriver driver(GetParam());
+  ASSERT_TRUE(driver.Open());
+  ASSERT_EQ(Volume(driver), 12345);
+  const auto announced = [&](const std::function<bool()>& seen) {
+    for (int read = 0; read < 200; ++read) {
+      driver.ReadAnnouncements();
+      if (seen()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(announced([&] { return Lists(driver, "speakers"); }));
+  ASSERT_TRUE(driver.outputChoice()->MakeDefault("speakers"));
+  EXPECT_TRUE(announced([&] {
+    return driver.outputChoice()->DefaultOutput() == "speakers" && Volume(driver) == 30000;
+  })) << "still on "
+      << driver.outputChoice()->DefaultOutput() << " at " << Volume(driver);
+}
+
+// A sink whose active port says nothing is plugged in (an empty jack, HDMI
+// without a display) cannot play; one without ports, or whose card cannot
+// tell, can.
+TEST(PulseSinkPorts, OnlyAPortKnownUnpluggedMakesASinkUnplayable) {
+  struct Case {
+    const char* what;
+    bool hasPort;
+    int available;
+    bool playable;
+  };
+  const Case cases[] = {
+      {"no ports (a null sink)", false, PA_PORT_AVAILABLE_UNKNOWN, true},
+      {"plugged in", true, PA_PORT_AVAILABLE_YES, true},
+      {"the card cannot tell", true, PA_PORT_AVAILABLE_UNKNOWN, true},
+      {"nothing plugged in", true, PA_PORT_AVAILABLE_NO, false},
+  };
+  for (const Case& c : cases) {
+    pa_sink_port_info port{};
+    port.name = const_cast<char*>("analog-output-headphones");
+    port.available = c.available;
+    pa_sink_info info{};
+    info.name = "alsa_output.pci";
+    info.active_port = c.hasPort ? &port : nullptr;
+    EXPECT_EQ(SinkPlayable(info), c.playable) << c.what;
+  }
 }
 
 // PipeWire's pulse server before 1.0 may change its default unannounced, so

@@ -40,11 +40,13 @@ linux_tree_files() {
 
 # The installed Linux tree under PREFIX: a stripped executable, a valid menu
 # entry that starts it, a 32x32 icon, its manual page, copyright and changelog,
-# and nothing else.
+# and nothing else but the files named after BINDIR.
 check_linux_tree() {
   local prefix=$1 bindir=$2
+  shift 2  # the rest: more files that this tree holds
   local expected
-  expected=$(linux_tree_files | sed "s|^bin/|${bindir#/}/|" | LC_ALL=C sort)
+  expected=$({ linux_tree_files | sed "s|^bin/|${bindir#/}/|"; printf '%s\n' "$@"; } |
+    sed '/^$/d' | LC_ALL=C sort)
   local actual
   actual=$(files_under "$prefix")
   [[ "$actual" == "$expected" ]] || fail "installed files differ:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"

@@ -8,13 +8,13 @@
 namespace sorami {
 namespace {
 
-TEST(DesktopEntryTest, AnyPathComesBackFromItsOwnEntry) {
+TEST(DesktopEntryTest, AnyPathALauncherTakesComesBackFromItsOwnEntry) {
   const std::string paths[] = {
-      "/usr/bin/sorami",      "/home/a b/sorami",      "/x/\"quoted\"/'single'/sorami",
-      "/x/$HOME/`id`/sorami", "/x/back\\slash\\\\two", "/x/100%/%f/sorami",
-      "/x/ソラミ/🎧/sorami",   "/x/line\nbreak\ttab\r", "/x/;&|<>*?#()~/sorami",
+      "/usr/bin/sorami",    "/home/a b/sorami",      "/x/{}/[x]/sorami",
+      "/x/ソラミ/🎧/sorami", "/x/;&|<>*?#()~/sorami", "/x/a=b,c!@^+/sorami",
   };
   for (const std::string& path : paths) {
+    EXPECT_EQ(UnstartableBecause(path), "") << path;
     const std::optional<std::string> text = AutostartEntryText(path);
     ASSERT_TRUE(text) << path;
     EXPECT_EQ(EntryProgram(*text), path) << *text;
@@ -24,14 +24,38 @@ TEST(DesktopEntryTest, AnyPathComesBackFromItsOwnEntry) {
   }
 }
 
-TEST(DesktopEntryTest, ExecQuotesAsTheFormatSays) {
-  // $ and \ escaped for the quotes, then \ again for the string value.
-  const std::optional<std::string> text = AutostartEntryText("/a b/$x\\y/50%");
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("\nExec=\"/a b/\\\\$x\\\\\\\\y/50%%\"\n"), std::string::npos) << *text;
-  EXPECT_FALSE(AutostartEntryText("/x/\xFF/sorami")) << "an entry holds UTF-8 only";
-  EXPECT_FALSE(AutostartEntryText("sorami")) << "only an absolute path names this copy";
-  EXPECT_FALSE(AutostartEntryText(""));
+TEST(DesktopEntryTest, APathNoLauncherStartsIsRefusedWithItsReason) {
+  struct Case {
+    const char* path;
+    const char* because;
+  };
+  const Case cases[] = {
+      {"/x/\xFF/sorami", "the path is not UTF-8"},
+      {"/x/100%/sorami", "the desktop's launchers refuse a path with % in it"},
+      {"/x/%f/sorami", "the desktop's launchers refuse a path with % in it"},
+      {"/x/back\\slash", "the desktop's launchers refuse a path with \\ in it"},
+      {"/x/\"quoted\"", "the desktop's launchers refuse a path with \" in it"},
+      {"/x/'single'", "the desktop's launchers refuse a path with ' in it"},
+      {"/x/$HOME", "the desktop's launchers refuse a path with $ in it"},
+      {"/x/`id`", "the desktop's launchers refuse a path with ` in it"},
+      {"/x/line\nbreak", "the desktop's launchers refuse a path with a control character in it"},
+      {"/x/tab\t", "the desktop's launchers refuse a path with a control character in it"},
+      {"sorami", "it is not an absolute path"},
+      {"", "it is not an absolute path"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnstartableBecause(c.path), c.because) << c.path;
+    EXPECT_FALSE(AutostartEntryText(c.path)) << c.path;
+  }
+}
+
+// Another's entry may quote what ours never holds: $ and \ escaped for the
+// quotes, then \ again for the string value; % doubled.
+TEST(DesktopEntryTest, AnEntryQuotedAsTheFormatSaysIsRead) {
+  EXPECT_EQ(EntryProgram("[Desktop Entry]\nExec=\"/a b/\\\\$x\\\\\\\\y/50%%\" %U\n"),
+            "/a b/$x\\y/50%");
+  EXPECT_EQ(EntryProgram("[Desktop Entry]\nExec=/opt/100%%/sorami\n"), "/opt/100%/sorami");
+  EXPECT_EQ(EntryProgram("[Desktop Entry]\nExec=\"/x/line\\nbreak\"\n"), "/x/line\nbreak");
 }
 
 TEST(DesktopEntryTest, EntriesOthersWrote) {
@@ -46,6 +70,8 @@ TEST(DesktopEntryTest, EntriesOthersWrote) {
       {"CRLF lines", "[Desktop Entry]\r\nExec=\"/usr/bin/sorami\"\r\n", true},
       {"the menu's copy, by name", "[Desktop Entry]\nExec=sorami\n", false},
       {"hidden", "[Desktop Entry]\nExec=/usr/bin/sorami\nHidden=true\n", false},
+      {"hidden in another group", "[Desktop Entry]\nExec=/usr/bin/sorami\n[X]\nHidden=true\n",
+       true},
       {"turned off", "[Desktop Entry]\nExec=/usr/bin/sorami\nX-GNOME-Autostart-enabled=false\n",
        false},
       {"Exec of another group", "[Desktop Action x]\nExec=/usr/bin/sorami\n[Desktop Entry]\n",
@@ -58,6 +84,8 @@ TEST(DesktopEntryTest, EntriesOthersWrote) {
   for (const Case& c : cases) {
     EXPECT_EQ(EntryStarts(c.entry, "/usr/bin/sorami"), c.starts) << c.name;
   }
+  EXPECT_TRUE(EntryHidden(HiddenEntryText()));
+  EXPECT_FALSE(EntryStarts(HiddenEntryText(), "/usr/bin/sorami"));
 }
 
 }  // namespace
