@@ -1,88 +1,14 @@
 #include "core/output_caption.h"
 
+#include "core/character_classes.h"
 #include "core/utf8.h"
 
 namespace sorami {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 constexpr std::string_view kEllipsis = "…";
-
-struct Range {
-  char32_t first;
-  char32_t last;
-};
-
-// Out of line: each table's loop is the same code.
-[[gnu::noinline]] bool InRanges(char32_t c, std::initializer_list<Range> ranges) {
-  for (const Range& r : ranges) {
-    if (c >= r.first && c <= r.last) return true;
-  }
-  return false;
-}
-
-// Two columns in a menu's font: East Asian wide and full-width forms, emoji.
-bool Wide(char32_t c) {
-  return InRanges(c, {{0x1100, 0x115F},
-                      {0x2E80, 0x303E},
-                      {0x3041, 0x33FF},
-                      {0x3400, 0x4DBF},
-                      {0x4E00, 0x9FFF},
-                      {0xA000, 0xA4CF},
-                      {0xAC00, 0xD7A3},
-                      {0xF900, 0xFAFF},
-                      {0xFE30, 0xFE4F},
-                      {0xFF00, 0xFF60},
-                      {0xFFE0, 0xFFE6},
-                      {0x1F1E6, 0x1F1FF},
-                      {0x1F300, 0x1F64F},
-                      {0x1F680, 0x1F6FF},
-                      {0x1F900, 0x1F9FF},
-                      {0x20000, 0x3FFFD}});
-}
-
-// Marks drawn on the character before them: a cut never parts them from it.
-bool JoinsPrevious(char32_t c) {
-  return InRanges(c, {{0x0300, 0x036F},
-                      {0x1AB0, 0x1AFF},
-                      {0x1DC0, 0x1DFF},
-                      {0x200C, 0x200D},
-                      {0x20D0, 0x20FF},
-                      {0x3099, 0x309A},
-                      {0xFE00, 0xFE0F},
-                      {0xFE20, 0xFE2F},
-                      {0x1F3FB, 0x1F3FF},
-                      {0xE0020, 0xE007F},
-                      {0xE0100, 0xE01EF}});
-}
-
-bool RegionalIndicator(char32_t c) {
-  return c >= 0x1F1E6 && c <= 0x1F1FF;
-}
-
-// Controls that would reorder the rest of the row.
-bool BidiControl(char32_t c) {
-  return InRanges(c, {{0x202A, 0x202E}, {0x2066, 0x2069}});
-}
-
-// The next character of TEXT at AT, which moves past it; a byte that starts
-// no well-formed character gives U+FFFD and moves one byte.
-char32_t NextCharacter(std::string_view text, std::size_t& at) {
-  const std::size_t length = Utf8CharacterLength(text.substr(at));
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  if (length == 0) {
-    ++at;
-    return kReplacement;
-  }
-  // The lead byte's bits, then six from each continuation byte.
-  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = byte(0) & kLeadBits[length];
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-  at += length;
-  return c;
-}
 
 }  // namespace
 
@@ -98,30 +24,30 @@ std::string OutputCaption(std::string_view name, std::size_t columns) {
   bool loneFlagHalf = false;  // the current cluster is one regional indicator alone
   for (std::size_t at = 0; at < name.size();) {
     const std::size_t from = at;
-    char32_t c = NextCharacter(name, at);
-    if (BidiControl(c)) continue;
+    char32_t c = DecodeCharacter(name, at);
+    if (IsDirectionControl(c)) continue;
     const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
     if (control) c = U' ';
     // Two regional indicators make one flag.
-    const bool joins =
-        started && (joinNext || JoinsPrevious(c) || (loneFlagHalf && RegionalIndicator(c)));
+    const bool joins = started && (joinNext || JoinsPreviousCharacter(c) ||
+                                   (loneFlagHalf && IsRegionalIndicator(c)));
     if (!joins) {
       if (started) {
         complete += current;
         if (complete + 1 <= columns) cut = safe.size();
       }
-      current = Wide(c) ? 2 : 1;
+      current = IsWideCharacter(c) ? 2 : 1;
       started = true;
     }
     if (control) {
       safe += ' ';
-    } else if (c == kReplacement && at - from == 1) {
+    } else if (c == kReplacementCharacter && at - from == 1) {
       safe += "\xEF\xBF\xBD";
     } else {
       safe.append(name.substr(from, at - from));
     }
     joinNext = c == kZeroWidthJoiner;
-    loneFlagHalf = !joins && RegionalIndicator(c);
+    loneFlagHalf = !joins && IsRegionalIndicator(c);
   }
   if (complete + current <= columns) return safe;
 

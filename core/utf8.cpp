@@ -38,4 +38,19 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+char32_t DecodeCharacter(std::string_view text, std::size_t& at) {
+  const std::size_t length = Utf8CharacterLength(text.substr(at));
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  if (length == 0) {
+    ++at;
+    return kReplacementCharacter;
+  }
+  // The lead byte's bits, then six from each continuation byte.
+  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = byte(0) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
+  at += length;
+  return c;
+}
+
 }  // namespace sorami

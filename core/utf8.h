@@ -13,4 +13,10 @@ std::size_t Utf8CharacterLength(std::string_view text);
 
 bool IsUtf8(std::string_view text);
 
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The character of text at `at`, which moves past it; a byte that starts no
+// well-formed character gives U+FFFD and moves one byte.
+char32_t DecodeCharacter(std::string_view text, std::size_t& at);
+
 }  // namespace sorami

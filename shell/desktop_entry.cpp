@@ -1,5 +1,8 @@
 #include "shell/desktop_entry.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/utf8.h"
 
 namespace sorami {
@@ -30,14 +33,17 @@ std::string EscapedString(std::string_view value) {
   return out;
 }
 
-std::string UnescapedString(std::string_view value) {
+// A value of the string type read back; none for an escape the type does
+// not have, which launchers either refuse or read each their own way.
+std::optional<std::string> UnescapedString(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
+    if (value[i] != '\\') {
       out += value[i];
       continue;
     }
-    switch (value[++i]) {
+    if (++i == value.size()) return std::nullopt;
+    switch (value[i]) {
       case 's':
         out += ' ';
         break;
@@ -53,9 +59,8 @@ std::string UnescapedString(std::string_view value) {
       case '\\':
         out += '\\';
         break;
-      default:  // not an escape of this layer: the quoting rules' own
-        out += '\\';
-        out += value[i];
+      default:
+        return std::nullopt;
     }
   }
   return out;
@@ -82,23 +87,87 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The [Desktop Entry] group's value for key, as written (still escaped).
-std::optional<std::string_view> EntryValue(std::string_view entry, std::string_view key) {
-  bool inMainGroup = false;
+using EntryKeys = std::vector<std::pair<std::string_view, std::string_view>>;
+
+// The [Desktop Entry] group's keys and values, as written (still escaped).
+// None when the text is no well-formed entry: a line that is no group, key or
+// comment makes launchers refuse the file, and a group or key given twice is
+// read by each its own way.
+std::optional<EntryKeys> MainGroup(std::string_view entry) {
+  EntryKeys keys;
+  bool inGroup = false, inMainGroup = false, sawMainGroup = false;
   while (!entry.empty()) {
     const std::size_t end = entry.find('\n');
     const std::string_view line = Trimmed(entry.substr(0, end));
     entry.remove_prefix(end == std::string_view::npos ? entry.size() : end + 1);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
+      if (line.back() != ']') return std::nullopt;
+      inGroup = true;
       inMainGroup = line == "[Desktop Entry]";
+      if (inMainGroup && sawMainGroup) return std::nullopt;
+      sawMainGroup = sawMainGroup || inMainGroup;
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (!inMainGroup || equals == std::string_view::npos) continue;
-    if (Trimmed(line.substr(0, equals)) == key) return Trimmed(line.substr(equals + 1));
+    if (!inGroup || equals == std::string_view::npos) return std::nullopt;
+    if (!inMainGroup) continue;
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    for (const auto& known : keys) {
+      if (known.first == key) return std::nullopt;
+    }
+    keys.emplace_back(key, Trimmed(line.substr(equals + 1)));
+  }
+  return keys;
+}
+
+std::optional<std::string_view> ValueOf(const EntryKeys& keys, std::string_view key) {
+  for (const auto& [name, value] : keys) {
+    if (name == key) return value;
   }
   return std::nullopt;
+}
+
+// The first argument of an Exec value: quoted, with \", \`, \$ and \\ inside
+// and a blank or the end after it, or plain, without the characters that
+// need quoting to mean themselves. A '%%' is one '%'.
+std::optional<std::string> FirstArgument(std::string_view exec) {
+  constexpr std::string_view kEscapedInQuotes = "\"`$\\";
+  constexpr std::string_view kQuotedOnly = "\"'\\\n";
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::string program;
+  std::size_t i = 0;
+  if (!exec.empty() && exec[0] == '"') {
+    for (i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+      if (exec[i] == '\\') {
+        if (i + 1 == exec.size() || kEscapedInQuotes.find(exec[i + 1]) == std::string_view::npos) {
+          return std::nullopt;
+        }
+        ++i;
+      } else if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+        ++i;
+      }
+      program += exec[i];
+    }
+    // The closing quote, and the argument ends there.
+    if (i == exec.size() || (i + 1 < exec.size() && !blank(exec[i + 1]))) return std::nullopt;
+  } else {
+    for (; i < exec.size() && !blank(exec[i]); ++i) {
+      if (kQuotedOnly.find(exec[i]) != std::string_view::npos) return std::nullopt;
+      if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
+      program += exec[i];
+    }
+  }
+  if (program.empty()) return std::nullopt;
+  return program;
+}
+
+// A boolean that lets the entry start: absent, or the one value of the
+// format's two ("true", "false") that starts it. Another word ("1", "yes")
+// each launcher reads its own way, so it counts as the one that does not.
+bool LetsStart(const EntryKeys& keys, std::string_view key, std::string_view startingValue) {
+  const std::optional<std::string_view> value = ValueOf(keys, key);
+  return !value || *value == startingValue;
 }
 
 }  // namespace
@@ -144,31 +213,19 @@ std::string HiddenEntryText() {
 }
 
 std::optional<std::string> EntryProgram(std::string_view entry) {
-  const std::optional<std::string_view> raw = EntryValue(entry, "Exec");
-  if (!raw) return std::nullopt;
-  const std::string exec = UnescapedString(*raw);
-  std::string program;
-  std::size_t i = 0;
-  if (!exec.empty() && exec[0] == '"') {
-    for (i = 1; i < exec.size() && exec[i] != '"'; ++i) {
-      if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-      if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
-      program += exec[i];
-    }
-    if (i == exec.size()) return std::nullopt;  // the closing quote is missing
-  } else {
-    for (; i < exec.size() && exec[i] != ' ' && exec[i] != '\t'; ++i) {
-      if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
-      program += exec[i];
-    }
-  }
-  if (program.empty()) return std::nullopt;
-  return program;
+  const std::optional<EntryKeys> keys = MainGroup(entry);
+  if (!keys) return std::nullopt;
+  const std::optional<std::string_view> raw = ValueOf(*keys, "Exec");
+  if (!raw || !IsUtf8(*raw)) return std::nullopt;
+  const std::optional<std::string> exec = UnescapedString(*raw);
+  if (!exec) return std::nullopt;
+  return FirstArgument(*exec);
 }
 
 bool EntryHidden(std::string_view entry) {
-  return EntryValue(entry, "Hidden") == "true" ||
-         EntryValue(entry, "X-GNOME-Autostart-enabled") == "false";
+  const std::optional<EntryKeys> keys = MainGroup(entry);
+  return !keys || !LetsStart(*keys, "Hidden", "false") ||
+         !LetsStart(*keys, "X-GNOME-Autostart-enabled", "true");
 }
 
 bool EntryStarts(std::string_view entry, std::string_view program) {

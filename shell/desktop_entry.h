@@ -24,11 +24,15 @@ std::optional<std::string> AutostartEntryText(std::string_view program);
 std::string HiddenEntryText();
 
 // The program an entry's Exec key runs: its first argument, unquoted and
-// unescaped. None without a usable Exec key in the [Desktop Entry] group.
+// unescaped. None without a usable Exec key in the [Desktop Entry] group, and
+// none where launchers could read another program from it: an entry that is
+// not well formed, a group or key given twice, an escape or a quote that the
+// format does not define.
 std::optional<std::string> EntryProgram(std::string_view entry);
 
 // True when the entry is marked hidden (as deleted) or turned off: the
-// session starts nothing from it.
+// session starts nothing from it. So is an entry that is not well formed,
+// and one whose flag is neither "true" nor "false".
 bool EntryHidden(std::string_view entry);
 
 // True when the entry runs `program` and is not marked hidden or turned off,

@@ -4,17 +4,15 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
-#include <cmath>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
+#include "shell/desktop_settings_text.h"
 #include "shell/display_scale.h"
 #include "shell/double_click.h"
-#include "shell/linux/desktop_settings_text.h"
 #include "shell/linux/no_input_method.h"
 #include "shell/linux/start_atoms.h"
 #include "shell/linux/x11.h"
@@ -58,8 +56,7 @@ std::optional<std::string> ByteProperty(Window window, Atom property) {
 int DesktopDpi() {
   const std::optional<std::string> resources =
       ByteProperty(DefaultRootWindow(fl_display), AtomNamed("RESOURCE_MANAGER"));
-  const std::optional<double> dpi = resources ? XftDpiFromResources(*resources) : std::nullopt;
-  return dpi ? static_cast<int>(std::lround(*dpi)) : kBaseDpi;
+  return resources ? DesktopDpiFromResources(*resources) : kBaseDpi;
 }
 
 int DesktopDoubleClickMs() {
@@ -68,12 +65,8 @@ int DesktopDoubleClickMs() {
   if (owner == None) return kDefaultDoubleClickMs;
   const std::optional<std::string> blob = ByteProperty(owner, AtomNamed("_XSETTINGS_SETTINGS"));
   if (!blob) return kDefaultDoubleClickMs;
-  const std::optional<std::int32_t> ms = XSettingsInteger(
-      std::span(reinterpret_cast<const unsigned char*>(blob->data()), blob->size()),
-      "Net/DoubleClickTime");
-  // A time no one could click in, or one that would make every two clicks a
-  // double-click, is not taken.
-  return ms && *ms > 0 && *ms <= 5000 ? *ms : kDefaultDoubleClickMs;
+  return DoubleClickMsFromXSettings(
+      std::span(reinterpret_cast<const unsigned char*>(blob->data()), blob->size()));
 }
 
 DesktopMetrics ReadOpenDisplay() {

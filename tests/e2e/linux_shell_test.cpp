@@ -12,10 +12,10 @@
 #include "core/level_scale.h"
 #include "mixer/alsa/alsa_driver.h"
 #include "shell/art/art.h"
+#include "shell/desktop_settings_text.h"
 #include "shell/double_click.h"
 #include "shell/face.h"
 #include "shell/linux/desktop.h"
-#include "shell/linux/desktop_settings_text.h"
 #include "shell/linux/menu.h"
 #include "shell/linux/start_failure.h"
 #include "shell/pixel_repeat.h"
@@ -266,6 +266,26 @@ TEST(DesktopSettingsText, DoubleClickTimeFromXSettings) {
   for (const Case& c : cases) {
     EXPECT_EQ(XSettingsInteger(c.blob, kName), c.value) << c.what;
   }
+}
+
+// What the widget takes: the desktop's value where it is usable, else the default.
+TEST(DesktopSettingsText, TheDesktopsValuesOrTheDefaults) {
+  static constexpr std::string_view kName = "Net/DoubleClickTime";
+  for (const auto& [resources, dpi] : std::vector<std::pair<std::string, int>>{
+           {"Xft.dpi:\t192\n", 192},
+           {"Xft.dpi:\t120.5\n", 121},
+           {"Xft.dpi:\t143.4\n", 143},
+           {"Xft.dpi:\t0\n", 96},
+           {"Xcursor.size:\t24\n", 96},
+       }) {
+    EXPECT_EQ(DesktopDpiFromResources(resources), dpi) << resources;
+  }
+  for (const auto& [ms, taken] : std::vector<std::pair<std::int32_t, int>>{
+           {250, 250}, {1, 1}, {5000, 5000}, {5001, 400}, {0, 400}, {-1, 400}}) {
+    EXPECT_EQ(DoubleClickMsFromXSettings(Blob(ms % 2 == 0, 1).Integer(kName, ms).bytes()), taken)
+        << ms;
+  }
+  EXPECT_EQ(DoubleClickMsFromXSettings({}), 400);
 }
 
 TEST(DoubleClick, PairsTwoPressesWithinTheTimeAndPlace) {

@@ -1,5 +1,6 @@
 // What the fuzz targets share: a property check that stops the run where it
-// fails, a settings file held in memory, and the names a profile text holds.
+// fails, a UTF-8 check of their own, a settings file held in memory, and the
+// names a profile text holds.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,40 @@ class MemoryFileOps final : public FileOps {
 
 inline constexpr bool IsLineEnd(char c) {
   return c == '\r' || c == '\n';
+}
+
+// Well-formed UTF-8 by the table of well-formed byte sequences, read here
+// apart from the decoder under test.
+inline bool WellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto at = [&](std::size_t k) {
+      return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+    };
+    const unsigned b0 = at(0);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (b0 <= 0x7F) {
+      length = 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+      length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      length = 3;
+      low = b0 == 0xE0 ? 0xA0 : 0x80;
+      high = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      length = 4;
+      low = b0 == 0xF0 ? 0x90 : 0x80;
+      high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (length > 1 && (at(1) < low || at(1) > high)) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (at(k) < 0x80 || at(k) > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 // Section and key names as a reader of the file would guess them, each key

@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """Writes the committed seed corpus of the fuzz targets: tests/fuzz/seeds/TARGET/.
 
-Usage: make_seeds.py   (rewrites the seeds beside this script)
+Usage: make_seeds.py   (rewrites the seeds beside this script, except those
+of desktop_settings_fuzz, which capture_desktop_settings.py reads from a real
+X server)
 
-Each seed is a small settings file of one troublesome shape, followed by the
-few bytes that the target reads from the end of its input: for
+Each settings seed is a small settings file of one troublesome shape, followed
+by the few bytes that the target reads from the end of its input: for
 profile_text_fuzz the section, key and value to write and the read buffer's
 size, for settings_load_fuzz the mixer's range and state and a number. The
-5 MB shape is made at run time by large_inputs.py instead.
+5 MB shape is made at run time by large_inputs.py instead. Each
+device_name_fuzz seed is an output's name as a device or driver gives it,
+followed by the tip's volume, its mute state and the row's width. Each
+login_entry_fuzz seed is a program's path (without its first '/', ended by a
+backslash and another character) and an autostart entry as a desktop's
+settings or the widget write it.
 """
 
 import os
@@ -66,17 +73,141 @@ def load_trailer(index):
             bytes([high, low]))
 
 
-def main():
+# Names as sound servers and endpoints report them: cards, HDMI and USB
+# devices, and Bluetooth devices, which name themselves (up to 248 bytes, which
+# a device may fill by cutting a character in two).
+DEVICE_NAMES = {
+    "analog": "Built-in Audio Analog Stereo",
+    "hdmi": "GP104 High Definition Audio Controller Digital Stereo (HDMI 3)",
+    "hdmi_intel": "HDA Intel PCH HDMI / DisplayPort 1 Output",
+    "windows_speakers": "Speakers (Realtek(R) Audio)",
+    "usb": "Scarlett 2i2 USB Analog Surround 4.0",
+    "usb_headset": "Logitech G Pro X Gaming Headset Analog Stereo",
+    "bluetooth": "WH-1000XM4",
+    "bluetooth_handsfree": "Headset (Bose QC35 II Hands-Free AG Audio)",
+    "tv": "LG TV SSCR2 (NVIDIA High Definition Audio)",
+    "japanese": "スピーカー (Realtek High Definition Audio)",
+    "japanese_hdmi": "デジタル オーディオ (HDMI) (インテル(R) ディスプレイ用オーディオ)",
+    "japanese_half_width": "ﾍｯﾄﾞﾎﾝ (USB ｵｰﾃﾞｨｵ)",
+    "cyrillic": "Динамики (Realtek High Definition Audio)",
+    "cyrillic_bluetooth": "Наушники Сергея",
+    "arabic": "مكبرات الصوت (Realtek High Definition Audio)",
+    "hebrew": "רמקולים (Realtek High Definition Audio)",
+    "hebrew_with_latin": "האוזניות של Dana (AirPods Pro)",
+    "korean": "스피커 (Realtek High Definition Audio)",
+    "hindi": "स्पीकर (ब्लूटूथ)",
+    "emoji": "🎧 Dana's AirPods",
+    "emoji_family": "👩‍👩‍👧 Family Room",
+    "emoji_skin_tone": "👍🏽👍🏽👍🏽 Party Speaker",
+    "emoji_keycap": "Speaker 1️⃣",
+    "flags": "🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵🇯🇵",
+    "combining": "Zoe\u0308's Cafe\u0301 Speaker",
+    "combining_stacked": "Z\u0351\u036b\u0343a\u0352\u0349l\u0310g\u036co\u0344",
+    "kana_voicing": "か\u3099き\u3099く\u3099",
+    "markup": "A&B Sound @C /x/_y &&",
+    "direction_override": "Speaker\u202ethgir\u202c (\u2067isolate\u2069)",
+    "controls": "Line one\nLine two\tTab\r\x1b[31m\x85\x9b",
+    "wide_long": "会議室のスピーカーフォン・ワイヤレス・ブルートゥース接続・第二会議室用",
+}
+# Bytes no UTF-8 name holds: a Bluetooth name cut in a character, stray bytes,
+# an overlong form, a surrogate.
+DEVICE_BYTES = {
+    "cut_at_248": ("ス" * 83).encode()[:248],
+    "stray_bytes": b"Speaker \xff\xfe \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 end",
+    "latin1": "Haut-parleur intégré".encode("latin-1"),
+}
+
+
+# Autostart entries as the desktops' startup settings write them, and the
+# widget's own; each with the path of the program the target asks about.
+OWN_ENTRY = ("[Desktop Entry]\nType=Application\nName=Sorami\n"
+             "Comment=Show and set the master volume in a small always-on-top window\n"
+             "Comment[ja]=常に手前に出る小さなウィンドウでマスター音量を表示・調節します\n"
+             "Icon=sorami\nExec=\"{exec}\"\nTryExec={path}\nTerminal=false\n"
+             "X-GNOME-Autostart-enabled=true\n")
+LOGIN_ENTRIES = {
+    "own": ("/usr/bin/sorami", OWN_ENTRY.format(exec="/usr/bin/sorami", path="/usr/bin/sorami")),
+    "own_spaces_and_kana": ("/home/a b/ソラミ/sorami",
+                            OWN_ENTRY.format(exec="/home/a b/ソラミ/sorami",
+                                             path="/home/a b/ソラミ/sorami")),
+    "own_other_copy": ("/opt/sorami/sorami",
+                       OWN_ENTRY.format(exec="/usr/bin/sorami", path="/usr/bin/sorami")),
+    "gnome_startup_applications": (
+        "/usr/bin/sorami",
+        "[Desktop Entry]\nType=Application\nExec=/usr/bin/sorami\nHidden=false\nNoDisplay=false\n"
+        "X-GNOME-Autostart-enabled=true\nName[en_US]=Sorami\nName=Sorami\nComment[en_US]=\n"
+        "Comment=\n"),
+    "gnome_turned_off": (
+        "/usr/bin/sorami",
+        "[Desktop Entry]\nType=Application\nExec=/usr/bin/sorami\nHidden=false\nNoDisplay=false\n"
+        "X-GNOME-Autostart-enabled=false\nName=Sorami\n"),
+    "kde_autostart": (
+        "/opt/sorami/sorami",
+        "[Desktop Entry]\nComment[ja]=マスター音量\nExec=/opt/sorami/sorami\nIcon=sorami\n"
+        "Name=Sorami\nPath=\nStartupNotify=true\nTerminal=false\nTerminalOptions=\n"
+        "Type=Application\nX-KDE-SubstituteUID=false\nX-KDE-Username=\n"),
+    "kde_quoted_with_arguments": (
+        "/home/user/Sound Tools/sorami",
+        "[Desktop Entry]\nExec=\"/home/user/Sound Tools/sorami\" %U\nName=Sorami\n"
+        "Type=Application\n\n[Desktop Action mute]\nExec=/usr/bin/other --mute\nName=Mute\n"),
+    "xfce_session": (
+        "/usr/local/bin/sorami",
+        "[Desktop Entry]\nEncoding=UTF-8\nVersion=0.9.4\nType=Application\nName=Sorami\n"
+        "Comment=\nExec=/usr/local/bin/sorami\nOnlyShowIn=XFCE;\nRunHook=0\n"
+        "StartupNotify=false\nTerminal=false\nHidden=false\n"),
+    "xfce_hidden": (
+        "/usr/local/bin/sorami",
+        "[Desktop Entry]\nEncoding=UTF-8\nVersion=0.9.4\nType=Application\nName=Sorami\n"
+        "Exec=/usr/local/bin/sorami\nOnlyShowIn=XFCE;\nHidden=true\n"),
+    "lxqt": ("/usr/bin/sorami",
+             "[Desktop Entry]\nExec=/usr/bin/sorami\nName=sorami\nOnlyShowIn=LXQt;\n"
+             "Type=Application\nVersion=1.0\n"),
+    "user_hides_system_entry": ("/usr/bin/sorami",
+                                "[Desktop Entry]\nType=Application\nName=Sorami\nExec=sorami\n"
+                                "Hidden=true\n"),
+    "edited_crlf_comments": ("/usr/bin/sorami",
+                             "# started by hand\r\n[Desktop Entry]\r\n  Exec = /usr/bin/sorami  \r\n"
+                             "\r\nType=Application\r\n"),
+    "exec_twice": ("/usr/bin/sorami",
+                   "[Desktop Entry]\nExec=/usr/bin/sorami\nExec=/usr/bin/other\n"),
+    "quote_glued": ("/usr/bin/sorami", "[Desktop Entry]\nExec=\"/usr/bin/sorami\"x\n"),
+    "escape_undefined": ("/usr/bin/$x", "[Desktop Entry]\nExec=\"/usr/bin/\\$x\"\n"),
+    "hidden_as_number": ("/usr/bin/sorami", "[Desktop Entry]\nExec=/usr/bin/sorami\nHidden=1\n"),
+    "key_before_group": ("/usr/bin/sorami", "Exec=/usr/bin/other\n[Desktop Entry]\nExec=/usr/bin/sorami\n"),
+    "percent": ("/x/100%/sorami",
+                OWN_ENTRY.format(exec="/x/100%%/sorami", path="/x/100%/sorami")),
+}
+
+
+def device_trailer(index):
+    percent = [47, 0, 100, 153, -1, 2147483647][index % 6]
+    columns = [40, 48, 6, 1, 0, 64][index % 6]
+    # The target takes the width, the mute state, then the volume from the end backwards.
+    return (struct.pack("<I", (percent + 2**31) % 2**32) + bytes([index % 2, columns]))
+
+
+def write_seeds(target, seeds):
     here = os.path.dirname(os.path.abspath(__file__))
+    directory = os.path.join(here, "seeds", target)
+    os.makedirs(directory, exist_ok=True)
+    for old in os.listdir(directory):
+        os.remove(os.path.join(directory, old))
+    for name, body in seeds.items():
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(body)
+
+
+def main():
     for target, trailer in (("profile_text_fuzz", text_trailer),
                             ("settings_load_fuzz", load_trailer)):
-        directory = os.path.join(here, "seeds", target)
-        os.makedirs(directory, exist_ok=True)
-        for old in os.listdir(directory):
-            os.remove(os.path.join(directory, old))
-        for index, (name, body) in enumerate(FILES.items()):
-            with open(os.path.join(directory, name), "wb") as f:
-                f.write(body + trailer(index))
+        write_seeds(target, {name: body + trailer(index)
+                             for index, (name, body) in enumerate(FILES.items())})
+    names = {key: value.encode() for key, value in DEVICE_NAMES.items()} | DEVICE_BYTES
+    write_seeds("device_name_fuzz", {name: body + device_trailer(index)
+                                     for index, (name, body) in enumerate(names.items())})
+    write_seeds("login_entry_fuzz", {
+        name: path[1:].replace("\\", "\\\\").encode() + b"\\\n" + entry.encode()
+        for name, (path, entry) in LOGIN_ENTRIES.items()})
     return 0
 
 

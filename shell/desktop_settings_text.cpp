@@ -1,14 +1,18 @@
-#include "shell/linux/desktop_settings_text.h"
+#include "shell/desktop_settings_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+
+#include "shell/display_scale.h"
+#include "shell/double_click.h"
 
 namespace sorami {
 
 namespace {
 
 constexpr double kLowestDpi = 1, kHighestDpi = 10000;
+constexpr std::int32_t kLongestDoubleClickMs = 5000;
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -113,6 +117,16 @@ std::optional<std::int32_t> XSettingsInteger(std::span<const unsigned char> blob
     }
   }
   return std::nullopt;
+}
+
+int DesktopDpiFromResources(std::string_view resources) {
+  const std::optional<double> dpi = XftDpiFromResources(resources);
+  return dpi ? static_cast<int>(std::lround(*dpi)) : kBaseDpi;
+}
+
+int DoubleClickMsFromXSettings(std::span<const unsigned char> blob) {
+  const std::optional<std::int32_t> ms = XSettingsInteger(blob, "Net/DoubleClickTime");
+  return ms && *ms > 0 && *ms <= kLongestDoubleClickMs ? *ms : kDefaultDoubleClickMs;
 }
 
 }  // namespace sorami

@@ -19,4 +19,12 @@ std::optional<double> XftDpiFromResources(std::string_view resources);
 std::optional<std::int32_t> XSettingsInteger(std::span<const unsigned char> blob,
                                              std::string_view name);
 
+// What the widget takes from them: Xft.dpi to the nearest whole dot per inch,
+// else the base resolution.
+int DesktopDpiFromResources(std::string_view resources);
+
+// Net/DoubleClickTime where it is a time one can double-click in, else the
+// common default: a time of 0 would make every two clicks a double-click.
+int DoubleClickMsFromXSettings(std::span<const unsigned char> blob);
+
 }  // namespace sorami
