@@ -1,6 +1,6 @@
 """Drives the real sorami.exe under Wine in an X display and reads it back.
 
-Shared by win32_widget_test.py and win32_screenshots.py. Python 3 standard
+Shared by the Windows tests and win32_screenshots.py. Python 3 standard
 library only; the tools are xdotool, xwininfo, ImageMagick's import for screen
 grabs and the X server's XFixes extension (through ctypes) for the cursor.
 """
