@@ -5,7 +5,7 @@ and checking its place and its contents against its layout.
 import time
 
 import win32_driver as d
-from faces import BACKGROUND
+from faces import BACKGROUND, region
 from win32_driver import Failure
 from win32_steps import ABOUT, PAST_DOUBLE_CLICK
 
@@ -99,7 +99,7 @@ def expect_about_box_holds_its_contents(where, scale=1):
                       f"{[sorted(set(row))[:3] for row in dark]}")
     for name in ("the picture", "the product name", "the version", "the credit line"):
         x, y, w, h = (v * scale for v in ABOUT_ELEMENTS[name])
-        if not ink(d.region(box, x, y, w, h), face):
+        if not ink(region(box, x, y, w, h), face):
             raise Failure(f"nothing drawn in the place of {name}")
     x, y, w, h = (v * scale for v in ABOUT_ELEMENTS["the OK button"])
     edge = [box[row][x + w - 1] for row in range(y + 2 * scale, y + h - 2 * scale)]
