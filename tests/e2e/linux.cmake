@@ -42,3 +42,5 @@ sorami_e2e_test(linux_outputs_e2e ENV display wm TIMEOUT 240 COST 45
 # The start's shortcuts through FLTK's and Xlib's internals, still standing.
 sorami_test(linux_start_shortcuts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_start_shortcuts_test.cpp
             LIBS sorami_shell_linux ${CMAKE_DL_LIBS} ENV display)
+# No Python file imports a test: what tests share lives in modules of its own.
+add_test(NAME e2e_imports_test COMMAND ${Python3_EXECUTABLE} ${here}/e2e_imports_test.py)

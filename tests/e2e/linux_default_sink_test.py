@@ -26,30 +26,12 @@ import time
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
-import linux_sound_server_test as servers  # noqa: E402
-import sound_servers  # noqa: E402
-from linux_widget_test import Failure, level_knob_top, wait_for  # noqa: E402
+from linux_server_cases import (PipeWire, Pulse, Widget, alive, percent,  # noqa: E402
+                                wait_for_level, widget_env, with_server)
+from linux_widget import Failure, wait_for  # noqa: E402
 
 SPEAKERS = "speakers"
 HEADPHONES = "headphones"
-
-
-class Pulse(sound_servers.PulseAudio):
-    """PulseAudio without its stand-in sink, so that the last sink can really go."""
-
-    def _start(self):
-        for stale in ("native", "pid"):
-            path = os.path.join(self.runtime, "pulse", stale)
-            if os.path.exists(path):
-                os.remove(path)
-        self._daemon("pulseaudio", [
-            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-            "--log-target=stderr", "--log-level=info", "--log-time=yes",
-            "-L", "module-native-protocol-unix"])
-        self.wait("PulseAudio to answer", self.answers)
-
-
-PipeWire = sound_servers.PipeWire
 
 
 def load_sink(server, name, percent):
@@ -65,79 +47,8 @@ def sinks(server):
     return [line.split()[1] for line in run.stdout.splitlines() if len(line.split()) > 1]
 
 
-def percent(server, name):
-    out = server.pactl("get-sink-volume", name).stdout
-    return int(out.split("/")[1].strip().rstrip("%"))
-
-
-def wait_for_level(server, widget, level_percent, what):
-    """Waits until the knob shows LEVEL_PERCENT; a failure tells what the server holds."""
-    try:
-        wait_for(what, lambda: widget.level_shows(level_percent))
-    except Failure as failure:
-        default = server.default_sink()
-        held = percent(server, default) if default else None
-        raise Failure(f"{failure}; the server's default is {default} at {held}%, "
-                      f"the knob's top at {widget.knob_top()}") from None
-
-
 def muted(server, name):
     return "yes" in server.pactl("get-sink-mute", name).stdout
-
-
-class Widget(servers.Widget):
-    """The widget of the sound-server test; its window may come later than its process."""
-
-    def __init__(self, exe, config, env, wait=True):
-        self.log = open(os.path.join(config, "sorami.log"), "w+")
-        self.proc = subprocess.Popen([exe], env=dict(env, XDG_CONFIG_HOME=config),
-                                     stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = None
-        if wait:
-            self.shown()
-
-    def shown(self, timeout=15.0):
-        self.window = wait_for("the widget window", self._find_window, timeout=timeout)
-        return self.window
-
-    def level_shows(self, level_percent):
-        return self.knob_top() == level_knob_top(level_percent)
-
-    def wheel(self, button):
-        self.at(15, 2)
-        subprocess.run(["xdotool", "click", str(button)], check=True)
-
-    def box(self):
-        return [row[20:30] for row in self.pixels()[11:21]]
-
-    def click_box(self):
-        self.at(25, 15)
-        subprocess.run(["xdotool", "click", "1"], check=True)
-
-
-def widget_env(server):
-    return dict(os.environ, **server.reach)
-
-
-def with_server(kind, case, exe):
-    server = kind(prefix="sorami-sink-")
-    config = tempfile.mkdtemp(prefix="sorami-sink-config-")
-    widget = []
-    try:
-        with servers.keeping_on_failure(server):
-            case(server, exe, config, widget)
-            if widget:
-                alive(widget[0], f"{server.name}: at the end")
-                widget[0].terminate(f"{server.name}: at the end")
-    finally:
-        for w in widget:
-            w.kill()
-        server.close()
-        shutil.rmtree(config, ignore_errors=True)
-
-
-def alive(widget, context):
-    servers.alive(widget, context)
 
 
 def default_both_ways(server, exe, config, widgets):

@@ -28,9 +28,9 @@ import tempfile
 import time
 
 import e2e_env
-import linux_widget_test as lw
+import linux_widget as lw
 import private_env
-from linux_widget_test import SINK, Failure, muted, out, reset_sink, volume_percent, wait_for
+from linux_widget import SINK, Failure, muted, out, reset_sink, volume_percent, wait_for
 
 FACE = 32
 PANEL = (198, 199, 198)

@@ -28,8 +28,8 @@ import time
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
-from linux_widget_test import (LOGIN, SINK, Failure, Widget, level_knob_top,  # noqa: E402
-                               reset_sink, wait_for)
+from linux_widget import (LOGIN, SINK, Failure, Widget, level_knob_top,  # noqa: E402
+                          reset_sink, wait_for)
 
 GENERATOR = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator"
 UNIT = "app-sorami@autostart.service"

@@ -31,9 +31,8 @@ import time
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
-import linux_default_sink_test as sinks_test  # noqa: E402
-import linux_sound_server_test as servers  # noqa: E402
-from linux_widget_test import Failure, wait_for  # noqa: E402
+import linux_server_cases as cases  # noqa: E402
+from linux_widget import Failure, wait_for  # noqa: E402
 
 SPEAKERS = "speakers"
 HEADPHONES = "headphones"
@@ -57,7 +56,7 @@ def load_sink(server, name, percent, description=None):
     server.pactl("set-sink-volume", name, f"{percent}%")
     server.pactl("set-sink-mute", name, "0")
     # Under load PipeWire's session manager may still give a new sink a volume of its own.
-    wait_for(f"{name} at {percent}%", lambda: sinks_test.percent(server, name) == percent)
+    wait_for(f"{name} at {percent}%", lambda: cases.percent(server, name) == percent)
     return module
 
 
@@ -110,7 +109,7 @@ class Stream:
         self.zero.close()
 
 
-class Widget(sinks_test.Widget):
+class Widget(cases.Widget):
     def open_outputs(self):
         """Opens the context menu and in it the outputs submenu; gives both windows'
         geometries, the submenu's last."""
@@ -168,7 +167,7 @@ def expect_mark_on_default(server, widget, context):
 
 def start(server, exe, config, widgets, default=SPEAKERS):
     server.set_default_sink(default)
-    widget = Widget(exe, config, sinks_test.widget_env(server))
+    widget = Widget(exe, config, cases.widget_env(server))
     widgets.append(widget)
     return widget
 
@@ -181,21 +180,21 @@ def choose_and_move(server, exe, config, widgets):
     stream = Stream(server, SPEAKERS)
     try:
         widget = start(server, exe, config, widgets)
-        sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+        cases.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
         expect_mark_on_default(server, widget, "at the start")
         rows = server_order(server)
         widget.choose_output(rows.index(HEADPHONES))
         wait_for("headphones as the server's default",
                  lambda: server.default_sink() == HEADPHONES)
         wait_for("the stream moved to headphones", lambda: stream_sinks(server) == [HEADPHONES])
-        sinks_test.wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
+        cases.wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
         expect_mark_on_default(server, widget, "after choosing headphones")
         # And back, through the same menu.
         widget.choose_output(server_order(server).index(SPEAKERS))
         wait_for("speakers as the default again", lambda: server.default_sink() == SPEAKERS)
         wait_for("the stream back on speakers", lambda: stream_sinks(server) == [SPEAKERS])
-        sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 again")
-        if sinks_test.percent(server, HEADPHONES) != 25 or sinks_test.percent(server, SPEAKERS) != 50:
+        cases.wait_for_level(server, widget, 50, "the knob at level 10 again")
+        if cases.percent(server, HEADPHONES) != 25 or cases.percent(server, SPEAKERS) != 50:
             raise Failure("choosing an output changed a volume")
     finally:
         stream.close()
@@ -218,13 +217,13 @@ def only_the_defaults_streams(server, exe, config, widgets):
         wait_for("the remap sink's stream on speakers",
                  lambda: playing(server).get(f"module {remap}") == SPEAKERS)
         widget = start(server, exe, config, widgets)
-        sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+        cases.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
         widget.choose_output(server_order(server).index(HEADPHONES))
         wait_for("headphones as the server's default",
                  lambda: server.default_sink() == HEADPHONES)
         wait_for("the program on speakers moved to headphones",
                  lambda: playing(server).get("on-speakers") == HEADPHONES)
-        sinks_test.wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
+        cases.wait_for_level(server, widget, 25, "the knob at level 5 (headphones)")
         time.sleep(0.5)  # the moves are asked for together: any other would show by now
         expected = {"on-speakers": HEADPHONES, "on-dock": DOCK, "into-remap": "remap",
                     f"module {remap}": SPEAKERS}
@@ -272,14 +271,14 @@ def shown_at_once(server, exe, config, widgets):
     load_sink(server, SPEAKERS, 50)
     load_sink(server, HEADPHONES, 25)
     widget = start(server, exe, config, widgets)
-    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    cases.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     for sink, percent in ((HEADPHONES, 25), (SPEAKERS, 50)):
         seen = []
         for _ in range(TRIES):
             other, other_percent = ((SPEAKERS, 50) if sink == HEADPHONES else (HEADPHONES, 25))
             if seen:  # back to the other one, by the server, to choose SINK again
                 server.set_default_sink(other)
-                sinks_test.wait_for_level(server, widget, other_percent,
+                cases.wait_for_level(server, widget, other_percent,
                                           f"the knob back on {other}")
             in_time, after = chosen_level_in_time(server, widget, sink, percent)
             seen.append(round(after, 3))
@@ -304,7 +303,7 @@ def come_and_go(server, exe, config, widgets):
     load_sink(server, SPEAKERS, 50)
     load_sink(server, HEADPHONES, 25)
     widget = start(server, exe, config, widgets)
-    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    cases.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     _, before = widget.open_outputs()
     subprocess.run(["xdotool", "key", "Escape", "Escape"], check=True)
     wait_for("the menu to close", lambda: not widget.popups())
@@ -317,11 +316,11 @@ def come_and_go(server, exe, config, widgets):
     subprocess.run(["xdotool", "key", *(["Down"] * server_order(server).index(DOCK)), "Return"],
                    check=True)
     wait_for("dock as the default", lambda: server.default_sink() == DOCK)
-    sinks_test.wait_for_level(server, widget, 70, "the knob at level 14 (dock)")
+    cases.wait_for_level(server, widget, 70, "the knob at level 14 (dock)")
     expect_mark_on_default(server, widget, "after choosing dock")
 
     server.set_default_sink(SPEAKERS)
-    sinks_test.wait_for_level(server, widget, 50, "the knob back at level 10")
+    cases.wait_for_level(server, widget, 50, "the knob back at level 10")
     server.pactl("unload-module", dock)
     wait_for("dock gone", lambda: not server.has_sink(DOCK))
     time.sleep(0.3)
@@ -349,7 +348,7 @@ def odd_names(server, exe, config, widgets):
     for i, name in enumerate(NAMES):
         load_sink(server, f"odd{i}", 20 + 10 * i, description=name)
     widget = start(server, exe, config, widgets)
-    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    cases.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     _, submenu = widget.open_outputs()
     if submenu[2] >= NARROWER_THAN:
         raise Failure(f"the long names were not shortened: the submenu is {submenu[2]} wide")
@@ -362,8 +361,8 @@ def odd_names(server, exe, config, widgets):
         sink = f"odd{i}"
         widget.choose_output(server_order(server).index(sink))
         wait_for(f"{sink} as the default", lambda: server.default_sink() == sink)
-        sinks_test.wait_for_level(server, widget, 20 + 10 * i, f"the knob at {20 + 10 * i}%")
-    servers.alive(widget, f"{server.name}: after the odd names")
+        cases.wait_for_level(server, widget, 20 + 10 * i, f"the knob at {20 + 10 * i}%")
+    cases.alive(widget, f"{server.name}: after the odd names")
 
 
 def refused(server, exe, config, widgets):
@@ -373,7 +372,7 @@ def refused(server, exe, config, widgets):
     load_sink(server, SPEAKERS, 50)
     load_sink(server, HEADPHONES, 25)
     widget = start(server, exe, config, widgets)
-    sinks_test.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
+    cases.wait_for_level(server, widget, 50, "the knob at level 10 (speakers)")
     rows = server_order(server)
     for daemon in [d for d in server.daemons if d.name == "wireplumber"]:
         daemon.kill()
@@ -385,13 +384,13 @@ def refused(server, exe, config, widgets):
     lines = widget.output().splitlines()
     if len(lines) != 1 or not lines[0].startswith("sorami: ") or HEADPHONES not in lines[0]:
         raise Failure(f"expected one line naming {HEADPHONES}, seen {lines}")
-    if sinks_test.percent(server, SPEAKERS) != 50 or sinks_test.percent(server, HEADPHONES) != 25:
+    if cases.percent(server, SPEAKERS) != 50 or cases.percent(server, HEADPHONES) != 25:
         raise Failure("a refused choice changed a volume")
     # The mark stays where the server last said the default is; pipewire-pulse
     # announces no change when its session manager goes.
     if widget.marked_rows(len(rows)) != [rows.index(SPEAKERS)]:
         raise Failure(f"after the refusal the mark left speakers: {widget.last_marks}")
-    servers.alive(widget, f"{server.name}: after the refusal ({line[0]})")
+    cases.alive(widget, f"{server.name}: after the refusal ({line[0]})")
 
 
 CASES = [("choose and move", choose_and_move), ("shown at once", shown_at_once),
@@ -399,16 +398,16 @@ CASES = [("choose and move", choose_and_move), ("shown at once", shown_at_once),
          ("odd names", odd_names), ("refused", refused)]
 
 
-KINDS = (sinks_test.Pulse, sinks_test.PipeWire)
+KINDS = (cases.Pulse, cases.PipeWire)
 
 
 def run(exe):
     # SORAMI_OUTPUTS_CASES picks some, e.g. "PipeWire:come and go".
     # PulseAudio takes any sink it has: it is never refused.
     e2e_env.run_cases("SORAMI_OUTPUTS_CASES", [
-        (f"{kind.name}:{name}", lambda kind=kind, case=case: sinks_test.with_server(kind, case, exe))
+        (f"{kind.name}:{name}", lambda kind=kind, case=case: cases.with_server(kind, case, exe))
         for kind in KINDS for name, case in CASES
-        if case is not refused or kind is sinks_test.PipeWire])
+        if case is not refused or kind is cases.PipeWire])
 
 
 def main():

@@ -20,7 +20,6 @@ Needs DISPLAY (a private one from private_env.py); exits 77 (skipped) when it or
 tool is missing.
 """
 
-import contextlib
 import os
 import signal
 import subprocess
@@ -31,36 +30,11 @@ sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
 import sound_servers  # noqa: E402
-import linux_widget_test  # noqa: E402
-from linux_widget_test import SIZE, SINK, Failure, level_knob_top, wait_for  # noqa: E402
+from linux_server_cases import OwnWindowWidget, alive, keeping_on_failure  # noqa: E402
+from linux_widget import SINK, Failure, level_knob_top, wait_for  # noqa: E402
 
 STAND_IN = "stand_in"
 STAND_IN_PERCENT = 60  # unlike any level the sink itself has in the test
-
-
-class Widget(linux_widget_test.Widget):
-    """Finds, grabs and points at its own window, wherever a window manager put it."""
-
-    def _find_window(self):
-        if self.proc.poll() is not None:
-            raise Failure(f"sorami ended at once with {self.proc.returncode}: {self.output()}")
-        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                str(self.proc.pid), "--class", "sorami"],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
-
-    def pixels(self):
-        raw = subprocess.run(["import", "-silent", "-window", self.window, "-crop",
-                              f"{SIZE}x{SIZE}+0+0", "+repage", "-depth", "8", "rgb:-"],
-                             check=True, capture_output=True).stdout
-        if len(raw) != SIZE * SIZE * 3:
-            raise Failure(f"window grab gave {len(raw)} bytes")
-        return [[tuple(raw[(r * SIZE + c) * 3:(r * SIZE + c) * 3 + 3]) for c in range(SIZE)]
-                for r in range(SIZE)]
-
-    def at(self, x, y):
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)],
-                       check=True)
 
 
 class PulseCase(sound_servers.PulseAudio):
@@ -98,40 +72,6 @@ class PipeWireCase(sound_servers.PipeWire):
         self.set_default_sink(SINK)
 
 
-def fatal_box_shown(widget):
-    """Any shown window of the widget's process but the widget ("Form1") itself.
-
-    Not by the box's title: FLTK writes the UTF-8 title into WM_NAME as Latin-1
-    bytes, which xdotool's search by name never matches.
-    """
-    def shown(*criteria):
-        return set(subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                   str(widget.proc.pid), *criteria],
-                                  capture_output=True, text=True).stdout.split())
-    return bool(shown("--class", "sorami") - shown("--name", "^Form1$") - {widget.window})
-
-
-def alive(widget, context):
-    if widget.proc.poll() is not None:
-        raise Failure(f"{context}: sorami ended with {widget.proc.returncode}: {widget.output()}")
-    if fatal_box_shown(widget):
-        raise Failure(f"{context}: the fatal message box is shown")
-
-
-@contextlib.contextmanager
-def keeping_on_failure(server):
-    """A failure names the server's kept logs and state; so does anything unforeseen."""
-    try:
-        yield
-    except Failure as failure:
-        raise Failure(f"{failure}; {server.keep('the test failed')}") from None
-    except sound_servers.ServerFailure:
-        raise  # kept already, and named in its message
-    except Exception:
-        print(server.keep("the test failed"), file=sys.stderr)
-        raise
-
-
 def restart_case(exe, kind, gap):
     server = kind()
     widget = None
@@ -144,7 +84,7 @@ def restart_case(exe, kind, gap):
             config = os.path.join(server.root, "config")
             os.makedirs(config)
             os.environ.update(server.reach)
-            widget = server.widget = Widget(exe, config)
+            widget = server.widget = OwnWindowWidget(exe, config)
             wait_for(f"{what}: the knob at level 10",
                      lambda: widget.knob_top() == level_knob_top(50))
 
@@ -194,7 +134,7 @@ def hover_case(exe):
             config = os.path.join(server.root, "config")
             os.makedirs(config)
             os.environ.update(server.reach)
-            widget = Widget(exe, config)
+            widget = OwnWindowWidget(exe, config)
             wait_for("the knob at level 10", lambda: widget.knob_top() == level_knob_top(50))
             # Every move over the knob starts a full poll period again, so neither
             # the poll nor the announcement may move the knob under the pointer.
@@ -225,7 +165,7 @@ def above_full_scale_case(exe):
             config = os.path.join(server.root, "config")
             os.makedirs(config)
             os.environ.update(server.reach)
-            widget = Widget(exe, config)  # no settings: it keeps the system's volume
+            widget = OwnWindowWidget(exe, config)  # no settings: it keeps the system's volume
             wait_for("the knob at the top level", lambda: widget.knob_top() == level_knob_top(100))
             time.sleep(1.5)  # three poll ticks
             if server.volume_percent() != 150:

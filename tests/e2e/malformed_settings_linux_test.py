@@ -18,13 +18,12 @@ import sys
 import tempfile
 
 import e2e_env
-import linux_widget_test as lw
+import faces
+import linux_widget as lw
 import malformed_settings as table
-import win32_widget_test as faces
-from linux_widget_test import Failure
-from win32_driver import Failure as FaceFailure
+from faces import Failure as FaceFailure
+from linux_widget import Failure
 
-BACKGROUND = (15, 2)
 START_VOLUME = 50
 
 
@@ -44,7 +43,7 @@ class Face:
 
 
 def exit_by_menu(widget):
-    widget.menu(*BACKGROUND, table.EXIT_KEYS)
+    widget.menu(*faces.BACKGROUND, table.EXIT_KEYS)
     code = widget.wait_exit()
     if code != 0:
         raise Failure(f"the menu's exit ended with {code}: {widget.output()}")

@@ -21,12 +21,11 @@ import shutil
 import sys
 
 import e2e_env
+import faces
 import malformed_settings as table
 import win32_driver as d
-import win32_widget_test as faces
 from win32_driver import Failure
 
-BACKGROUND = (15, 2)
 FRESH_LEVEL = 20  # a process's fresh share of Wine's mixer is at full volume
 
 
@@ -76,7 +75,7 @@ def run_case(exe, case):
         if mapped:
             level = FRESH_LEVEL if case.level is None else case.level
             faces.expect_face(widget, level, case.knob)
-            widget.open_menu(*BACKGROUND)
+            widget.open_menu(*faces.BACKGROUND)
             widget.menu_keys(*table.EXIT_KEYS)
         else:
             # Only the system can reach a window that is not on the display.

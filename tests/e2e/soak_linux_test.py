@@ -24,19 +24,16 @@ import threading
 import time
 
 import e2e_env
-import linux_widget_test as lw
-import win32_widget_test as faces
-from linux_widget_test import Failure
-from win32_driver import Failure as FaceFailure
+import faces
+import linux_widget as lw
+from faces import BACKGROUND, GLYPH, MUTE_BOX, Failure as FaceFailure
+from linux_widget import Failure
 
 WARM_UP = 10.0
 RSS_GROWTH_LIMIT_KB = 1024
 # Presses on the background or a glyph further apart than the double-click
 # time, which would end the widget.
 BACKGROUND_GAP = 1.2
-BACKGROUND = (15, 2)
-GLYPH = (25, 25)
-MUTE_BOX = (25, 15)
 # Menu commands that neither exit nor open the about box; Escape picks none.
 MENU_COMMANDS = {
     "keep the system's volume at start": ("Down", "Right", "Return"),
@@ -67,7 +64,7 @@ def knob(widget):
     for size, picture in faces.art.knobs.items():
         left = faces.art.knob_left(size)
         for top in range(4, 25):
-            if faces.d.region(face, left, top, len(picture[0]), len(picture)) == picture:
+            if faces.region(face, left, top, len(picture[0]), len(picture)) == picture:
                 return size, top
     return None
 

@@ -16,9 +16,10 @@ import sys
 import time
 
 import e2e_env
+import faces
 import scripted_endpoint as se
 import win32_driver as d
-import win32_widget_test as w
+import win32_steps as steps
 from win32_driver import Failure
 
 SPEAKERS = "{0.0.0.00000000}.{speakers}"
@@ -35,7 +36,7 @@ MUTE_AT_EXIT = ("Down",) * 4 + ("Return",)  # 終了時にﾐｭｰﾄにする
 MENU_ROW = 16  # the height of an outputs row at 96 dots per inch
 ROLES = ["console", "multimedia", "communications"]
 
-art = w.art
+art = faces.art
 
 
 def speakers(master=0.5, **options):
@@ -48,7 +49,7 @@ def headphones(master=0.25, **options):
 
 def shown_level(widget):
     """The level the glyph shows, or None."""
-    glyph = d.region(widget.face(), 21, 21, 9, 8)
+    glyph = faces.region(widget.face(), 21, 21, 9, 8)
     return next((level for level, picture in enumerate(art.glyphs) if picture == glyph), None)
 
 
@@ -61,7 +62,7 @@ class Case:
     def start(self, devices, level, box="empty", **world):
         self.endpoint.write(devices, **world)
         self.widget.start()
-        w.expect_face(self.widget, level, box=box)
+        faces.expect_face(self.widget, level, box=box)
 
     def send(self, *commands):
         return self.endpoint.send(*commands)
@@ -112,9 +113,9 @@ class Case:
     # --- The outputs submenu.
 
     def open_outputs(self):
-        time.sleep(w.PAST_DOUBLE_CLICK)
-        self.widget.open_menu(*w.BACKGROUND)
-        for key in w.OUTPUTS:
+        time.sleep(steps.PAST_DOUBLE_CLICK)
+        self.widget.open_menu(*faces.BACKGROUND)
+        for key in steps.OUTPUTS:
             before = len(d.popups())
             d.run("xdotool", "key", key)
             if key == "Right":
@@ -182,20 +183,20 @@ def core_audio_is_the_driver_with_the_endpoint_and_winmm_without(c):
     se.Endpoint.restore_wines_own()
     try:
         c.start([speakers(0.5)], 20)
-        w.focus(c.widget)
+        steps.focus(c.widget)
         c.widget.wheel(-1)
-        w.expect_face(c.widget, 19, what="level 19 from a wheel notch on Wine's own stack")
-        w.expect_still(c.widget, 19)
+        faces.expect_face(c.widget, 19, what="level 19 from a wheel notch on Wine's own stack")
+        faces.expect_still(c.widget, 19)
         if c.endpoint.world().counts:
             raise Failure(f"the widget reached the scripted endpoint through Wine's own "
                           f"registration: {c.endpoint.world()}")
-        w.exit_by_double_click(c.widget)
+        steps.exit_by_double_click(c.widget)
     finally:
         se.Endpoint.register(c.endpoint.dll)
     c.start([speakers(0.5)], 10)
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(-1)
-    w.expect_face(c.widget, 9)
+    faces.expect_face(c.widget, 9)
     c.expect_written(SPEAKERS, 9, what="a wheel notch on Core Audio")
     # The endpoint volume and the outputs list follow the devices together.
     world = c.endpoint.world()
@@ -208,15 +209,15 @@ def core_audio_is_the_driver_with_the_endpoint_and_winmm_without(c):
 def wheel_drag_middle_click_keys_and_mute_box_write_the_endpoint_keeping_its_balance(c):
     balance = (1.0, 0.6)
     c.start([speakers(0.5, balance=balance)], 10)
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(-1)
-    w.expect_face(c.widget, 9)
+    faces.expect_face(c.widget, 9)
     c.expect_written(SPEAKERS, 9, balance, what="a wheel notch")
 
     # The knob's top is 24 minus the level; gripped three rows below it.
-    time.sleep(w.PAST_DOUBLE_CLICK)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
     c.widget.drag(10, 24 - 9 + 3, [(0, -1)] * 5)
-    w.expect_face(c.widget, 14, what="level 14 after a drag five pixels up")
+    faces.expect_face(c.widget, 14, what="level 14 after a drag five pixels up")
     c.expect_written(SPEAKERS, 14, balance, what="a drag")
 
     # A volume between two levels, snapped to the shown one by the middle button.
@@ -224,49 +225,49 @@ def wheel_drag_middle_click_keys_and_mute_box_write_the_endpoint_keeping_its_bal
     shown = d.wait_for("the glyph of level 10 or 11", lambda: (
         level if (level := shown_level(c.widget)) in (10, 11) else None),
         seen=lambda: shown_level(c.widget))
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.click(*w.BACKGROUND, button=2)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.click(*faces.BACKGROUND, button=2)
     c.expect_written(SPEAKERS, shown, balance, what="the middle button")
 
-    w.focus(c.widget)
+    steps.focus(c.widget)
     for key, level in (("Up", shown + 1), ("Down", shown), ("Down", shown - 1)):
-        w.key(key)
-        w.expect_face(c.widget, level, what=f"level {level:02d} after {key}")
+        steps.key(key)
+        faces.expect_face(c.widget, level, what=f"level {level:02d} after {key}")
         c.expect_written(SPEAKERS, level, balance, what=key)
-    w.key("m")
-    w.expect_face(c.widget, shown - 1, box="ticked", what="the ticked box after M")
+    steps.key("m")
+    faces.expect_face(c.widget, shown - 1, box="ticked", what="the ticked box after M")
     c.expect_written(SPEAKERS, shown - 1, balance, muted=True, what="M")
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.click(*w.MUTE_BOX)
-    w.expect_face(c.widget, shown - 1, what="the empty box after a click")
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.click(*faces.MUTE_BOX)
+    faces.expect_face(c.widget, shown - 1, what="the empty box after a click")
     c.expect_written(SPEAKERS, shown - 1, balance, muted=False, what="the mute box")
-    w.expect_still(c.widget, shown - 1)
+    faces.expect_still(c.widget, shown - 1)
 
 
 @case
 def an_outside_change_shows_at_once_and_the_widgets_own_writes_are_not_echoed(c):
     c.start([speakers(0.5)], 10)
     c.outside(("volume", SPEAKERS, "0.75"))
-    w.expect_face(c.widget, 15, what="level 15 from another program's change")
+    faces.expect_face(c.widget, 15, what="level 15 from another program's change")
     c.expect_announced("another program's volume change")
     c.outside(("mute", SPEAKERS, "1"))
-    w.expect_face(c.widget, 15, box="ticked", what="the ticked box from another program")
+    faces.expect_face(c.widget, 15, box="ticked", what="the ticked box from another program")
     c.expect_announced("another program's mute")
     c.outside(("mute", SPEAKERS, "0"))
-    w.expect_face(c.widget, 15, what="the empty box from another program")
+    faces.expect_face(c.widget, 15, what="the empty box from another program")
 
     # The system tells the widget of its own writes too, with its own context:
     # a wheel, the mute box and a drag.
-    w.focus(c.widget)
+    steps.focus(c.widget)
     before = c.endpoint.world()
     c.widget.wheel(-1, -1)
-    w.expect_face(c.widget, 13)
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.click(*w.MUTE_BOX)
-    w.expect_face(c.widget, 13, box="ticked")
-    time.sleep(w.PAST_DOUBLE_CLICK)
+    faces.expect_face(c.widget, 13)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.click(*faces.MUTE_BOX)
+    faces.expect_face(c.widget, 13, box="ticked")
+    time.sleep(steps.PAST_DOUBLE_CLICK)
     c.widget.drag(10, 24 - 13 + 3, [(0, 1)] * 3)
-    w.expect_face(c.widget, 10, box="ticked", what="level 10 after a drag three pixels down")
+    faces.expect_face(c.widget, 10, box="ticked", what="level 10 after a drag three pixels down")
 
     def writes(world):
         return world.count("volume_writes") + world.count("mute_writes")
@@ -274,7 +275,7 @@ def an_outside_change_shows_at_once_and_the_widgets_own_writes_are_not_echoed(c)
     c.endpoint.wait("the system to tell of each of the widget's own writes",
                     lambda world: world.count("told_own") - before.count("told_own") ==
                     writes(world) - writes(before) >= 6)
-    time.sleep(w.PAST_A_POLL)
+    time.sleep(faces.PAST_A_POLL)
     after = c.endpoint.world()
     if after.count("announced") != before.count("announced"):
         raise Failure(f"the widget's own writes were announced back to it "
@@ -287,40 +288,40 @@ def an_outside_change_shows_at_once_and_the_widgets_own_writes_are_not_echoed(c)
 def the_widget_follows_a_new_default_an_unplugged_one_and_none_until_one_comes_back(c):
     c.start([speakers(0.5), headphones(0.25)], 10)
     c.outside(("default", HEADPHONES))
-    w.expect_face(c.widget, 5, what="level 05 of the new default")
+    faces.expect_face(c.widget, 5, what="level 05 of the new default")
     c.expect_announced("the new default")
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(+1)
-    w.expect_face(c.widget, 6)
+    faces.expect_face(c.widget, 6)
     c.expect_written(HEADPHONES, 6, what="a notch on the new default")
     if c.device(SPEAKERS).master != 0.5:
         raise Failure(f"the old default changed: {c.device(SPEAKERS)}")
 
     c.outside(("state", HEADPHONES, "unplugged"))
-    w.expect_face(c.widget, 10, what="level 10 of the speakers after the headphones went")
-    w.focus(c.widget)
+    faces.expect_face(c.widget, 10, what="level 10 of the speakers after the headphones went")
+    steps.focus(c.widget)
     c.widget.wheel(-1)
     c.expect_written(SPEAKERS, 9, what="a notch after the unplugging")
 
     c.outside(("remove", SPEAKERS))
     if c.endpoint.world().default():
         raise Failure(f"a default is left: {c.endpoint.world()}")
-    time.sleep(2 * w.PAST_A_POLL)
+    time.sleep(2 * faces.PAST_A_POLL)
     c.expect_alive("with no output at all")
     writes = c.endpoint.world().count("volume_writes")
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(-1)
-    time.sleep(w.PAST_A_POLL)
+    time.sleep(faces.PAST_A_POLL)
     c.expect_alive("after a notch with no output")
     if c.endpoint.world().count("volume_writes") != writes:
         raise Failure("a write reached an endpoint with no output present")
 
     c.outside(("add", USB, USB_NAME))
-    w.expect_face(c.widget, 20, what="level 20 of the output that came")
+    faces.expect_face(c.widget, 20, what="level 20 of the output that came")
     c.outside(("volume", USB, "0.6"))
-    w.expect_face(c.widget, 12, what="level 12 from another program on the new output")
+    faces.expect_face(c.widget, 12, what="level 12 from another program on the new output")
     c.expect_announced("a change on the output that came back")
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(-1)
     c.expect_written(USB, 11, what="a notch on the output that came back")
 
@@ -333,28 +334,28 @@ def the_widget_comes_through_an_invalidated_endpoint_and_a_restart_of_the_audio_
     c.endpoint.wait("the widget to activate the endpoint again",
                     lambda world: world.count("activations") > activations)
     c.outside(("volume", SPEAKERS, "0.7"))
-    w.expect_face(c.widget, 14, what="level 14 after the endpoint was invalidated")
+    faces.expect_face(c.widget, 14, what="level 14 after the endpoint was invalidated")
     c.expect_announced("a change after the invalidation")
 
     c.outside(("service", "stop"))
-    time.sleep(2 * w.PAST_A_POLL)
+    time.sleep(2 * faces.PAST_A_POLL)
     c.expect_alive("while the audio service is stopped")
     writes = c.endpoint.world().count("volume_writes")
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(-1)
-    time.sleep(w.PAST_A_POLL)
+    time.sleep(faces.PAST_A_POLL)
     c.expect_alive("after a notch while the service is stopped")
     activations = c.endpoint.world().count("activations")
     c.send(("service", "start"))
     c.endpoint.wait("the widget to activate the endpoint of the restarted service",
                     lambda world: world.count("activations") > activations, timeout=20)
-    w.expect_face(c.widget, 14, what="level 14 read again after the restart")
+    faces.expect_face(c.widget, 14, what="level 14 read again after the restart")
     if c.endpoint.world().count("volume_writes") != writes:
         raise Failure("a write reached the endpoint while its service was stopped")
     c.outside(("volume", SPEAKERS, "0.4"))
-    w.expect_face(c.widget, 8, what="level 08 from another program after the restart")
+    faces.expect_face(c.widget, 8, what="level 08 from another program after the restart")
     c.expect_announced("a change after the restart")
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(-1)
     c.expect_written(SPEAKERS, 7, what="a notch after the restart")
     c.expect_alive("at the end")
@@ -379,9 +380,9 @@ def the_outputs_menu_lists_the_endpoints_and_a_choice_sets_every_role(c):
     if world.set_defaults() != [(HEADPHONES, role) for role in ROLES]:
         raise Failure(f"the choice set {world.set_defaults()}, not the headphones for "
                       f"{ROLES}")
-    w.expect_face(c.widget, 5, what="level 05 of the chosen output")
+    faces.expect_face(c.widget, 5, what="level 05 of the chosen output")
     expect_marked(c, 2, 1, "after the choice")
-    w.focus(c.widget)
+    steps.focus(c.widget)
     c.widget.wheel(+1)
     c.expect_written(HEADPHONES, 6, what="a notch on the chosen output")
 
@@ -390,9 +391,9 @@ def the_outputs_menu_lists_the_endpoints_and_a_choice_sets_every_role(c):
 def a_chosen_output_shows_at_once(c):
     c.start([speakers(0.5), headphones(0.25)], 10)
     c.choose_output(1)
-    w.expect_face(c.widget, 5, what="level 05 of the chosen output")
+    faces.expect_face(c.widget, 5, what="level 05 of the chosen output")
     c.endpoint.wait("the widget to read the chosen output", lambda world: world.seen)
-    time.sleep(w.PAST_A_POLL)
+    time.sleep(faces.PAST_A_POLL)
     # Read by the poll, it would have waited half a second after the choice,
     # as announcements after the user's input do.
     if c.endpoint.world().seen == "poll":
@@ -405,7 +406,7 @@ def a_refused_choice_leaves_the_mark_on_the_real_default(c):
     c.start([speakers(0.5), headphones(0.25)], 10, refuse_default=True)
     c.choose_output(1)
     c.endpoint.wait("the refused SetDefaultEndpoint", lambda world: world.set_defaults())
-    w.expect_still(c.widget, 10)
+    faces.expect_still(c.widget, 10)
     expect_marked(c, 2, 0, "after the refused choice")
     if c.endpoint.world().default() != SPEAKERS:
         raise Failure(f"the default moved: {c.endpoint.world()}")
@@ -455,46 +456,46 @@ def a_device_change_during_the_start_is_announced(c):
                     encoding="utf-8")
     c.widget.start()
     c.endpoint.wait("the armed changes made", lambda world: USB in world.devices)
-    w.expect_face(c.widget, 5, what="level 05 of the default that changed during the start")
+    faces.expect_face(c.widget, 5, what="level 05 of the default that changed during the start")
     expect_marked(c, 3, 1, "after changes during the start")
 
 
 @case
 def the_hover_tip_names_the_endpoint_and_follows_a_rename_and_a_new_default(c):
     c.start([speakers(0.5), headphones(0.25)], 10)
-    w.rest_on(c.widget, *w.BACKGROUND)
-    w.expect_tip(c.widget, f"{SPEAKERS_NAME} — 50 %")
+    steps.rest_on(c.widget, *faces.BACKGROUND)
+    steps.expect_tip(c.widget, f"{SPEAKERS_NAME} — 50 %")
     c.send(("rename", SPEAKERS, "Renamed スピーカー"))
-    w.expect_tip(c.widget, "Renamed スピーカー — 50 %")
+    steps.expect_tip(c.widget, "Renamed スピーカー — 50 %")
     c.send(("default", HEADPHONES))
-    w.expect_tip(c.widget, f"{HEADPHONES_NAME} — 25 %")
+    steps.expect_tip(c.widget, f"{HEADPHONES_NAME} — 25 %")
     c.send(("mute", HEADPHONES, "1"))
-    w.expect_tip(c.widget, f"{HEADPHONES_NAME} — 25 % (ミュート中)")
+    steps.expect_tip(c.widget, f"{HEADPHONES_NAME} — 25 % (ミュート中)")
 
 
 @case
 def mute_at_exit_and_the_start_volume_act_on_the_endpoint(c):
     c.start([speakers(0.5)], 10)
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.open_menu(*w.BACKGROUND)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.open_menu(*faces.BACKGROUND)
     c.widget.menu_keys(*MUTE_AT_EXIT)
-    w.exit_by_double_click(c.widget)
+    steps.exit_by_double_click(c.widget)
     if not c.device(SPEAKERS).muted:
         raise Failure(f"the exit did not mute the endpoint: {c.device(SPEAKERS)}")
 
     # Mute at exit off again; the present volume and mute kept for the next start.
     c.start([speakers(0.35)], 7)
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.open_menu(*w.BACKGROUND)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.open_menu(*faces.BACKGROUND)
     c.widget.menu_keys(*MUTE_AT_EXIT)
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.click(*w.MUTE_BOX)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.click(*faces.MUTE_BOX)
     c.expect_written(SPEAKERS, 7, muted=True, what="the mute box")
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    c.widget.open_menu(*w.BACKGROUND)
-    c.widget.menu_keys(*w.SNAPSHOT)
-    w.exit_by_double_click(c.widget)
-    w.expect_settings(c.widget, {"VOLSTART": "ON", "VOLLEVEL": "07", "VOLMUTE": "ON",
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    c.widget.open_menu(*faces.BACKGROUND)
+    c.widget.menu_keys(*steps.SNAPSHOT)
+    steps.exit_by_double_click(c.widget)
+    steps.expect_settings(c.widget, {"VOLSTART": "ON", "VOLLEVEL": "07", "VOLMUTE": "ON",
                                  "VOLMUTE_E": "OFF"}, "after the snapshot")
     c.start([speakers(1.0)], 7, box="ticked")
     c.expect_written(SPEAKERS, 7, muted=True, what="the start's stored volume and mute")

@@ -18,8 +18,10 @@ import sys
 import time
 
 import e2e_env
+import faces
+import win32_about_box as about
 import win32_driver as d
-import win32_widget_test as w
+import win32_steps as steps
 from win32_driver import Failure
 
 DPIS = (96, 144, 192)
@@ -69,10 +71,10 @@ def expect_hand_cursor(widget):
 
 def expect_menu_at_pointer(widget):
     left, top, _, _ = widget.geometry()
-    x, y = w.BACKGROUND
+    x, y = faces.BACKGROUND
     pointer = (left + x * widget.scale + widget.scale // 2, top + y * widget.scale +
                widget.scale // 2)
-    shown = widget.open_menu(*w.BACKGROUND)
+    shown = widget.open_menu(*faces.BACKGROUND)
     corners = [where[:2] for where in shown]
     d.run("xdotool", "key", "Escape")
     d.wait_for("the menu to close", lambda: not d.popups(), timeout=10)
@@ -83,7 +85,7 @@ def expect_menu_at_pointer(widget):
 def input_acts_on_face_pixels(widget, dpi):
     widget.start()
     expect_size_and_centre(widget)
-    w.expect_face(widget, 20)
+    faces.expect_face(widget, 20)
     expect_hand_cursor(widget)
 
     # A knob drag moves one level per face pixel, a part of one moves nothing.
@@ -95,29 +97,29 @@ def input_acts_on_face_pixels(widget, dpi):
         for face_pixels, extra, level in ((5, 0, 15), (5, scale - 1, 15), (8, 0, 12)):
             d.pointer_to(left + KNOB_GRIP[0] * scale,
                          top + KNOB_GRIP[1] * scale + face_pixels * scale + extra)
-            w.expect_face(widget, level, what=f"level {level:02d} with the pointer "
+            faces.expect_face(widget, level, what=f"level {level:02d} with the pointer "
                           f"{face_pixels} face pixels and {extra} more below the press")
     finally:
         d.run("xdotool", "mouseup", "1")
-    w.expect_still(widget, 12)
+    faces.expect_still(widget, 12)
 
-    w.focus(widget)
+    steps.focus(widget)
     widget.wheel(+1)
-    w.expect_face(widget, 13, what="level 13 from one wheel notch away from the user")
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    widget.click(*w.MUTE_BOX)
-    w.expect_face(widget, 13, box="ticked", what="the ticked box after a click on the box")
-    time.sleep(w.PAST_DOUBLE_CLICK)
+    faces.expect_face(widget, 13, what="level 13 from one wheel notch away from the user")
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    widget.click(*faces.MUTE_BOX)
+    faces.expect_face(widget, 13, box="ticked", what="the ticked box after a click on the box")
+    time.sleep(steps.PAST_DOUBLE_CLICK)
     expect_menu_at_pointer(widget)
-    where = w.open_about_box(widget)
+    where = about.open_about_box(widget)
     # The box's frame is the system's; its client is laid out at the scale.
-    w.expect_about_box_holds_its_contents(where, scale)
+    about.expect_about_box_holds_its_contents(where, scale)
     left, top, _, _ = where
-    d.pointer_to(left + w.ABOUT_OK[0] * scale, top + w.ABOUT_OK[1] * scale)
+    d.pointer_to(left + about.ABOUT_OK[0] * scale, top + about.ABOUT_OK[1] * scale)
     d.run("xdotool", "click", "1")
-    w.expect_about_box_closed("by its OK button")
-    where = w.exit_by_double_click(widget)
-    w.expect_position_in_twips(widget.settings(), *where, "after the exit",
+    about.expect_about_box_closed("by its OK button")
+    where = steps.exit_by_double_click(widget)
+    steps.expect_position_in_twips(widget.settings(), *where, "after the exit",
                                twips_per_pixel=1440 / dpi)
 
 
@@ -130,8 +132,8 @@ def a_stored_position_is_in_the_displays_twips(widget, dpi):
     expected = (dpi, 2 * dpi)
     d.wait_for(f"the widget stored at {twips} twips at {expected} pixels",
                lambda: widget.position() == expected, seen=widget.position)
-    w.expect_face(widget, 20)
-    w.exit_by_double_click(widget)
+    faces.expect_face(widget, 20)
+    steps.exit_by_double_click(widget)
     seen = widget.settings()
     if (seen.get("X"), seen.get("Y")) != tuple(str(t) for t in twips):
         raise Failure(f"expected X={twips[0]} Y={twips[1]} written back, seen "

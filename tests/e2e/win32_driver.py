@@ -1,6 +1,6 @@
 """Drives the real sorami.exe under Wine in an X display and reads it back.
 
-Shared by win32_widget_test.py and win32_screenshots.py. Python 3 standard
+Shared by the Windows tests and win32_screenshots.py. Python 3 standard
 library only; the tools are xdotool, xwininfo, ImageMagick's import for screen
 grabs and the X server's XFixes extension (through ctypes) for the cursor.
 """
@@ -14,12 +14,10 @@ import signal
 import subprocess
 import tempfile
 import time
-from pathlib import Path
 
 import e2e_env
 
 SIZE = 32
-ART_DIR = Path(__file__).resolve().parents[2] / "shell" / "art"
 TWIPS_PER_PIXEL = 15  # Wine's screen is 96 dots per inch unless a case sets another
 
 
@@ -44,83 +42,6 @@ def wait_for(what, probe, timeout=15.0, seen=None):
         detail = f"; seen {seen()}" if seen else ""
         raise Failure(f"gave up waiting for {what}{detail}")
     return value
-
-
-# --- The artwork, read from the same pixel maps the executable is built from.
-
-
-def read_map(name):
-    """Returns the frames of one pixel map as lists of rows of RGB tuples, and
-    its colours by their names."""
-    palette, names = {}, {}
-    size = frames = None
-    lines = (ART_DIR / name).read_text(encoding="ascii").splitlines()
-    for index, line in enumerate(lines):
-        words = line.split()
-        if not words or words[0].startswith("#"):
-            continue
-        if words[0] == "size":
-            size = int(words[1]), int(words[2])
-        elif words[0] == "frames":
-            frames = int(words[1])
-        elif words[0] == "colour":
-            palette[words[1]] = tuple(int(w) for w in words[2:5])
-            names[" ".join(words[5:])] = palette[words[1]]
-        elif words[0] == "pixels":
-            body = [row for row in lines[index + 1:] if row.strip()]
-            break
-    width, height = size
-    body = body[:height]
-    count = frames or 1
-    pictures = []
-    for frame in range(count):
-        start = frame * (width + 1)  # frames stand side by side, one space apart
-        pictures.append([[palette[c] for c in row[start:start + width]] for row in body])
-    return pictures, names
-
-
-class Art:
-    def __init__(self):
-        self.background = read_map("background.txt")[0][0]
-        self.knobs = {"large": read_map("knob_large.txt")[0][0],
-                      "small": read_map("knob_small.txt")[0][0]}
-        self.boxes = {"empty": read_map("box_empty.txt")[0][0],
-                      "ticked": read_map("box_ticked.txt")[0][0]}
-        digits, colours = read_map("digits.txt")
-        panel = colours["panel"]
-        self.glyphs = []
-        for level in range(21):
-            glyph = [[panel] * 9 for _ in range(8)]
-            for place, digit in ((1, level // 10), (5, level % 10)):
-                for y in range(6):
-                    glyph[1 + y][place:place + 3] = digits[digit][y]
-            self.glyphs.append(glyph)
-
-    @staticmethod
-    def knob_left(size):
-        return 2 if size == "large" else 7
-
-    def face(self, level, knob="large", box="empty"):
-        """The whole 32x32 face that the widget should show."""
-        face = [list(row) for row in self.background]
-        paste(face, self.knobs[knob], self.knob_left(knob), 24 - level)
-        paste(face, self.boxes[box], 20, 11)
-        paste(face, self.glyphs[level], 21, 21)
-        return face
-
-
-def paste(target, picture, left, top):
-    for y, row in enumerate(picture):
-        target[top + y][left:left + len(row)] = row
-
-
-def region(face, left, top, width, height):
-    return [row[left:left + width] for row in face[top:top + height]]
-
-
-def enlarged(picture, scale):
-    """Every pixel repeated scale times across and down."""
-    return [[pixel for pixel in row for _ in range(scale)] for row in picture for _ in range(scale)]
 
 
 # --- The screen.

@@ -21,11 +21,12 @@ import sys
 import time
 
 import e2e_env
+import faces
 import win32_driver as d
-import win32_widget_test as w
+import win32_steps as steps
 from win32_driver import Failure
 
-SESSION_KEY = w.SESSION_DESKTOP_KEY
+SESSION_KEY = steps.SESSION_DESKTOP_KEY
 CAPTION = "エラー"
 
 
@@ -57,13 +58,13 @@ def hold_and(widget, grip, while_held):
         expect_setting(("0", "1"), "during the move")
         while_held()
 
-    time.sleep(w.PAST_DOUBLE_CLICK)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
     widget.drag(*grip, [(6, 4)] * 4, holding=moved_then)
 
 
 def closed_by_another_program(widget, closer):
     widget.start()
-    w.expect_face(widget, 20)
+    faces.expect_face(widget, 20)
 
     def close():
         sent = subprocess.run(["wine", closer, "close"], cwd=widget.directory,
@@ -74,17 +75,17 @@ def closed_by_another_program(widget, closer):
             raise Failure("the close during the move did not end the widget cleanly")
         expect_setting(("0", "0"), "after the widget closed during the move")
 
-    hold_and(widget, w.BACKGROUND, close)
+    hold_and(widget, faces.BACKGROUND, close)
 
 
 def fatal_box_on_the_level_numbers_move(widget):
     widget.start()
-    w.expect_face(widget, 20)
+    faces.expect_face(widget, 20)
 
     def fail():
         with open(os.path.join(widget.directory, "lose-volume"), "w"):
             pass
-        time.sleep(w.PAST_A_POLL * 2)
+        time.sleep(faces.PAST_A_POLL * 2)
         if boxes():
             raise Failure("a poll ran while the level number was held: the box came during "
                           "the move")
@@ -93,7 +94,7 @@ def fatal_box_on_the_level_numbers_move(widget):
         d.wait_for(f"a box titled {CAPTION} after the failed wheel step", boxes, timeout=20)
         expect_setting(("0", "0"), "while the fatal box of the move is shown")
 
-    hold_and(widget, w.GLYPH, fail)
+    hold_and(widget, faces.GLYPH, fail)
 
 
 def main():

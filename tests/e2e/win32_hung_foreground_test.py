@@ -19,8 +19,9 @@ import sys
 import time
 
 import e2e_env
+import faces
 import win32_driver as d
-import win32_widget_test as w
+import win32_steps as steps
 from win32_driver import Failure
 
 HUNG_AFTER = 6  # the system counts a window hung after five seconds without a message
@@ -60,18 +61,19 @@ def hover_does_not_wait_for_the_foreground(widget, hung, stopped_for):
     with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
         f.write("[Data]\nX=6000\nY=6000\nBARSIZE=Large\nACTIVE_W=ON\n")  # (400,400), hover on
     widget.start()
-    w.expect_face(widget, 20)
+    faces.expect_face(widget, 20)
     hung.start()
-    time.sleep(w.PAST_DOUBLE_CLICK)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
     hung.click()
     hung.hang(stopped_for)
-    for x, y in (w.BACKGROUND, (w.BACKGROUND[0] + 2, w.BACKGROUND[1] + 1), w.BACKGROUND):
+    background = faces.BACKGROUND
+    for x, y in (background, (background[0] + 2, background[1] + 1), background):
         widget.at(x, y)
         time.sleep(0.2)
     widget.wheel(-1)
-    w.expect_face(widget, 19, what="level 19 from a wheel notch after hovering while the "
+    faces.expect_face(widget, 19, what="level 19 from a wheel notch after hovering while the "
                   "foreground window hangs")
-    w.exit_by_double_click(widget)
+    steps.exit_by_double_click(widget)
 
 
 # How long the widget waits for the foreground window's answer: a widget that
@@ -89,19 +91,19 @@ def hover_keeps_answering_while_it_waits(widget, hung):
     with open(widget.ini, "w", encoding="latin-1", newline="\r\n") as f:
         f.write("[Data]\nX=6000\nY=6000\nBARSIZE=Large\nACTIVE_W=ON\n")
     widget.start()
-    w.expect_face(widget, 20)
+    faces.expect_face(widget, 20)
     hung.start()
     asked = os.path.join(hung.directory, "asked")
     answers = []
     for attempt in range(3):
-        time.sleep(w.PAST_DOUBLE_CLICK)
+        time.sleep(steps.PAST_DOUBLE_CLICK)
         hung.click()
         d.wait_for("the helper in the foreground",
                    lambda: d.run("xdotool", "getactivewindow").strip() == str(int(hung.window)),
                    timeout=10)
         with open(os.path.join(hung.directory, "ask"), "w"):
             pass
-        widget.at(*w.BACKGROUND)
+        widget.at(*faces.BACKGROUND)
         lines = d.wait_for("the helper's question answered", lambda: os.path.exists(asked) and
                            len(open(asked).read().split()) > len(answers) and
                            open(asked).read().split())
@@ -109,13 +111,13 @@ def hover_keeps_answering_while_it_waits(widget, hung):
         answers = [float(x) for x in lines]
         if any(0 <= ms < PROBE_WAIT_MS for ms in answers):
             break
-        widget.at(w.BACKGROUND[0] + 8, w.BACKGROUND[1] + 8)  # off the first spot
+        widget.at(faces.BACKGROUND[0] + 8, faces.BACKGROUND[1] + 8)  # off the first spot
     else:
         raise Failure(f"the widget answered only after {answers} ms, not while it waited "
                       f"({PROBE_WAIT_MS} ms) for the foreground window")
     widget.wheel(-1)
-    w.expect_face(widget, 19, what="level 19 from a wheel notch after the hover")
-    w.exit_by_double_click(widget)
+    faces.expect_face(widget, 19, what="level 19 from a wheel notch after the hover")
+    steps.exit_by_double_click(widget)
 
 
 def run(exe, hung_exe):

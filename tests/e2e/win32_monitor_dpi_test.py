@@ -23,8 +23,10 @@ import sys
 import time
 
 import e2e_env
+import faces
+import win32_about_box as about
 import win32_driver as d
-import win32_widget_test as w
+import win32_steps as steps
 from win32_driver import Failure
 
 
@@ -41,7 +43,7 @@ def tip_height(widget):
     for _ in range(5):
         d.pointer_to(5, 5)
         time.sleep(0.3)
-        w.rest_on(widget, *w.BACKGROUND)
+        steps.rest_on(widget, *faces.BACKGROUND)
         if e2e_env.poll_until(lambda: len(shown_tips()) == 1, 3):
             break
     tip = d.wait_for("the hover tip", lambda: len(shown_tips()) == 1 and shown_tips()[0],
@@ -61,20 +63,20 @@ def follows_its_monitors_dpi(widget):
     screen_w, _ = map(int, d.run("xdotool", "getdisplaygeometry").split())
     if left != (screen_w - 64) // 2:
         raise Failure(f"expected left edge {(screen_w - 64) // 2} (centred), seen {left}")
-    w.expect_face(widget, 20)
+    faces.expect_face(widget, 20)
     tip_at_2x = tip_height(widget)
-    w.focus(widget)
+    steps.focus(widget)
     widget.wheel(-1)
-    w.expect_face(widget, 19, what="level 19 from a wheel notch at 2x")
+    faces.expect_face(widget, 19, what="level 19 from a wheel notch at 2x")
 
-    w.expect_about_box_holds_its_contents(w.open_about_box(widget), scale=1)
+    about.expect_about_box_holds_its_contents(about.open_about_box(widget), scale=1)
     with open(os.path.join(widget.directory, "box-to-192-dpi"), "w"):
         pass
     window, where = d.wait_for(
         "the about box laid out at 2x after its move to 192 dpi",
-        lambda: (box := w.about_box()) and box[1][2:] == (526, 164) and box,
+        lambda: (box := about.about_box()) and box[1][2:] == (526, 164) and box,
         seen=d.popups)
-    w.expect_about_box_holds_its_contents(where, scale=2)
+    about.expect_about_box_holds_its_contents(where, scale=2)
     # The size the box answered WM_GETDPISCALEDSIZE with is the one it took there.
     answered, *sizes = map(int, open(os.path.join(widget.directory, "box-sizes")).read().split())
     if not answered or sizes[:2] != sizes[2:]:
@@ -85,24 +87,24 @@ def follows_its_monitors_dpi(widget):
     d.run("xdotool", "click", "1")
     time.sleep(0.3)
     d.run("xdotool", "key", "Return")
-    w.expect_about_box_closed("by Enter")
+    about.expect_about_box_closed("by Enter")
 
     with open(os.path.join(widget.directory, "to-96-dpi"), "w"):
         pass
     d.wait_for("the widget at 32x32 in the suggested place (100,120)",
                lambda: widget.geometry() == (100, 120, 32, 32), seen=widget.geometry)
     widget.scale = 1
-    w.expect_face(widget, 19, what="level 19 drawn at 1x after the move to 96 dpi")
+    faces.expect_face(widget, 19, what="level 19 drawn at 1x after the move to 96 dpi")
     tip_at_1x = tip_height(widget)
     # The text's height doubles at 2x; the control's margins stay as they are.
     if tip_at_2x < tip_at_1x * 1.4:
         raise Failure(f"the tip is {tip_at_2x} pixels high at 192 dpi and {tip_at_1x} at 96: "
                       "its text is not at the widget's monitor's scale")
-    w.focus(widget)
+    steps.focus(widget)
     widget.wheel(-1)
-    w.expect_face(widget, 18, what="level 18 from a wheel notch at 1x")
-    where = w.exit_by_double_click(widget)
-    w.expect_position_in_twips(widget.settings(), *where, "after the exit",
+    faces.expect_face(widget, 18, what="level 18 from a wheel notch at 1x")
+    where = steps.exit_by_double_click(widget)
+    steps.expect_position_in_twips(widget.settings(), *where, "after the exit",
                                twips_per_pixel=d.TWIPS_PER_PIXEL)
 
 

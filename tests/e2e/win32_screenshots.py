@@ -15,6 +15,7 @@ import sys
 import time
 from pathlib import Path
 
+import faces
 import win32_driver as d
 
 MARGIN = 8
@@ -45,7 +46,7 @@ def main():
     widget = d.Widget(exe, directory)
     try:
         widget.start()
-        art = d.Art()
+        art = faces.Art()
         d.wait_for("the widget's face", lambda: widget.face() == art.face(20))
         left, top = widget.position()
         write_png(d.grab_root(), left, top, d.SIZE, d.SIZE, 8, docs / "widget.png")

@@ -17,9 +17,10 @@ import sys
 import time
 
 import e2e_env
+import faces
 import sound_servers
 import win32_driver as d
-import win32_widget_test as w
+import win32_steps as steps
 from win32_driver import Failure
 
 
@@ -40,37 +41,37 @@ def expect_alive(widget, what):
 
 
 def click_mute_box(widget):
-    time.sleep(w.PAST_DOUBLE_CLICK)
-    widget.click(*w.MUTE_BOX)
+    time.sleep(steps.PAST_DOUBLE_CLICK)
+    widget.click(*faces.MUTE_BOX)
 
 
 def restart_of_the_sound_server(widget, pulse):
     pulse.start()
     widget.start()
-    w.expect_face(widget, 20)  # each Wine process starts with its own share at full
+    faces.expect_face(widget, 20)  # each Wine process starts with its own share at full
     click_mute_box(widget)
-    w.expect_still(widget, 20, box="ticked")
+    faces.expect_still(widget, 20, box="ticked")
 
     pulse.stop()
-    time.sleep(2 * w.PAST_A_POLL)  # a few polls with no server
+    time.sleep(2 * faces.PAST_A_POLL)  # a few polls with no server
     expect_alive(widget, "while its sound server was gone")
     click_mute_box(widget)
-    w.expect_face(widget, 20, box="empty", what="the click shown while the server is gone")
-    time.sleep(w.PAST_A_POLL)
+    faces.expect_face(widget, 20, box="empty", what="the click shown while the server is gone")
+    time.sleep(faces.PAST_A_POLL)
     expect_alive(widget, "after a click without a sound server")
 
     pulse.start()
-    time.sleep(2 * w.PAST_A_POLL)
+    time.sleep(2 * faces.PAST_A_POLL)
     expect_alive(widget, "after its sound server returned")
     # Whatever the mixer kept while the server was gone, a click now must stick.
-    shown = "ticked" if widget.face() == w.art.face(20, box="ticked") else "empty"
+    shown = "ticked" if widget.face() == faces.art.face(20, box="ticked") else "empty"
     other = "empty" if shown == "ticked" else "ticked"
     kept = "kept" if shown == "empty" else "dropped"
     print(f"note: the mute click made while the server was gone was {kept} by Wine's mixer")
     click_mute_box(widget)
-    w.expect_still(widget, 20, box=other)  # read back by a poll: the mixer has it
+    faces.expect_still(widget, 20, box=other)  # read back by a poll: the mixer has it
     click_mute_box(widget)
-    w.expect_still(widget, 20, box=shown)
+    faces.expect_still(widget, 20, box=shown)
     expect_alive(widget, "at the end")
 
 

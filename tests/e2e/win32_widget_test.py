@@ -20,108 +20,13 @@ import time
 
 import e2e_env
 import win32_driver as d
+from faces import BACKGROUND, GLYPH, MUTE_BOX, expect_face, expect_still
+from win32_about_box import (ABOUT_OK, expect_about_box_closed,
+                             expect_about_box_holds_its_contents, open_about_box)
 from win32_driver import Failure, Skip
-
-# Past one 500 ms poll period after the last input: a level that was not
-# written to the mixer would be read back and shown by then.
-PAST_A_POLL = 1.2
-# A press on the background opens the move loop; two of them less than the
-# double-click time apart would end the program.
-PAST_DOUBLE_CLICK = 0.7
-
-BACKGROUND = (15, 2)  # above the knob's highest place
-MUTE_BOX = (25, 15)
-GLYPH = (25, 25)
-
-art = d.Art()
-
-
-def describe(face, scale=1):
-    """What the face shows, element by element, for failure messages."""
-    face = [row[::scale] for row in face[::scale]]  # one device pixel of each face pixel
-    parts = []
-    knobs = [f"{size} knob at ({art.knob_left(size)},{top})"
-             for size, picture in art.knobs.items() for top in range(4, 25)
-             if d.region(face, art.knob_left(size), top, len(picture[0]), len(picture)) == picture]
-    parts.append(", ".join(knobs) or "no knob on the track")
-    glyph = d.region(face, 21, 21, 9, 8)
-    levels = [f"{level:02d}" for level, picture in enumerate(art.glyphs) if picture == glyph]
-    parts.append(f"glyph {levels[0]}" if levels else "no level glyph")
-    box = d.region(face, 20, 11, 10, 10)
-    boxes = [name for name, picture in art.boxes.items() if picture == box]
-    parts.append(f"{boxes[0]} box" if boxes else "no mute box")
-    return "; ".join(parts)
-
-
-def differences(face, expected):
-    return [(x, y) for y, row in enumerate(expected) for x, pixel in enumerate(row)
-            if y >= len(face) or x >= len(face[y]) or face[y][x] != pixel]
-
-
-def expect_face(widget, level, knob="large", box="empty", what=None):
-    """Waits until the whole face is the one drawn from the art for this state,
-    each of its pixels a square of widget.scale device pixels."""
-    expected = d.enlarged(art.face(level, knob, box), widget.scale)
-    last = {}
-
-    def shows():
-        last["face"] = widget.face()
-        return last["face"] == expected
-
-    def seen():
-        face = last["face"]
-        wrong = differences(face, expected)
-        return (f"{describe(face, widget.scale)} ({len(wrong)} device pixels differ, "
-                f"first at {wrong[0]})")
-
-    want = f"level {level:02d}, {knob} knob at ({art.knob_left(knob)},{24 - level}), {box} box"
-    d.wait_for(what or want, shows, seen=seen)
-
-
-def expect_still(widget, level, knob="large", box="empty"):
-    """After a poll has run, the face must still show the same state."""
-    time.sleep(PAST_A_POLL)
-    expected = d.enlarged(art.face(level, knob, box), widget.scale)
-    face = widget.face()
-    if face != expected:
-        raise Failure(f"after a poll expected level {level:02d}, {knob} knob, {box} box; "
-                      f"seen {describe(face, widget.scale)}: the mixer did not keep it")
-
-
-def expect_settings(widget, expected, context):
-    seen = widget.settings()
-    wrong = {key: seen.get(key) for key, value in expected.items() if seen.get(key) != value}
-    if wrong:
-        raise Failure(f"{context}: expected {expected}, seen {wrong} in {seen}")
-    return seen
-
-
-def expect_position_in_twips(settings, left, top, context, twips_per_pixel=d.TWIPS_PER_PIXEL):
-    for key, pixels in (("X", left), ("Y", top)):
-        try:
-            twips = float(settings[key])
-        except (KeyError, ValueError):
-            raise Failure(f"{context}: {key} is not a number: {settings.get(key)!r}")
-        if twips != pixels * twips_per_pixel:
-            raise Failure(f"{context}: expected {key}={pixels * twips_per_pixel:g} "
-                          f"({pixels} pixels), seen {settings[key]}")
-
-
-def focus(widget):
-    """A click on the background, so that the widget's window has the keyboard and wheel."""
-    time.sleep(PAST_DOUBLE_CLICK)
-    widget.click(*BACKGROUND)
-    time.sleep(PAST_DOUBLE_CLICK)
-
-
-def exit_by_double_click(widget, x=BACKGROUND[0], y=BACKGROUND[1]):
-    time.sleep(PAST_DOUBLE_CLICK)
-    where = widget.position()
-    widget.double_click(x, y)
-    code = widget.wait_exit()
-    if code != 0:
-        raise Failure(f"the double-click exit ended with code {code}")
-    return where
+from win32_steps import (HOVER, LOGIN, OUTPUTS, PAST_DOUBLE_CLICK, SESSION_DESKTOP_KEY,
+                         SMALL_KNOB, SNAPSHOT, exit_by_double_click, expect_position_in_twips,
+                         expect_settings, expect_tip, focus, key, rest_on)
 
 
 def move_by(widget, grip, dx, dy, steps=4, holding=None):
@@ -224,13 +129,6 @@ def mute_box_click_mutes_and_unmutes(widget):
     expect_still(widget, 20, box="empty")
 
 
-SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ設定 ▶ 現在のﾎﾞﾘｭｰﾑを次回起動時にも有効
-SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
-HOVER = ("Down", "Down", "Down", "Return")  # ｶｰｿﾙが来たら調節可能にする
-LOGIN = ("Down",) * 6 + ("Return",)  # ログオン時に起動, past 出力先
-ABOUT = ("Down",) * 7 + ("Return",)  # バージョン情報, past the separator
-
-
 @case
 def present_volume_command_writes_level_and_mute(widget):
     widget.start()
@@ -295,10 +193,6 @@ def second_start_restores_position_knob_size_level_and_mute(widget):
     settings = expect_settings(widget, {"BARSIZE": "Small", "VOLSTART": "ON"},
                                "after the second run")
     expect_position_in_twips(settings, *where, "after the second run")
-
-
-# Where Wine keeps a system setting changed for the session only.
-SESSION_DESKTOP_KEY = r"HKCU\Software\Wine\Temporary System Parameters\Control Panel\Desktop"
 
 
 @case
@@ -451,19 +345,6 @@ def a_read_only_settings_file_stays_as_it_is(widget):
         raise Failure(f"the read-only file's mode changed to {mode:o}")
 
 
-ABOUT_TITLE = "バージョン情報"
-# The about box's layout in its own pixels (shell/about_layout.h): its client
-# area, and each element as (left, top, width, height).
-ABOUT_CLIENT = (263, 82)
-ABOUT_ELEMENTS = {"the picture": (12, 14, 32, 32), "the product name": (56, 12, 137, 19),
-                  "the version": (101, 35, 101, 19), "the credit line": (52, 62, 185, 15),
-                  "the OK button": (205, 8, 53, 23)}
-ABOUT_OK = (205 + 53 // 2, 8 + 23 // 2)
-
-
-OUTPUTS = ("Down",) * 5 + ("Right",)  # 出力先 ▶
-
-
 @case
 def the_outputs_submenu_lists_wines_outputs_with_choosing_disabled(widget):
     """Wine has no policy configuration: its outputs are listed, greyed, and Return on one
@@ -502,100 +383,6 @@ def the_outputs_submenu_lists_wines_outputs_with_choosing_disabled(widget):
     d.wait_for("the menu to close", lambda: not d.popups(), timeout=10)
     expect_still(widget, 20)
     exit_by_double_click(widget)
-
-
-def about_box():
-    """The about box's X window and geometry once it is the only popup left."""
-    found = d.visible_windows("--name", f"^{ABOUT_TITLE}$")
-    if len(found) != 1:
-        return None
-    where = d.geometry(found[0])
-    return (found[0], where) if where and d.popups() == [where] else None
-
-
-def open_about_box(widget):
-    time.sleep(PAST_DOUBLE_CLICK)
-    widget.open_menu(*BACKGROUND)
-    for key in ABOUT:
-        d.run("xdotool", "key", key)
-        time.sleep(0.2)
-    window, where = d.wait_for(f"a window titled {ABOUT_TITLE} and no menu", about_box,
-                               seen=d.popups)
-    expect_centred_and_topmost(window, where, widget.scale)
-    return where
-
-
-def expect_centred_and_topmost(window, where, scale=1):
-    # Wine's X window is the client area alone (a window manager frames it from
-    # outside): the side edges of the frame are as wide as each other, and the
-    # caption above it is higher than the bottom edge, so the client's middle is
-    # the screen's across and a little below it down.
-    left, top, width, height = where
-    screen_w, screen_h = map(int, d.run("xdotool", "getdisplaygeometry").split())
-    middle = (left + width // 2, top + height // 2)
-    across, down = middle[0] - screen_w // 2, middle[1] - screen_h // 2
-    if abs(across) > 2 or not 0 <= down <= 30 * scale:
-        raise Failure(f"expected the box centred on the screen, seen its {width}x{height} "
-                      f"client at {(left, top)}, its middle {across:+d},{down:+d} from the "
-                      "screen's")
-    state = d.run("xprop", "-id", window, "_NET_WM_STATE")
-    if "_NET_WM_STATE_ABOVE" not in state:
-        raise Failure(f"expected the about box top-most, seen {state.strip()}")
-
-
-def face_colour(rows):
-    """The box's own colour: the one most of its pixels have."""
-    counts = {}
-    for row in rows:
-        for pixel in row:
-            counts[pixel] = counts.get(pixel, 0) + 1
-    return max(counts, key=counts.get)
-
-
-def ink(rows, face):
-    """The pixels of text or a frame: all that is not the face."""
-    return [(x, y) for y, row in enumerate(rows) for x, pixel in enumerate(row) if pixel != face]
-
-
-def expect_about_box_holds_its_contents(where, scale=1):
-    """The client area is the layout's, laid out at the scale, and every element
-    is seen in it: the rule's rows across it, text in each text's place, the OK
-    button's frame down its right edge."""
-    left, top, width, height = where
-    client = (ABOUT_CLIENT[0] * scale, ABOUT_CLIENT[1] * scale)
-    if (width, height) != client:
-        raise Failure(f"expected the about box's client {client[0]}x{client[1]}, seen "
-                      f"{width}x{height}")
-    for name, (x, y, w, h) in ABOUT_ELEMENTS.items():
-        if (x + w) * scale > width or (y + h) * scale > height:
-            raise Failure(f"{name} at {(x, y)} {w}x{h} does not lie inside the {width}x{height} "
-                          "client")
-    # Drawn once the box has painted; each element must show where it is laid out.
-    def painted():
-        rows = d.crop(d.grab_root(), left, top, width, height)
-        return rows if set(rows[58 * scale]) == {(255, 255, 255)} else None
-
-    box = d.wait_for(f"the about box painted, its rule's white row at y {58 * scale}", painted)
-    face = face_colour(box)
-    dark = box[59 * scale:61 * scale]
-    if any(len(set(row)) != 1 or row[0] in (face, (255, 255, 255)) or row != dark[0]
-           for row in dark):
-        raise Failure(f"expected a dark rule {2 * scale} rows high below the white row, seen "
-                      f"{[sorted(set(row))[:3] for row in dark]}")
-    for name in ("the picture", "the product name", "the version", "the credit line"):
-        x, y, w, h = (v * scale for v in ABOUT_ELEMENTS[name])
-        if not ink(d.region(box, x, y, w, h), face):
-            raise Failure(f"nothing drawn in the place of {name}")
-    x, y, w, h = (v * scale for v in ABOUT_ELEMENTS["the OK button"])
-    edge = [box[row][x + w - 1] for row in range(y + 2 * scale, y + h - 2 * scale)]
-    if len(ink([edge], face)) < len(edge) // 2:
-        raise Failure(f"the OK button's right edge at x {x + w - 1} is not drawn: {edge[:4]}")
-
-
-def expect_about_box_closed(how):
-    d.wait_for(f"the about box to close {how}",
-               lambda: not d.visible_windows("--name", f"^{ABOUT_TITLE}$") and not d.popups(),
-               seen=d.popups)
 
 
 @case
@@ -693,38 +480,6 @@ def hover_activation_takes_the_foreground_and_comes_back(widget):
         notepad.stop()
 
 
-def overlaps(a, b):
-    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
-
-
-def expect_tip(widget, ending):
-    """The one hover tip, its text ending so, beside the widget and on the screen."""
-    last = {}
-
-    def shows():
-        found = d.tips()
-        last["seen"] = [e2e_env.tip_text(tip) for tip in found]
-        return (found[0], last["seen"][0]) if len(found) == 1 and last["seen"][0] and \
-            last["seen"][0].endswith(ending) else None
-
-    tip, text = d.wait_for(f"the hover tip ending {ending!r}", shows, seen=lambda: last.get("seen"))
-    where = d.geometry(tip)
-    left, top, right, bottom = d.work_area()
-    if overlaps(where, widget.geometry()):
-        raise Failure(f"the tip at {where} lies over the widget at {widget.geometry()}")
-    if where[0] < left or where[1] < top or where[0] + where[2] > right or \
-            where[1] + where[3] > bottom:
-        raise Failure(f"the tip at {where} is not on the screen's work area")
-    return text, where
-
-
-def rest_on(widget, x, y):
-    """Moves the pointer onto the face and lets it rest there."""
-    widget.at(x + 2, y + 1)
-    time.sleep(0.1)
-    widget.at(x, y)
-
-
 @case
 def the_hover_tip_names_the_output_and_follows_a_wheel_notch(widget):
     widget.start()
@@ -751,11 +506,6 @@ def the_hover_tip_names_the_output_and_follows_a_wheel_notch(widget):
     widget.click(*MUTE_BOX)
     d.wait_for("the tip to go at a press", lambda: not d.tips())
     expect_face(widget, 19, box="ticked")
-
-
-def key(name):
-    d.run("xdotool", "key", name)
-    time.sleep(0.1)
 
 
 @case
