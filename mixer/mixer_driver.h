@@ -19,7 +19,7 @@ struct VolumeRange {
   bool operator==(const VolumeRange&) const = default;
 };
 
-// The Linux widget's one wait (mixer/linux/wait_set.h).
+// The Linux widget's one wait (platform/linux/wait_set.h).
 class WaitSet;
 
 // Outside changes (another program, the system's own slider, a new default

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mixer/master_mixer.h"
+#include "platform/pause.h"
 
 namespace sorami {
 
@@ -13,10 +14,6 @@ inline constexpr std::string_view kMixerOpenFailedMessage =
     "Mixerコントロールがオープンできません。";
 inline constexpr std::string_view kMasterControlFailedMessage =
     "全般音量コントロールがオープンできません。";
-
-// Lets the calling thread sleep. The Windows build sleeps through the system
-// directly: the C++ library's sleep would link a thread runtime into it.
-void PauseFor(std::chrono::milliseconds span);
 
 // How the start waits for a device that is lost rather than missing (no
 // default output yet, a sound server still starting).

@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "mixer/linux/wait_set.h"
 #include "mixer/mixer_driver.h"
 #include "mixer/reconnect_policy.h"
+#include "platform/linux/wait_set.h"
 
 // alsa-lib's own opaque types, so that users of the driver need no ALSA headers.
 struct _snd_mixer;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "mixer/linux/poll_wait.h"
+#include "platform/linux/poll_wait.h"
 
 // The library declares its event types opaque: the main loop defines them.
 struct pa_io_event {

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 namespace sorami {
 

@@ -13,7 +13,7 @@
 
 #include "mixer/endpoint_scale.h"
 #include "mixer/win32/com.h"
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 
 namespace sorami {
 

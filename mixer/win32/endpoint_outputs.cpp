@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "mixer/win32/com.h"
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 
 namespace sorami {
 

@@ -16,10 +16,9 @@
 
 #include "core/mixer_entry.h"
 #include "core/widget_app.h"
-#include "mixer/linux/poll_timer.h"
-#include "mixer/linux/wait_set.h"
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
+#include "platform/linux/wait_set.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/linux/desktop.h"
@@ -29,6 +28,7 @@
 #include "shell/linux/fltk_waits.h"
 #include "shell/linux/fonts.h"
 #include "shell/linux/login_start.h"
+#include "shell/linux/poll_timer.h"
 #include "shell/linux/start_failure.h"
 #include "shell/linux/widget_window.h"
 

@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "mixer/linux/poll_wait.h"
-#include "mixer/linux/wait_set.h"
 #include "mixer/master_mixer.h"
+#include "platform/linux/poll_wait.h"
+#include "platform/linux/wait_set.h"
 
 namespace sorami {
 namespace {

@@ -1,7 +1,7 @@
 // The Linux widget's one wait: descriptors and deadlines side by side, the
 // follower that keeps FLTK's list in step, who is woken after a poll, and the
 // poll timer kept in it. Real pipes and ppoll; no display, no sound server.
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mixer/linux/poll_timer.h"
-#include "mixer/linux/poll_wait.h"
+#include "platform/linux/poll_wait.h"
+#include "shell/linux/poll_timer.h"
 
 namespace sorami {
 namespace {

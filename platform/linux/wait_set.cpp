@@ -1,4 +1,4 @@
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "mixer/linux/monotonic_clock.h"
+#include "platform/linux/monotonic_clock.h"
 
 namespace sorami {
 
