@@ -154,8 +154,8 @@ bool CoreAudioMixerDriver::DeviceLost() const {
   return state_->lost;
 }
 
-void CoreAudioMixerDriver::AnnounceTo(void* window) {
-  events_->listener().AnnounceTo(static_cast<HWND>(window));
+void CoreAudioMixerDriver::AnnounceTo(Announcements* to) {
+  events_->listener().AnnounceTo(to);
 }
 
 std::string CoreAudioMixerDriver::OutputName() const {

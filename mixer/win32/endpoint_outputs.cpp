@@ -78,8 +78,8 @@ void EndpointOutputs::Stop() {
   default_.clear();
 }
 
-void EndpointOutputs::AnnounceTo(HWND window) {
-  events_->listener().AnnounceTo(window);
+void EndpointOutputs::AnnounceTo(const Announcements* to) {
+  events_->listener().AnnounceTo(to);
 }
 
 bool EndpointOutputs::CanChoose() const {
@@ -155,9 +155,9 @@ std::string WithEndpointOutputs::OutputName() const {
   return name;
 }
 
-void WithEndpointOutputs::AnnounceTo(void* window) {
-  if (PostedAnnouncements* posted = volume_->postedAnnouncements()) posted->AnnounceTo(window);
-  outputs_->AnnounceTo(static_cast<HWND>(window));
+void WithEndpointOutputs::AnnounceTo(Announcements* to) {
+  volume_->AnnounceTo(to);
+  outputs_->AnnounceTo(to);
 }
 
 }  // namespace sorami

@@ -46,8 +46,8 @@ class EndpointOutputs final : public OutputChoice {
   // where there is no endpoint API (the list stays empty).
   bool Start();
   void Stop();
-  // A change to the list posts kMixerChangedMessage to WINDOW (nullptr: to nobody).
-  void AnnounceTo(HWND window);
+  // A change to the list is announced to TO (nullptr: to nobody).
+  void AnnounceTo(const Announcements* to);
 
   std::span<const OutputDevice> Outputs() const override { return outputs_; }
   std::string_view DefaultOutput() const override { return default_; }
@@ -70,7 +70,7 @@ class EndpointOutputs final : public OutputChoice {
 
 // A volume driver with the desktop's outputs beside it: on Windows the list
 // comes from the endpoints whichever driver sets the volume.
-class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements {
+class WithEndpointOutputs final : public MixerDriver {
  public:
   // EVENTS: the device events that both share, if they do; kept until both are gone.
   explicit WithEndpointOutputs(std::unique_ptr<MixerDriver> volume,
@@ -89,11 +89,7 @@ class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements
   bool DeviceLost() const override { return volume_->DeviceLost(); }
   std::string DescribeFailure() const override { return volume_->DescribeFailure(); }
   std::string OutputName() const override;
-  DescriptorAnnouncements* descriptorAnnouncements() override {
-    return volume_->descriptorAnnouncements();
-  }
-  PostedAnnouncements* postedAnnouncements() override { return this; }
-  void AnnounceTo(void* window) override;
+  void AnnounceTo(Announcements* to) override;
   OutputChoice* outputChoice() override { return outputs_.get(); }
 
   // The driver that sets the volume.

@@ -47,8 +47,4 @@ class FltkDesktop final : public DesktopPort {
   FltkAboutBox about_;
 };
 
-// 1440 twips to the inch over the display's dots per inch, taken as a whole
-// number as the system's logical resolution is; 15 when it is unknown.
-double TwipsPerPixelFromDpi(float dpi);
-
 }  // namespace sorami

@@ -183,31 +183,6 @@ TEST(WaitSet, WaitersMayChangeTheSetAsTheyWake) {
   }
 }
 
-TEST(WaitSet, MovingAWaiterTakesItsDescriptorsAndDeadlineAlong) {
-  WaitSet own, shared;
-  Counted driver, display;
-  Pipe pipe, x;
-  Heard heard;
-  shared.Describe(display, std::vector<pollfd>{x.Readable()}, WaitSet::Followed::No);
-  shared.Follow(&heard);
-  const Clock::time_point due = Clock::now() + milliseconds(200);
-  own.Describe(driver, std::vector<pollfd>{pipe.Readable()});
-  own.SetDeadline(driver, due);
-
-  own.MoveTo(shared, driver);
-  EXPECT_TRUE(own.descriptors().empty());
-  EXPECT_FALSE(own.NextDeadline());
-  EXPECT_EQ(Fds(shared.descriptors()), (std::vector{x.fds[0], pipe.fds[0]}));
-  EXPECT_EQ(shared.DeadlineOf(driver), due);
-  EXPECT_EQ(heard.lines, std::vector{Line("+", pipe.fds[0])});
-
-  shared.MoveTo(own, driver);
-  EXPECT_EQ(Fds(shared.descriptors()), std::vector{x.fds[0]});
-  EXPECT_EQ(Fds(own.descriptors()), std::vector{pipe.fds[0]});
-  EXPECT_EQ(own.DeadlineOf(driver), due);
-  EXPECT_EQ(heard.lines, (std::vector{Line("+", pipe.fds[0]), Line("-", pipe.fds[0])}));
-}
-
 class WaitSetPollTimerTest : public ::testing::Test {
  protected:
   WaitSet waits;

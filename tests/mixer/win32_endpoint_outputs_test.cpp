@@ -21,7 +21,7 @@
 #include "mixer/win32/coreaudio_driver.h"
 #include "mixer/win32/device_events.h"
 #include "mixer/win32/endpoint_outputs.h"
-#include "mixer/win32/mixer_announcer.h"
+#include "platform/win32/announcements.h"
 #include "tests/mixer/win32_test_window.h"
 #include "tests/support/fake_driver.h"
 
@@ -231,7 +231,7 @@ class EndpointOutputsTest : public ::testing::Test {
   void Start() {
     outputs = std::make_unique<EndpointOutputs>(TestEnumerator, TestPolicy);
     ASSERT_TRUE(outputs->Start());
-    outputs->AnnounceTo(window.handle());
+    outputs->AnnounceTo(window.announcements());
   }
   std::vector<OutputDevice> Listed() const {
     return {outputs->Outputs().begin(), outputs->Outputs().end()};
@@ -344,7 +344,7 @@ TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
   EXPECT_EQ(wrapped.OutputName(), "スピーカー (Realtek High Definition Audio)");
   script.outputName = "Speakers (its own name)";
   EXPECT_EQ(wrapped.OutputName(), "Speakers (its own name)");
-  wrapped.postedAnnouncements()->AnnounceTo(window.handle());
+  wrapped.AnnounceTo(window.announcements());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
   wrapped.outputChoice()->TakeIn();
@@ -365,7 +365,7 @@ TEST_F(EndpointOutputsTest, TheVolumeAndTheListShareOneEnumeratorAndOneListener)
   ASSERT_TRUE(wrapped.Open());
   EXPECT_EQ(g_enumeratorsMade, 1);
   EXPECT_EQ(enumerator.registrations, 1);
-  wrapped.postedAnnouncements()->AnnounceTo(window.handle());
+  wrapped.AnnounceTo(window.announcements());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
   wrapped.outputChoice()->TakeIn();

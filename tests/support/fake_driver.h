@@ -59,12 +59,14 @@ class FakeMixerDriver final : public MixerDriver {
   std::string OutputName() const override { return script_.outputName; }
   std::string DescribeFailure() const override { return script_.failure; }
   OutputChoice* outputChoice() override { return outputs; }
+  void Refresh() override { ++refreshes_; }
 
   // The desktop's outputs, where a test gives some.
   OutputChoice* outputs = nullptr;
 
   bool open() const { return open_; }
   int closes() const { return closes_; }
+  int refreshes() const { return refreshes_; }
   const std::vector<Write>& writes() const { return writes_; }
 
  private:
@@ -74,6 +76,7 @@ class FakeMixerDriver final : public MixerDriver {
   FakeMixerScript& script_;
   bool open_ = false;
   int closes_ = 0;
+  int refreshes_ = 0;
   std::vector<Write> writes_;
 };
 

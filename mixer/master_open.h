@@ -1,19 +1,14 @@
-// The start of the process: open the device and make sure the master volume is there.
+// The mixer's part of the start: open the device and make sure the master
+// volume is there.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <string_view>
 
 #include "mixer/master_mixer.h"
 #include "platform/pause.h"
 
 namespace sorami {
-
-inline constexpr std::string_view kMixerOpenFailedMessage =
-    "Mixerコントロールがオープンできません。";
-inline constexpr std::string_view kMasterControlFailedMessage =
-    "全般音量コントロールがオープンできません。";
 
 // How the start waits for a device that is lost rather than missing (no
 // default output yet, a sound server still starting).
@@ -24,17 +19,23 @@ struct StartWait {
   std::function<void(std::chrono::milliseconds)> sleep = PauseFor;
 };
 
-struct MixerStart {
-  // The fatal message the start ends with; empty when the widget may load.
-  std::string_view fatalMessage;
+// Why the device cannot serve the widget.
+enum class OpenFailure {
+  None,
+  NoDevice,        // it would not open
+  NoMasterVolume,  // open, without a master volume control (or not back in time)
+};
+
+struct MasterOpening {
+  OpenFailure failure = OpenFailure::None;
   // The master volume's range, once found.
   VolumeRange volume;
-  explicit operator bool() const { return fatalMessage.empty(); }
+  explicit operator bool() const { return failure == OpenFailure::None; }
 };
 
 // Opens the device and finds the master volume, whose range the widget loads
 // with. A device that is lost is waited for up to the
 // wait's limit, looked up again at each interval.
-MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait = {});
+MasterOpening OpenMaster(MasterMixer& mixer, const StartWait& wait = {});
 
 }  // namespace sorami

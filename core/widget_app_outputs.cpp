@@ -1,4 +1,4 @@
-// The outputs submenu: the desktop's outputs as the system announced them,
+// WidgetApp: the outputs submenu, the desktop's outputs as the system announced them,
 // and the choice of its default.
 #include <string>
 #include <vector>
