@@ -47,9 +47,6 @@ class OutputChoice {
   // plays now to it. False when the request could not be made (the output is
   // gone); the default that results is announced like any other change.
   virtual bool MakeDefault(std::string_view id) = 0;
-  // On the widget's thread, after an announcement: takes in what the system
-  // announced from its own threads.
-  virtual void TakeIn() {}
 };
 
 class MixerDriver {
@@ -101,9 +98,9 @@ class MixerDriver {
   // At each poll tick, before the lookups: asks the system again for what it
   // may leave unannounced. No blocking call; most drivers need nothing.
   virtual void Refresh() {}
-  // Takes in what the system has announced, without blocking, where nothing
-  // wakes the driver for it (the start's wait). True when the volume, the
-  // mute or the device may have changed.
+  // On the widget's thread, after an announcement, and in the start's wait:
+  // takes in what the system has announced, without blocking. True when the
+  // volume, the mute or the device may have changed, so the widget polls.
   virtual bool ReadAnnouncements() { return false; }
 
   // The desktop's outputs; nullptr where the driver knows of only its own device.

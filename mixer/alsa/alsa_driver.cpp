@@ -57,10 +57,15 @@ AlsaMixerDriver::~AlsaMixerDriver() {
   waits_->Remove(*this);
 }
 
-// Read first, so that the poll the announcement may start reads the new
-// values, and the descriptor is drained.
+// A descriptor is ready or a deadline due: whoever hears of changes reads
+// what came (ReadAnnouncements) and polls; with nobody, the driver reads it
+// itself, so that the descriptor is drained.
 void AlsaMixerDriver::Wake(WaitSet::Clock::time_point) {
-  if (ReadAnnouncements() && announcements_) announcements_->Announce();
+  if (announcements_) {
+    announcements_->Announce();
+  } else {
+    ReadAnnouncements();
+  }
 }
 
 AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() {

@@ -58,6 +58,8 @@ class CoreAudioMixerDriver final : public MixerDriver {
   // A change of the volume, the mute state, the default device or its name
   // made by anyone else is announced to TO, from the system's threads.
   void AnnounceTo(Announcements* to) override;
+  // The lookups compare the listener's counts themselves: a message is news.
+  bool ReadAnnouncements() override { return true; }
 
  private:
   // The default endpoint, resolved again when it changed; false without one.

@@ -86,7 +86,7 @@ bool EndpointOutputs::CanChoose() const {
   return state_->following && state_->policy && events_->enumerator();
 }
 
-void EndpointOutputs::TakeIn() {
+void EndpointOutputs::ReadAnnouncements() {
   if (!state_->following || !events_->enumerator()) return;
   events_->listener().Seen();
   const unsigned now = events_->listener().changes().list;
@@ -153,6 +153,11 @@ std::string WithEndpointOutputs::OutputName() const {
     if (output.id == outputs_->DefaultOutput()) return output.name;
   }
   return name;
+}
+
+bool WithEndpointOutputs::ReadAnnouncements() {
+  outputs_->ReadAnnouncements();
+  return volume_->ReadAnnouncements();
 }
 
 void WithEndpointOutputs::AnnounceTo(Announcements* to) {

@@ -53,8 +53,9 @@ class EndpointOutputs final : public OutputChoice {
   std::string_view DefaultOutput() const override { return default_; }
   bool CanChoose() const override;
   bool MakeDefault(std::string_view id) override;
-  // Lists the outputs again when the system announced a change since.
-  void TakeIn() override;
+  // On the window's thread, after an announcement: lists the outputs again
+  // when the system announced a change to them since.
+  void ReadAnnouncements();
 
  private:
   void List();
@@ -90,6 +91,8 @@ class WithEndpointOutputs final : public MixerDriver {
   std::string DescribeFailure() const override { return volume_->DescribeFailure(); }
   std::string OutputName() const override;
   void AnnounceTo(Announcements* to) override;
+  // The outputs' list, then the volume driver's own.
+  bool ReadAnnouncements() override;
   OutputChoice* outputChoice() override { return outputs_.get(); }
 
   // The driver that sets the volume.

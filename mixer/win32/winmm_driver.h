@@ -72,6 +72,8 @@ class WinmmMixerDriver final : public MixerDriver {
   // so the mixer posts MM_MIXM_CONTROL_CHANGE to it; the handle without one
   // stays when that open fails.
   void AnnounceTo(Announcements* to) override;
+  // The mixer's message says a control changed: the next lookups read it.
+  bool ReadAnnouncements() override { return true; }
 
   // The record the last successful lookup filled.
   const WinmmControlRecord& lastFound() const { return lastFound_; }

@@ -470,7 +470,10 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
   ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindVolume());
   std::int32_t heard = -1;
-  Announcements announcements([&] { heard = mixer.ReadVolume().value_or(heard); });
+  Announcements announcements([&] {
+    alsa.ReadAnnouncements();
+    heard = mixer.ReadVolume().value_or(heard);
+  });
   alsa.AnnounceTo(&announcements);
   EXPECT_FALSE(waits.descriptors().empty());
 

@@ -256,7 +256,7 @@ TEST_F(EndpointOutputsTest, ListsTheActiveEndpointsInOrderByTheirFriendlyNames) 
   // Reading the list, and taking in with nothing announced, ask the system nothing.
   for (int i = 0; i < 3; ++i) {
     outputs->Outputs();
-    outputs->TakeIn();
+    outputs->ReadAnnouncements();
   }
   EXPECT_EQ(enumerator.listings, 1);
 }
@@ -266,7 +266,7 @@ TEST_F(EndpointOutputsTest, DevicesThatComeAndGoAreListedAfterOneAnnouncement) {
   enumerator.Plug({&speakers, &headphones, &dock}, L"{0.0.0}.{dock}", true);
   EXPECT_EQ(Listed().size(), 2u) << "the list is the window thread's, taken in there";
   EXPECT_EQ(window.TakeAnnouncements(), 1) << "two events, one message";
-  outputs->TakeIn();
+  outputs->ReadAnnouncements();
   ASSERT_EQ(Listed().size(), 3u);
   EXPECT_EQ(Listed()[2].name, "Dock & Monitor");
 
@@ -274,13 +274,13 @@ TEST_F(EndpointOutputsTest, DevicesThatComeAndGoAreListedAfterOneAnnouncement) {
   OnAnotherThread(
       [&] { enumerator.client->OnDefaultDeviceChanged(eRender, eConsole, L"{0.0.0}.{dock}"); });
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  outputs->TakeIn();
+  outputs->ReadAnnouncements();
   EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{dock}");
 
   enumerator.defaultDevice = &speakers;
   enumerator.Plug({&speakers, &headphones}, L"{0.0.0}.{dock}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  outputs->TakeIn();
+  outputs->ReadAnnouncements();
   EXPECT_EQ(Listed().size(), 2u);
   EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{speakers}");
   EXPECT_EQ(enumerator.listings, 4);
@@ -347,7 +347,7 @@ TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
   wrapped.AnnounceTo(window.announcements());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  wrapped.outputChoice()->TakeIn();
+  wrapped.ReadAnnouncements();
   EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
   wrapped.Close();
   EXPECT_EQ(enumerator.client, nullptr);
@@ -368,7 +368,7 @@ TEST_F(EndpointOutputsTest, TheVolumeAndTheListShareOneEnumeratorAndOneListener)
   wrapped.AnnounceTo(window.announcements());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  wrapped.outputChoice()->TakeIn();
+  wrapped.ReadAnnouncements();
   EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
   wrapped.Close();
   EXPECT_EQ(enumerator.client, nullptr);
