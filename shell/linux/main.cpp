@@ -30,7 +30,6 @@
 #include "shell/linux/fltk_waits.h"
 #include "shell/linux/fonts.h"
 #include "shell/linux/login_start.h"
-#include "shell/linux/poll_timer.h"
 #include "shell/linux/start_failure.h"
 #include "shell/linux/widget_window.h"
 
@@ -96,16 +95,14 @@ int Run() {
   SettingsFile settings(*store);
   const DesktopMetrics metrics = ReadDesktopMetrics();
   FltkWidgetWindow window(metrics);
-  FltkDesktop desktop(window, metrics);
+  FltkDesktop desktop(window, metrics, waits);
   // FLTK's loops, from the load on, wait on the set as the main loop does.
   const FltkWaits fltkWaits(waits);
-  WaitSetPollTimer pollTimer(waits);
-  WidgetApp app(mixer, *volume, settings, desktop, pollTimer, fatal);
+  WidgetApp app(mixer, *volume, settings, desktop, desktop, fatal);
   window.Attach(app);
   window.ShowHoverTipOn(waits);
   XdgLoginStart loginStart;
   app.UseLoginStart(loginStart);
-  pollTimer.OnTick([&app] { app.PollTick(); });
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
