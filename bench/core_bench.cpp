@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/widget.h"
 #include "settings/settings_file.h"
 #include "tests/support/core_fakes.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/output_caption.h"
-#include "core/widget_app.h"
 
 namespace sorami {
 
@@ -20,12 +19,6 @@ std::string HoverText(std::string_view outputName, int percent, bool muted) {
   char tail[40];
   std::snprintf(tail, sizeof tail, " — %d %%%s", percent, muted ? " (ミュート中)" : "");
   return text += tail;
-}
-
-std::string WidgetApp::HoverText() const {
-  const VolumeRange range = widget_.volumeRange();
-  return sorami::HoverText(mixer_.OutputName(),
-                           VolumePercent(widget_.volume(), range.min, range.max), widget_.muted());
 }
 
 }  // namespace sorami

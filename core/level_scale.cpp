@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "settings/settings_file.h"
+#include "numbers/number_text.h"
 
 namespace sorami {
 

@@ -26,4 +26,9 @@ double WholeTwips(int pixels, double twipsPerPixel) {
   return std::round(pixels * twipsPerPixel);
 }
 
+double TwipsPerPixel(double dotsPerInch) {
+  if (!std::isfinite(dotsPerInch) || dotsPerInch < 1) return 15;
+  return 1440 / std::round(dotsPerInch);
+}
+
 }  // namespace sorami

@@ -10,5 +10,9 @@ int TwipsToPixels(double twips, double twipsPerPixel);
 float PixelsToTwips(int pixels, double twipsPerPixel);
 // A pixel length in twips, rounded to a whole number.
 double WholeTwips(int pixels, double twipsPerPixel);
+// Twips per pixel at a logical resolution of DOTS_PER_INCH, taken whole: 15
+// at 96. 15 too where the desktop gives none that can be (zero, negative,
+// not a number).
+double TwipsPerPixel(double dotsPerInch);
 
 }  // namespace sorami

@@ -1,6 +1,6 @@
 #include "core/widget.h"
 
-#include "mixer/mixer_start.h"
+#include "core/mixer_start.h"
 
 namespace sorami {
 
@@ -91,6 +91,7 @@ bool Widget::PollTick() {
   // message box) does not poll inside it.
   if (schedule_.ticking()) return true;
   const PollSchedule::Tick tick(schedule_);
+  mixer_.Refresh();
   return Poll();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/hover_text.h"
 #include "core/twips.h"
 
 namespace sorami {
@@ -168,6 +169,12 @@ void WidgetApp::Exit() {
 
   desktop_.CloseAboutBox();  // the program's other window goes with it
   desktop_.EndProcess();
+}
+
+std::string WidgetApp::HoverText() const {
+  const VolumeRange range = widget_.volumeRange();
+  return sorami::HoverText(mixer_.OutputName(),
+                           VolumePercent(widget_.volume(), range.min, range.max), widget_.muted());
 }
 
 }  // namespace sorami

@@ -41,9 +41,13 @@ class MasterMixer {
   // The output's name as the system shows it; empty when it gives none.
   std::string OutputName() const { return driver_->OutputName(); }
 
-  // How the driver announces outside changes, if it does.
-  DescriptorAnnouncements* descriptorAnnouncements() { return driver_->descriptorAnnouncements(); }
-  PostedAnnouncements* postedAnnouncements() { return driver_->postedAnnouncements(); }
+  // Outside changes are told to TO from now on (nullptr: to nobody).
+  void AnnounceTo(Announcements* to) { driver_->AnnounceTo(to); }
+  bool ReadAnnouncements() { return driver_->ReadAnnouncements(); }
+  // The poll tick's own request: see MixerDriver::Refresh.
+  void Refresh() {
+    if (open_) driver_->Refresh();
+  }
   // The desktop's outputs, where the driver lists them and the device is open.
   OutputChoice* outputChoice() { return open_ ? driver_->outputChoice() : nullptr; }
 

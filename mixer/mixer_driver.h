@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/announcements.h"
+
 namespace sorami {
 
 // The bounds of the master volume, in the units its reads and writes use.
@@ -17,36 +19,6 @@ struct VolumeRange {
   std::int32_t min = 0;
   std::int32_t max = 0;
   bool operator==(const VolumeRange&) const = default;
-};
-
-// The Linux widget's one wait (mixer/linux/wait_set.h).
-class WaitSet;
-
-// Outside changes (another program, the system's own slider, a new default
-// device) on systems whose loop waits on descriptors.
-class DescriptorAnnouncements {
- public:
-  virtual ~DescriptorAnnouncements() = default;
-  // From now on the driver keeps the descriptors and the deadline it waits
-  // on (its own timer, such as its next reconnect) in WAITS, where the
-  // shell's loops wake it, and it calls ANNOUNCED after each change it reads
-  // there. nullptr: it keeps them to itself again, and its lookups check them.
-  virtual void WaitIn(WaitSet* waits, std::function<void()> announced) = 0;
-  // Reads what the system has announced, without blocking: the driver checks
-  // its descriptors itself. True when the volume, the mute or the device may
-  // have changed, so the widget should poll.
-  virtual bool ReadAnnouncements() = 0;
-};
-
-// Outside changes on systems that post messages to a window (Windows): the
-// driver posts its own message to the window, from any thread, and the
-// window polls on its own thread.
-class PostedAnnouncements {
- public:
-  virtual ~PostedAnnouncements() = default;
-  // From now on changes are announced to `window` (the system's window handle;
-  // nullptr: to nobody).
-  virtual void AnnounceTo(void* window) = 0;
 };
 
 // One output of the desktop.
@@ -75,9 +47,6 @@ class OutputChoice {
   // plays now to it. False when the request could not be made (the output is
   // gone); the default that results is announced like any other change.
   virtual bool MakeDefault(std::string_view id) = 0;
-  // On the widget's thread, after an announcement: takes in what the system
-  // announced from its own threads.
-  virtual void TakeIn() {}
 };
 
 class MixerDriver {
@@ -121,10 +90,18 @@ class MixerDriver {
   // the hover tip; empty when the system gives none. No blocking call.
   virtual std::string OutputName() const { return {}; }
 
-  // How the driver announces outside changes: at most one of the two forms;
-  // nullptr when only polling sees them.
-  virtual DescriptorAnnouncements* descriptorAnnouncements() { return nullptr; }
-  virtual PostedAnnouncements* postedAnnouncements() { return nullptr; }
+  // Outside changes (another program, the system's own slider, a new default
+  // output): from now on the driver tells TO of each one it hears of, and
+  // the widget polls; nullptr: nobody is told, and the driver's lookups look
+  // for changes themselves. A driver that hears of none ignores it.
+  virtual void AnnounceTo(Announcements* to) { static_cast<void>(to); }
+  // At each poll tick, before the lookups: asks the system again for what it
+  // may leave unannounced. No blocking call; most drivers need nothing.
+  virtual void Refresh() {}
+  // On the widget's thread, after an announcement, and in the start's wait:
+  // takes in what the system has announced, without blocking. True when the
+  // volume, the mute or the device may have changed, so the widget polls.
+  virtual bool ReadAnnouncements() { return false; }
 
   // The desktop's outputs; nullptr where the driver knows of only its own device.
   virtual OutputChoice* outputChoice() { return nullptr; }

@@ -1,11 +1,11 @@
 // The widget's settings file: its location, its read and write primitives and
-// the number forms of its values (number_text.h).
+// the number forms of its values (numbers/number_text.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "settings/number_text.h"
+#include "numbers/number_text.h"
 #include "settings/profile_store.h"
 
 namespace sorami {

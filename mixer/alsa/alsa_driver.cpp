@@ -49,26 +49,23 @@ void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
   snd_mixer_close(mixer);
 }
 
-AlsaMixerDriver::AlsaMixerDriver(std::string device)
-    : device_(std::move(device)), reconnect_(kReconnectTiming) {}
+AlsaMixerDriver::AlsaMixerDriver(std::string device, WaitSet& waits)
+    : device_(std::move(device)), waits_(&waits), reconnect_(kReconnectTiming) {}
 
 AlsaMixerDriver::~AlsaMixerDriver() {
   Drop();
   waits_->Remove(*this);
 }
 
-void AlsaMixerDriver::WaitIn(WaitSet* waits, std::function<void()> announced) {
-  WaitSet& to = waits ? *waits : own_;
-  waits_->MoveTo(to, *this);
-  waits_ = &to;
-  watched_ = waits != nullptr;
-  announced_ = std::move(announced);
-}
-
-// Read first, so that the poll the announcement may start reads the new
-// values, and the descriptor is drained.
+// A descriptor is ready or a deadline due: whoever hears of changes reads
+// what came (ReadAnnouncements) and polls; with nobody, the driver reads it
+// itself, so that the descriptor is drained.
 void AlsaMixerDriver::Wake(WaitSet::Clock::time_point) {
-  if (ReadAnnouncements() && announced_) announced_();
+  if (announcements_) {
+    announcements_->Announce();
+  } else {
+    ReadAnnouncements();
+  }
 }
 
 AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() {
@@ -220,13 +217,13 @@ snd_mixer_elem_t* AlsaMixerDriver::Master() {
   if (!mixer_ && !reconnect_.Waiting()) return nullptr;  // closed
   // With the descriptors watched, the loop has just checked them; the clock
   // is needed only while a returned server settles.
-  if (mixer_ && (reconnect_.Settling() || !watched_)) {
+  if (mixer_ && (reconnect_.Settling() || announcements_ == nullptr)) {
     const Clock::time_point now = Clock::now();
     if (reconnect_.RenewDue(now)) {
       // A stand-in output's handle: open one anew at once.
       Drop();
       reconnect_.Renewing(now);
-    } else if (!watched_ && now - lastCheck_ >= kCheckInterval) {
+    } else if (announcements_ == nullptr && now - lastCheck_ >= kCheckInterval) {
       lastCheck_ = now;
       if (!HandleEvents()) Broken();
     }

@@ -12,9 +12,11 @@
 #include <span>
 #include <string>
 
-#include "mixer/linux/wait_set.h"
 #include "mixer/mixer_driver.h"
 #include "mixer/reconnect_policy.h"
+#include "platform/linux/announcements.h"
+#include "platform/linux/program_wait.h"
+#include "platform/linux/wait_set.h"
 
 // alsa-lib's own opaque types, so that users of the driver need no ALSA headers.
 struct _snd_mixer;
@@ -22,9 +24,10 @@ struct _snd_mixer_elem;
 
 namespace sorami {
 
-class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements, private Waiter {
+class AlsaMixerDriver final : public MixerDriver, private Waiter {
  public:
-  explicit AlsaMixerDriver(std::string device = "default");
+  // Its descriptors are kept in WAITS.
+  explicit AlsaMixerDriver(std::string device = "default", WaitSet& waits = ProgramWait());
   ~AlsaMixerDriver() override;
   AlsaMixerDriver(const AlsaMixerDriver&) = delete;
   AlsaMixerDriver& operator=(const AlsaMixerDriver&) = delete;
@@ -41,11 +44,10 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
   // While the handle is wanted but there is none that shows the Master element.
   bool DeviceLost() const override { return reconnect_.Waiting(); }
   std::string DescribeFailure() const override;
-  DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
-
-  // The caller's loop watches the descriptors and wakes the driver to read
-  // what they announce: lookups then check them no more themselves.
-  void WaitIn(WaitSet* waits, std::function<void()> announced) override;
+  // Once someone hears of changes, the program's wait wakes the driver to
+  // read what its descriptors announce: lookups then check them no more
+  // themselves.
+  void AnnounceTo(Announcements* to) override { announcements_ = to; }
   // Reads what the descriptors announced; drops a handle found broken.
   bool ReadAnnouncements() override;
 
@@ -102,12 +104,9 @@ class AlsaMixerDriver final : public MixerDriver, public DescriptorAnnouncements
     std::optional<std::int32_t> volume;
     std::optional<bool> mute;
   } read_;
-  // The handle's descriptors, fetched once per handle, in a set of the
-  // driver's own until WaitIn hands them to the caller's.
-  WaitSet own_;
-  WaitSet* waits_ = &own_;
-  bool watched_ = false;
-  std::function<void()> announced_;
+  // The handle's descriptors, fetched once per handle.
+  WaitSet* waits_;
+  Announcements* announcements_ = nullptr;
   ReconnectPolicy reconnect_;
   int reopens_ = 0;
   Clock::time_point lastCheck_{};

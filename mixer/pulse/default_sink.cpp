@@ -89,13 +89,7 @@ void PulseDefaultSink::Ready() {
   writesInFlight_ = 0;
   defaultRechecksLeft_ = 0;
   pa_context_set_subscribe_callback(context_, &OnEvent, this);
-  // A card's change may be a jack's plug: its sinks' ports then change.
-  unsigned mask =
-      PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_CARD;
-  // Autoload events left the protocol long ago: a server refuses a mask that asks for them.
-  if (request_ == SubscriptionRequest::Refusable) mask |= PA_SUBSCRIPTION_MASK_AUTOLOAD;
-  subscribed_ = RequestSent(pa_context_subscribe(
-      context_, static_cast<pa_subscription_mask_t>(mask), &OnSubscribed, this));
+  subscribed_ = RequestSent(pa_context_subscribe(context_, events_, &OnSubscribed, this));
   outputs_.Connected(context_);
   AskServer();
 }

@@ -27,10 +27,11 @@ namespace sorami {
 inline constexpr ReconnectPolicy::Timing kPulseReconnectTiming{
     .firstDelay = std::chrono::milliseconds(200), .longestDelay = std::chrono::seconds(2)};
 
-// What the connection asks the server to announce. Refusable is a test's
-// fault: it adds an event kind that the protocol no longer has, so a real
-// server refuses the whole subscription.
-enum class SubscriptionRequest { Valid, Refusable };
+// What the connection asks the server to announce: the sinks, the server (its
+// default) and the cards (a card's change may be a jack's plug: its sinks'
+// ports then change).
+inline constexpr pa_subscription_mask_t kAnnouncedEvents = static_cast<pa_subscription_mask_t>(
+    PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_CARD);
 
 // PipeWire's pulse server before 1.0 sometimes changes its default sink
 // without announcing it, or anything else; seen on Debian 12's 0.3.65 under
@@ -39,9 +40,8 @@ bool MayMissDefaultChanges(std::string_view serverName);
 
 class PulseDefaultSink {
  public:
-  explicit PulseDefaultSink(PulseMainloop& loop,
-                            SubscriptionRequest request = SubscriptionRequest::Valid)
-      : loop_(loop), request_(request) {
+  explicit PulseDefaultSink(PulseMainloop& loop, pa_subscription_mask_t events = kAnnouncedEvents)
+      : loop_(loop), events_(events) {
     outputs_.OnDefaultTaken([this] { AskServer(); });
   }
   ~PulseDefaultSink();
@@ -129,7 +129,7 @@ class PulseDefaultSink {
   static bool RequestSent(pa_operation* operation);
 
   PulseMainloop& loop_;
-  SubscriptionRequest request_;
+  pa_subscription_mask_t events_;
   std::function<void()> changed_;
   pa_context* context_ = nullptr;
   bool ready_ = false;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "mixer/linux/poll_wait.h"
+#include "platform/linux/poll_wait.h"
 
 // The library declares its event types opaque: the main loop defines them.
 struct pa_io_event {
@@ -78,7 +78,7 @@ pa_io_event_flags_t IoFlags(short revents) {
 
 }  // namespace
 
-PulseMainloop::PulseMainloop(Waiter& waiter) : waiter_(waiter) {
+PulseMainloop::PulseMainloop(Waiter& waiter, WaitSet& waits) : waiter_(waiter), waits_(&waits) {
   api_.userdata = this;
   api_.io_new = &IoNew;
   api_.io_enable = &IoEnable;
@@ -106,12 +106,6 @@ PulseMainloop::~PulseMainloop() {
     if (!e->freed && e->destroy) e->destroy(&api_, e.get(), e->userdata);
   }
   waits_->Remove(waiter_);
-}
-
-void PulseMainloop::WaitIn(WaitSet* waits) {
-  WaitSet& to = waits ? *waits : own_;
-  waits_->MoveTo(to, waiter_);
-  waits_ = &to;
 }
 
 // Built afresh at each change, so that it never names a freed descriptor.

@@ -1,8 +1,7 @@
 // The sound server's client library on the widget's own loop: libpulse asks a
 // program for a main-loop interface (descriptors to watch, timers, deferred
-// calls); this one keeps its descriptors and its next deadline in the wait
-// set that the widget's single ppoll waits on, so no thread and no second
-// loop is needed.
+// calls); this one keeps its descriptors and its next deadline in the
+// program's one wait, so no thread and no second loop is needed.
 #pragma once
 
 #include <poll.h>
@@ -13,7 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/program_wait.h"
+#include "platform/linux/wait_set.h"
 
 namespace sorami {
 
@@ -21,9 +21,8 @@ class PulseMainloop {
  public:
   using Clock = WaitSet::Clock;
 
-  // Its descriptors and deadline are WAITER's, in a wait set of its own
-  // until WaitIn hands them to another.
-  explicit PulseMainloop(Waiter& waiter);
+  // Its descriptors and deadline are WAITER's, in WAITS.
+  explicit PulseMainloop(Waiter& waiter, WaitSet& waits = ProgramWait());
   // Frees the events still registered, with their destroy callbacks.
   ~PulseMainloop();
   PulseMainloop(const PulseMainloop&) = delete;
@@ -31,8 +30,6 @@ class PulseMainloop {
 
   pa_mainloop_api* api() { return &api_; }
 
-  // Its descriptors and deadline go to WAITS from now on (nullptr: to its own set).
-  void WaitIn(WaitSet* waits);
   // The descriptors it waits on, as the wait set holds them.
   std::span<const pollfd> descriptors() const { return waits_->DescriptorsOf(waiter_); }
   // When something must run though no descriptor turns ready: at once while a
@@ -77,8 +74,7 @@ class PulseMainloop {
   std::vector<std::unique_ptr<pa_time_event>> timers_;
   std::vector<std::unique_ptr<pa_defer_event>> defers_;
   Waiter& waiter_;
-  WaitSet own_;
-  WaitSet* waits_ = &own_;
+  WaitSet* waits_;
   int enabledDefers_ = 0;
   int dispatching_ = 0;
   bool freed_ = false;

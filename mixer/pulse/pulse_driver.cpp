@@ -7,7 +7,7 @@
 
 namespace sorami {
 
-PulseMixerDriver::PulseMixerDriver(SubscriptionRequest request) : sink_(loop_, request) {
+PulseMixerDriver::PulseMixerDriver(pa_subscription_mask_t events) : sink_(loop_, events) {
   sink_.OnChanged([this] { changed_ = true; });
 }
 
@@ -34,9 +34,12 @@ std::string PulseMixerDriver::DescribeFailure() const {
 
 std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
   if (!open_) return std::nullopt;
-  sink_.AskOnPollTick();
   ReadUnwatched();
   return VolumeRange{0, kPulseVolumeMax};
+}
+
+void PulseMixerDriver::Refresh() {
+  if (open_) sink_.AskOnPollTick();
 }
 
 bool PulseMixerDriver::FindMute() {
@@ -65,12 +68,6 @@ bool PulseMixerDriver::WriteMute(bool muted) {
   return open_ && sink_.SetMute(muted);
 }
 
-void PulseMixerDriver::WaitIn(WaitSet* waits, std::function<void()> announced) {
-  watched_ = waits != nullptr;
-  announced_ = std::move(announced);
-  loop_.WaitIn(waits);
-}
-
 bool PulseMixerDriver::ReadAnnouncements() {
   loop_.Iterate(PulseMainloop::Clock::duration::zero());
   const bool changed = changed_;
@@ -79,13 +76,18 @@ bool PulseMixerDriver::ReadAnnouncements() {
 }
 
 void PulseMixerDriver::ReadUnwatched() {
-  if (!watched_) ReadAnnouncements();
+  if (announcements_ == nullptr) ReadAnnouncements();
 }
 
-// Read first, so that the poll the announcement may start reads the new
-// values, and the descriptor is drained.
+// A descriptor is ready or a deadline due: whoever hears of changes reads
+// what came (ReadAnnouncements) and polls; with nobody, the driver reads it
+// itself, so that the descriptor is drained.
 void PulseMixerDriver::Wake(WaitSet::Clock::time_point) {
-  if (ReadAnnouncements() && announced_) announced_();
+  if (announcements_) {
+    announcements_->Announce();
+  } else {
+    ReadAnnouncements();
+  }
 }
 
 DriverCandidate MakePulseMixerDriver() {

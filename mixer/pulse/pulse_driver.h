@@ -13,16 +13,17 @@
 #include "mixer/mixer_driver.h"
 #include "mixer/pulse/default_sink.h"
 #include "mixer/pulse/mainloop.h"
+#include "platform/linux/announcements.h"
 
 namespace sorami {
 
-class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncements, private Waiter {
+class PulseMixerDriver final : public MixerDriver, private Waiter {
  public:
   // How long Open waits for the server to answer.
   static constexpr std::chrono::seconds kServerPatience{10};
 
-  // REQUEST: Refusable only for a test of a refused subscription.
-  explicit PulseMixerDriver(SubscriptionRequest request = SubscriptionRequest::Valid);
+  // EVENTS: what it asks the server to announce.
+  explicit PulseMixerDriver(pa_subscription_mask_t events = kAnnouncedEvents);
 
   // Connects and waits up to kServerPatience for the server to say which
   // sink is its default (or that it has none); false when it did not answer.
@@ -30,9 +31,12 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   bool Open() override;
   void Close() override { open_ = false; }
   // The server's range: 0 to its normal volume (100 %), whether or not a sink
-  // is there. Where the server does not announce its changes, asks it (each
-  // poll tick looks the volume up), and the answer arrives as an announcement.
+  // is there.
   std::optional<VolumeRange> FindVolume() override;
+  // Asks the server what it may not announce (everything, where it refused
+  // the subscription; the default, for a few ticks after another sink
+  // changed); the answer arrives as an announcement.
+  void Refresh() override;
   bool FindMute() override;
   // What the server last announced: no call to it.
   bool ReadVolume(std::int32_t& value) override;
@@ -42,11 +46,10 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   // No server, or one without a sink: the display stays, writes are dropped.
   bool DeviceLost() const override { return open_ && !sink_.hasSink(); }
   std::string DescribeFailure() const override;
-  DescriptorAnnouncements* descriptorAnnouncements() override { return this; }
   std::string OutputName() const override { return std::string(sink_.description()); }
   OutputChoice* outputChoice() override { return open_ ? &sink_.outputs() : nullptr; }
 
-  void WaitIn(WaitSet* waits, std::function<void()> announced) override;
+  void AnnounceTo(Announcements* to) override { announcements_ = to; }
   bool ReadAnnouncements() override;
 
   const PulseDefaultSink& sink() const { return sink_; }
@@ -59,9 +62,9 @@ class PulseMixerDriver final : public MixerDriver, public DescriptorAnnouncement
   PulseMainloop loop_{*this};  // outlives the connection that runs on it
   PulseDefaultSink sink_;
   bool open_ = false;
-  bool watched_ = false;
   bool changed_ = false;
-  std::function<void()> announced_;
+  // Who hears of changes; nobody: the lookups read what arrived themselves.
+  Announcements* announcements_ = nullptr;
 };
 
 // The driver where this session is meant to have a sound server; none where

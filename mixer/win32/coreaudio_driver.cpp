@@ -13,7 +13,7 @@
 
 #include "mixer/endpoint_scale.h"
 #include "mixer/win32/com.h"
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 
 namespace sorami {
 
@@ -154,8 +154,8 @@ bool CoreAudioMixerDriver::DeviceLost() const {
   return state_->lost;
 }
 
-void CoreAudioMixerDriver::AnnounceTo(void* window) {
-  events_->listener().AnnounceTo(static_cast<HWND>(window));
+void CoreAudioMixerDriver::AnnounceTo(Announcements* to) {
+  events_->listener().AnnounceTo(to);
 }
 
 std::string CoreAudioMixerDriver::OutputName() const {

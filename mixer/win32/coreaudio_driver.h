@@ -28,7 +28,7 @@ std::string FriendlyName(IMMDevice& device);
 // restarting can answer anything); before that, only the failures that say
 // there is no endpoint now do, so the start keeps its fatal message for a
 // real fault.
-class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncements {
+class CoreAudioMixerDriver final : public MixerDriver {
  public:
   CoreAudioMixerDriver();
   explicit CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator);
@@ -51,14 +51,15 @@ class CoreAudioMixerDriver final : public MixerDriver, public PostedAnnouncement
   // is heard; an endpoint that cannot be set (Wine's) refuses even that.
   bool TakesVolumeWrites() override;
   bool DeviceLost() const override;
-  PostedAnnouncements* postedAnnouncements() override { return this; }
   // The endpoint's friendly name, read when it was resolved and again at the
   // lookup after the system announced a new name.
   std::string OutputName() const override;
 
   // A change of the volume, the mute state, the default device or its name
-  // made by anyone else posts kMixerChangedMessage to the window (an HWND).
-  void AnnounceTo(void* window) override;
+  // made by anyone else is announced to TO, from the system's threads.
+  void AnnounceTo(Announcements* to) override;
+  // The lookups compare the listener's counts themselves: a message is news.
+  bool ReadAnnouncements() override { return true; }
 
  private:
   // The default endpoint, resolved again when it changed; false without one.

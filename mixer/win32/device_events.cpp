@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "mixer/win32/mixer_announcer.h"
+#include "platform/win32/announcements.h"
 
 namespace sorami {
 
@@ -58,7 +58,8 @@ HRESULT STDMETHODCALLTYPE DeviceListener::OnPropertyValueChanged(LPCWSTR, const 
   return S_OK;
 }
 
-void DeviceListener::AnnounceTo(HWND window) {
+void DeviceListener::AnnounceTo(const Announcements* to) {
+  const HWND window = to ? to->window() : nullptr;
   window_ = window;
   if (window && missed_.exchange(false)) Post(window);
 }
@@ -78,7 +79,7 @@ void DeviceListener::Announce() {
 // dragging the system's slider) is one poll, not dozens.
 void DeviceListener::Post(HWND window) {
   if (posted_.exchange(true)) return;
-  if (!PostMessageW(window, win32::kMixerChangedMessage, 0, 0)) posted_ = false;
+  if (!Announcements(window).Announce()) posted_ = false;
 }
 
 DeviceEvents::DeviceEvents() : DeviceEvents(SystemEnumerator) {}

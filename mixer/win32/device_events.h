@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "mixer/win32/com.h"
+#include "platform/win32/announcements.h"
 
 namespace sorami {
 
@@ -48,9 +49,9 @@ class DeviceListener final : public ComObject<IMMNotificationClient> {
   HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY key) override;
 
   DeviceChanges changes() const { return {endpoint_, list_, names_}; }
-  // From here on changes are posted to WINDOW; one that came before, while
-  // nobody could be told (the start), is posted now.
-  void AnnounceTo(HWND window);
+  // From here on changes are posted to TO's window (nullptr: to nobody); one
+  // that came before, while nobody could be told (the start), is posted now.
+  void AnnounceTo(const Announcements* to);
   // Posts kMixerChangedMessage, unless one is posted that nobody has looked at yet.
   void Announce();
   // A follower is about to look: the next change needs a message of its own.

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "mixer/win32/com.h"
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 
 namespace sorami {
 
@@ -78,15 +78,15 @@ void EndpointOutputs::Stop() {
   default_.clear();
 }
 
-void EndpointOutputs::AnnounceTo(HWND window) {
-  events_->listener().AnnounceTo(window);
+void EndpointOutputs::AnnounceTo(const Announcements* to) {
+  events_->listener().AnnounceTo(to);
 }
 
 bool EndpointOutputs::CanChoose() const {
   return state_->following && state_->policy && events_->enumerator();
 }
 
-void EndpointOutputs::TakeIn() {
+void EndpointOutputs::ReadAnnouncements() {
   if (!state_->following || !events_->enumerator()) return;
   events_->listener().Seen();
   const unsigned now = events_->listener().changes().list;
@@ -155,9 +155,14 @@ std::string WithEndpointOutputs::OutputName() const {
   return name;
 }
 
-void WithEndpointOutputs::AnnounceTo(void* window) {
-  if (PostedAnnouncements* posted = volume_->postedAnnouncements()) posted->AnnounceTo(window);
-  outputs_->AnnounceTo(static_cast<HWND>(window));
+bool WithEndpointOutputs::ReadAnnouncements() {
+  outputs_->ReadAnnouncements();
+  return volume_->ReadAnnouncements();
+}
+
+void WithEndpointOutputs::AnnounceTo(Announcements* to) {
+  volume_->AnnounceTo(to);
+  outputs_->AnnounceTo(to);
 }
 
 }  // namespace sorami

@@ -46,15 +46,16 @@ class EndpointOutputs final : public OutputChoice {
   // where there is no endpoint API (the list stays empty).
   bool Start();
   void Stop();
-  // A change to the list posts kMixerChangedMessage to WINDOW (nullptr: to nobody).
-  void AnnounceTo(HWND window);
+  // A change to the list is announced to TO (nullptr: to nobody).
+  void AnnounceTo(const Announcements* to);
 
   std::span<const OutputDevice> Outputs() const override { return outputs_; }
   std::string_view DefaultOutput() const override { return default_; }
   bool CanChoose() const override;
   bool MakeDefault(std::string_view id) override;
-  // Lists the outputs again when the system announced a change since.
-  void TakeIn() override;
+  // On the window's thread, after an announcement: lists the outputs again
+  // when the system announced a change to them since.
+  void ReadAnnouncements();
 
  private:
   void List();
@@ -70,7 +71,7 @@ class EndpointOutputs final : public OutputChoice {
 
 // A volume driver with the desktop's outputs beside it: on Windows the list
 // comes from the endpoints whichever driver sets the volume.
-class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements {
+class WithEndpointOutputs final : public MixerDriver {
  public:
   // EVENTS: the device events that both share, if they do; kept until both are gone.
   explicit WithEndpointOutputs(std::unique_ptr<MixerDriver> volume,
@@ -89,11 +90,9 @@ class WithEndpointOutputs final : public MixerDriver, public PostedAnnouncements
   bool DeviceLost() const override { return volume_->DeviceLost(); }
   std::string DescribeFailure() const override { return volume_->DescribeFailure(); }
   std::string OutputName() const override;
-  DescriptorAnnouncements* descriptorAnnouncements() override {
-    return volume_->descriptorAnnouncements();
-  }
-  PostedAnnouncements* postedAnnouncements() override { return this; }
-  void AnnounceTo(void* window) override;
+  void AnnounceTo(Announcements* to) override;
+  // The outputs' list, then the volume driver's own.
+  bool ReadAnnouncements() override;
   OutputChoice* outputChoice() override { return outputs_.get(); }
 
   // The driver that sets the volume.

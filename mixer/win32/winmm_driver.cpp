@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/win32/announcements.h"
+
 namespace sorami {
 
 // The slot must be the system's record plus one spare word, field for field,
@@ -72,8 +74,8 @@ void WinmmMixerDriver::Close() {
   echoes_.clear();
 }
 
-void WinmmMixerDriver::AnnounceTo(void* window) {
-  window_ = static_cast<HWND>(window);
+void WinmmMixerDriver::AnnounceTo(Announcements* to) {
+  window_ = to ? to->window() : nullptr;
   if (!device_) return;  // a reopen after a loss takes the window
   if (std::unique_ptr<Device> announcing = OpenHandle()) {
     device_ = std::move(announcing);

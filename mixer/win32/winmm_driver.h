@@ -51,7 +51,7 @@ static_assert(sizeof(WinmmControlRecord) == 152);
 // poll asks for the same two, and each lookup is a call into the mixer.
 // A handle whose driver went away (MMSYSERR_NODRIVER, MMSYSERR_INVALHANDLE)
 // counts as lost and is opened again at the next lookup.
-class WinmmMixerDriver final : public MixerDriver, public PostedAnnouncements {
+class WinmmMixerDriver final : public MixerDriver {
  public:
   explicit WinmmMixerDriver(const WinmmApi& api = SystemWinmm());
   ~WinmmMixerDriver() override;
@@ -67,12 +67,13 @@ class WinmmMixerDriver final : public MixerDriver, public PostedAnnouncements {
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
   bool DeviceLost() const override { return lost_; }
-  PostedAnnouncements* postedAnnouncements() override { return this; }
 
-  // Opens the device again with the window as its callback (CALLBACK_WINDOW),
+  // Opens the device again with TO's window as its callback (CALLBACK_WINDOW),
   // so the mixer posts MM_MIXM_CONTROL_CHANGE to it; the handle without one
   // stays when that open fails.
-  void AnnounceTo(void* window) override;
+  void AnnounceTo(Announcements* to) override;
+  // The mixer's message says a control changed: the next lookups read it.
+  bool ReadAnnouncements() override { return true; }
 
   // The record the last successful lookup filled.
   const WinmmControlRecord& lastFound() const { return lastFound_; }

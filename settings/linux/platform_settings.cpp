@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/linux/user_files.h"
+#include "platform/linux/user_files.h"
 #include "settings/portable_profile_store.h"
 #include "settings/settings_file.h"
 

@@ -4,27 +4,12 @@
 
 #include <string>
 
+#include "platform/win32/module_path.h"
+#include "platform/win32/text.h"
 #include "settings/settings_file.h"
-#include "settings/win32/module_path.h"
 #include "settings/win32/profile_store.h"
-#include "settings/win32/text.h"
 
 namespace sorami {
-
-std::wstring win32::ModulePath() {
-  // The buffer grows until the whole path fits.
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
-}
 
 // In UTF-8, whatever the folder's name: the ANSI form of a name the code page
 // cannot spell names another file, or none.

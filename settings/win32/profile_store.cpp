@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 
 namespace sorami {
 namespace {

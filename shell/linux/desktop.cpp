@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/twips.h"
 #include "core/widget_app.h"
 #include "shell/linux/desktop_move.h"
 #include "shell/linux/menu.h"
@@ -12,24 +13,14 @@
 
 namespace sorami {
 
-namespace {
-constexpr double kTwipsPerInch = 1440;
-constexpr double kDefaultTwipsPerPixel = 15;
-}  // namespace
-
-double TwipsPerPixelFromDpi(float dpi) {
-  if (!std::isfinite(dpi) || dpi < 1) return kDefaultTwipsPerPixel;
-  return kTwipsPerInch / std::round(dpi);
-}
-
 // The desktop's logical resolution, the same both ways; not the screen's
 // millimetres, which servers report loosely.
 double FltkDesktop::TwipsPerPixelX() const {
-  return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
+  return TwipsPerPixel(metrics_.dpi);
 }
 
 double FltkDesktop::TwipsPerPixelY() const {
-  return TwipsPerPixelFromDpi(static_cast<float>(metrics_.dpi));
+  return TwipsPerPixel(metrics_.dpi);
 }
 
 int FltkDesktop::ScreenWidthPixels() const {

@@ -1,25 +1,41 @@
 // The desktop around the widget window, for the core: screen metrics, the
-// window's place, moves, focus, the context menu and the about box.
+// window's place, moves, focus, the context menu and the about box; and the
+// poll timer, whose ticks go to the window's app. The window itself is
+// FLTK's class (widget_window.h); on Windows one class is all three.
 #pragma once
 
 #include <string_view>
 
 #include "core/ports.h"
+#include "core/widget_app.h"
+#include "platform/linux/wait_set.h"
 #include "shell/linux/about_box.h"
 #include "shell/linux/desktop_placement.h"
 #include "shell/linux/desktop_settings.h"
+#include "shell/linux/poll_timer.h"
 #include "shell/linux/widget_window.h"
 
 namespace sorami {
 
-class FltkDesktop final : public DesktopPort {
+class FltkDesktop final : public DesktopPort, public PollTimer {
  public:
-  FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics)
+  // The poll timer's deadline is kept in WAITS.
+  FltkDesktop(FltkWidgetWindow& window, const DesktopMetrics& metrics, WaitSet& waits)
       : window_(window),
         metrics_(metrics),
         placement_(window, window.side()),
-        about_(metrics.scale) {}
+        about_(metrics.scale),
+        timer_(waits) {
+    timer_.OnTick([this] {
+      if (WidgetApp* app = window_.app()) app->PollTick();
+    });
+  }
 
+  // PollTimer
+  void Start() override { timer_.Start(); }
+  void Stop() override { timer_.Stop(); }
+
+  // DesktopPort
   double TwipsPerPixelX() const override;
   double TwipsPerPixelY() const override;
   int ScreenWidthPixels() const override;
@@ -45,10 +61,7 @@ class FltkDesktop final : public DesktopPort {
   DesktopMetrics metrics_;
   FltkPlacement placement_;
   FltkAboutBox about_;
+  WaitSetPollTimer timer_;
 };
-
-// 1440 twips to the inch over the display's dots per inch, taken as a whole
-// number as the system's logical resolution is; 15 when it is unknown.
-double TwipsPerPixelFromDpi(float dpi);
 
 }  // namespace sorami

@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
-#include "mixer/linux/poll_wait.h"
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/poll_wait.h"
+#include "platform/linux/wait_set.h"
 #include "shell/linux/widget_window.h"
 
 namespace sorami {

@@ -5,7 +5,7 @@
 // as in the widget's own loop.
 #pragma once
 
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 namespace sorami {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/user_files.h"
 #include "settings/file_ops.h"
-#include "settings/linux/user_files.h"
 #include "shell/desktop_entry.h"
 
 namespace sorami {

@@ -14,12 +14,13 @@
 #include <string>
 #include <utility>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/widget_app.h"
-#include "mixer/linux/poll_timer.h"
-#include "mixer/linux/wait_set.h"
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
+#include "platform/linux/announcements.h"
+#include "platform/linux/program_wait.h"
+#include "platform/linux/wait_set.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/linux/desktop.h"
@@ -79,8 +80,8 @@ int Run() {
   // until the display is taken over.
   UseJapaneseFonts();
   StartOpeningDisplay();
-  // First, so that it outlives the mixer's driver, which keeps its descriptors in it.
-  WaitSet waits;
+  // The drivers keep their descriptors in it from the start.
+  WaitSet& waits = ProgramWait();
   FltkFatal fatal;
   DriverChoice choice = ChoosePlatformMixerDriver();
   const MixerDriver* chosen = choice.driver.get();  // the mixer's from here on
@@ -94,22 +95,19 @@ int Run() {
   SettingsFile settings(*store);
   const DesktopMetrics metrics = ReadDesktopMetrics();
   FltkWidgetWindow window(metrics);
-  FltkDesktop desktop(window, metrics);
+  FltkDesktop desktop(window, metrics, waits);
   // FLTK's loops, from the load on, wait on the set as the main loop does.
   const FltkWaits fltkWaits(waits);
-  WaitSetPollTimer pollTimer(waits);
-  WidgetApp app(mixer, *volume, settings, desktop, pollTimer, fatal);
+  WidgetApp app(mixer, *volume, settings, desktop, desktop, fatal);
   window.Attach(app);
   window.ShowHoverTipOn(waits);
   XdgLoginStart loginStart;
   app.UseLoginStart(loginStart);
-  pollTimer.OnTick([&app] { app.PollTick(); });
   CloseOnSignals(app);
   // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
-  if (DescriptorAnnouncements* announcements = mixer.descriptorAnnouncements()) {
-    announcements->WaitIn(&waits, [&app] { app.MixerAnnounced(); });
-  }
+  Announcements announcements([&app] { app.MixerAnnounced(); });
+  mixer.AnnounceTo(&announcements);
 
   if (!app.Load()) return 1;
   return RunEventLoop(window, waits, g_closePipe[0]);

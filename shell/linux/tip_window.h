@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 #include "shell/hover_tip.h"
 
 namespace sorami {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 #include "shell/about_layout.h"
 #include "shell/art/art_ids.h"
 #include "shell/display_scale.h"

@@ -1,7 +1,8 @@
 #include "shell/win32/app.h"
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/widget_app.h"
+#include "platform/win32/announcements.h"
 #include "settings/platform_settings.h"
 #include "shell/win32/fatal_box.h"
 #include "shell/win32/login_start.h"
@@ -28,9 +29,8 @@ int RunWidget(HINSTANCE instance, std::unique_ptr<MixerDriver> driver, const Dpi
   window.SyncDisplay();
   // Outside changes are announced to the window from here on; the load's own
   // writes are not, so the start goes as it always did.
-  if (auto* announcements = mixer.postedAnnouncements()) {
-    announcements->AnnounceTo(window.handle());
-  }
+  Announcements announcements(window.handle());
+  mixer.AnnounceTo(&announcements);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

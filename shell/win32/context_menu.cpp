@@ -1,7 +1,7 @@
 #include "shell/win32/context_menu.h"
 
 #include "core/output_caption.h"
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 #include "shell/win32/handles.h"
 
 namespace sorami::win32 {

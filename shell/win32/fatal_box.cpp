@@ -1,6 +1,6 @@
 #include "shell/win32/fatal_box.h"
 
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/widget_window.h"
 #include "shell/win32/window_behaviours.h"

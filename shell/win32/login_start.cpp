@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "settings/win32/module_path.h"
+#include "platform/win32/module_path.h"
 
 namespace sorami::win32 {
 

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "settings/win32/text.h"
+#include "platform/win32/text.h"
 #include "shell/tip_placement.h"
 
 namespace sorami::win32 {

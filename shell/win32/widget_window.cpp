@@ -3,7 +3,8 @@
 #include <imm.h>
 #include <windowsx.h>
 
-#include "mixer/win32/mixer_announcer.h"
+#include "core/twips.h"
+#include "platform/win32/announcements.h"
 #include "shell/art/art_ids.h"
 #include "shell/display_scale.h"
 #include "shell/widget_layout.h"
@@ -22,9 +23,8 @@ constexpr UINT kPollMilliseconds = 500;
 const DisplayModel kNothingYet{};
 
 // Positions are twips of the system's logical resolution on every monitor.
-double TwipsPerPixel(int axis) {
-  const int dpi = LogicalDpi(axis);
-  return dpi > 0 ? 1440.0 / dpi : 15.0;
+double TwipsPerPixelOn(int axis) {
+  return TwipsPerPixel(LogicalDpi(axis));
 }
 
 MouseButton ButtonOf(UINT message) {
@@ -323,11 +323,11 @@ void WidgetWindow::Stop() {
 }
 
 double WidgetWindow::TwipsPerPixelX() const {
-  return TwipsPerPixel(LOGPIXELSX);
+  return TwipsPerPixelOn(LOGPIXELSX);
 }
 
 double WidgetWindow::TwipsPerPixelY() const {
-  return TwipsPerPixel(LOGPIXELSY);
+  return TwipsPerPixelOn(LOGPIXELSY);
 }
 
 int WidgetWindow::ScreenWidthPixels() const {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/output_caption.h"
 #include "core/widget_app.h"
 #include "tests/support/core_fakes.h"
@@ -81,6 +81,7 @@ class OutputMenuTest : public ::testing::Test {
  protected:
   void Launch(bool withOutputs = true) {
     auto owned = std::make_unique<FakeMixerDriver>(script);
+    driver = owned.get();
     if (withOutputs) owned->outputs = &outputs;
     mixer = std::make_unique<MasterMixer>(std::move(owned));
     const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
@@ -95,6 +96,7 @@ class OutputMenuTest : public ::testing::Test {
   }
 
   FakeMixerScript script;
+  FakeMixerDriver* driver = nullptr;
   FakeOutputChoice outputs;
   std::unique_ptr<MasterMixer> mixer;
   MemoryProfileStore store;
@@ -280,10 +282,22 @@ TEST_F(OutputMenuTest, AnAnnouncementHeldWhileTheMenuWasOpenShowsWhenTheChoiceCl
   EXPECT_TRUE(fatal.messages.empty());
 }
 
-TEST_F(OutputMenuTest, AnAnnouncementLetsTheDriverTakeInItsList) {
+// The driver reads what was announced (its outputs' list among it) before the
+// widget polls, and an announcement it finds no news in polls nothing.
+TEST_F(OutputMenuTest, AnAnnouncementLetsTheDriverReadWhatCameBeforeThePoll) {
   Launch();
+  timer.Start();
+  app->PollTick();
+  const int before = driver->announcementReads();
+  script.volume = 3276 * 5;
+  script.announcementsAreNews = false;
   app->MixerAnnounced();
-  EXPECT_EQ(outputs.takenIn, 1);
+  EXPECT_EQ(driver->announcementReads(), before + 1);
+  EXPECT_NE(app->widget().level(), 5);
+  script.announcementsAreNews = true;
+  app->MixerAnnounced();
+  EXPECT_EQ(driver->announcementReads(), before + 2);
+  EXPECT_EQ(app->widget().level(), 5);
 }
 
 TEST(OptionMenuTree, TheOutputsFollowMuteOnExitThenStartAtLoginThenTheSeparator) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "settings/platform_settings.h"
 #include "tests/settings/temp_dir.h"
 #include "tests/support/core_fakes.h"

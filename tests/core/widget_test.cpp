@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "tests/support/core_fakes.h"
 #include "tests/support/fake_driver.h"
 
@@ -193,6 +193,21 @@ TEST_F(WidgetTest, WheelAtTheEndsStillWritesAndTheMiddleButtonSnaps) {
   EXPECT_EQ(widget->level(), 9);
   EXPECT_EQ(script.volume, 9 * 3276);
   EXPECT_EQ(driver->writes().back().controlId, FakeMixerDriver::kVolumeId);
+}
+
+// The driver's own requests to the system (a sound server's rechecks of its
+// default) belong to the poll timer's ticks: a wheel notch, a drag or an
+// announcement spends none of them.
+TEST_F(WidgetTest, OnlyThePollTickRefreshesTheDriver) {
+  Start();
+  widget->StartPolling();
+  const int atStart = driver->refreshes();
+  widget->Wheel(WheelStep::Up);
+  widget->Wheel(WheelStep::Down);
+  widget->MixerAnnounced();
+  EXPECT_EQ(driver->refreshes(), atStart);
+  widget->PollTick();
+  EXPECT_EQ(driver->refreshes(), atStart + 1);
 }
 
 TEST_F(WidgetTest, MuteBoxAndPollAgree) {

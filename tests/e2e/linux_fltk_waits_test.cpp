@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "mixer/linux/poll_timer.h"
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 #include "shell/linux/fltk_waits.h"
+#include "shell/linux/poll_timer.h"
 
 namespace sorami {
 namespace {

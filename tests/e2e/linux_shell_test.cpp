@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,19 +130,6 @@ TEST(FltkMenu, WithoutOutputsOneDisabledRowSaysSo) {
   EXPECT_STREQ(items[i + 1].text, "(出力先がありません)");
   EXPECT_EQ(items[i + 1].flags, FL_MENU_RADIO | FL_MENU_INACTIVE);
   EXPECT_EQ(items[i + 2].text, nullptr);
-}
-
-TEST(FltkDesktop, TwipsPerPixelFollowsTheWholeDpi) {
-  struct Case {
-    float dpi;
-    double twips;
-  };
-  for (const Case& c :
-       {Case{96, 15}, Case{95.98f, 15}, Case{120, 12}, Case{144, 10}, Case{100, 14.4}, Case{0, 15},
-        Case{-5, 15}, Case{std::numeric_limits<float>::quiet_NaN(), 15},
-        Case{std::numeric_limits<float>::infinity(), 15}}) {
-    EXPECT_DOUBLE_EQ(TwipsPerPixelFromDpi(c.dpi), c.twips) << c.dpi;
-  }
 }
 
 TEST(DesktopSettingsText, XftDpiFromTheResourceDatabase) {

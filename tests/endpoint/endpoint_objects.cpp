@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "mixer/win32/coreaudio_driver.h"
-#include "mixer/win32/mixer_announcer.h"
 #include "mixer/win32/policy_config.h"
+#include "platform/win32/announcements.h"
 #include "tests/endpoint/endpoint_system.h"
 
 // The interface's id for the shared COM object base's QueryInterface.

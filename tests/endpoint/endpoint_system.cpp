@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "mixer/win32/coreaudio_driver.h"  // kFriendlyName
-#include "mixer/win32/mixer_announcer.h"
+#include "platform/win32/announcements.h"
 
 namespace endpoint {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/twips.h"
 #include "core/widget_app.h"
 #include "settings/portable_profile_store.h"

@@ -26,9 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "mixer/linux/poll_wait.h"
-#include "mixer/linux/wait_set.h"
 #include "mixer/master_mixer.h"
+#include "platform/linux/announcements.h"
+#include "platform/linux/poll_wait.h"
+#include "platform/linux/program_wait.h"
+#include "platform/linux/wait_set.h"
 
 namespace sorami {
 namespace {
@@ -140,8 +142,6 @@ TEST_F(AlsaSpeakers, DeviceZeroPresentsVolumeAndMuteOfTheSpeakersLine) {
   EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
   ASSERT_TRUE(mixer->FindMute());
   EXPECT_FALSE(mixer->DeviceLost());
-  EXPECT_EQ(mixer->descriptorAnnouncements(), alsa);
-  EXPECT_EQ(mixer->postedAnnouncements(), nullptr);
 
   mixer->Close();
   EXPECT_FALSE(mixer->FindVolume());
@@ -258,9 +258,9 @@ bool Readable(const AlsaMixerDriver& driver) {
 }
 
 TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
-  WaitSet waits;
-  alsa->WaitIn(&waits, nullptr);
-  EXPECT_EQ(waits.descriptors().size(), alsa->descriptors().size());
+  Announcements nobody(nullptr);
+  alsa->AnnounceTo(&nobody);
+  EXPECT_EQ(ProgramWait().descriptors().size(), alsa->descriptors().size());
   ASSERT_TRUE(mixer->FindVolume());
   // What opening announced is read first.
   if (Readable(*alsa)) alsa->ReadAnnouncements();
@@ -275,8 +275,7 @@ TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
   EXPECT_FALSE(Readable(*alsa)) << "the descriptor is drained";
   EXPECT_EQ(mixer->ReadVolume(), 32768 * 65535 / kPulseNorm);
   EXPECT_FALSE(alsa->DeviceLost());
-  alsa->WaitIn(nullptr, nullptr);
-  EXPECT_TRUE(waits.descriptors().empty()) << "back in the driver's own keeping";
+  alsa->AnnounceTo(nullptr);
   EXPECT_FALSE(alsa->descriptors().empty());
 }
 
@@ -464,14 +463,18 @@ bool LoopUntil(WaitSet& waits, const std::function<bool()>& done) {
 }
 
 TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
-  auto driver = std::make_unique<AlsaMixerDriver>();
+  WaitSet waits;
+  auto driver = std::make_unique<AlsaMixerDriver>("default", waits);
   AlsaMixerDriver& alsa = *driver;
   MasterMixer mixer(std::move(driver));
   ASSERT_TRUE(mixer.Open());
   ASSERT_TRUE(mixer.FindVolume());
   std::int32_t heard = -1;
-  WaitSet waits;
-  alsa.WaitIn(&waits, [&] { heard = mixer.ReadVolume().value_or(heard); });
+  Announcements announcements([&] {
+    alsa.ReadAnnouncements();
+    heard = mixer.ReadVolume().value_or(heard);
+  });
+  alsa.AnnounceTo(&announcements);
   EXPECT_FALSE(waits.descriptors().empty());
 
   Pactl("set-sink-volume speakers 32768");
@@ -491,7 +494,7 @@ TEST_F(AlsaRestart, LoopHearsAnnouncementsBeforeAndAfterARestart) {
   Pactl("set-sink-volume speakers 16384");
   const std::int32_t quarter = 16384 * 65535 / kPulseNorm;
   EXPECT_TRUE(LoopUntil(waits, [&] { return heard == quarter; })) << "heard " << heard;
-  alsa.WaitIn(nullptr, nullptr);
+  alsa.AnnounceTo(nullptr);
 }
 
 TEST_F(AlsaRestart, RestartBetweenTwoReadsIsNotAFailedLookup) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "mixer/mixer_start.h"
+#include "mixer/master_open.h"
 #include "tests/support/fake_driver.h"
 
 namespace sorami {
@@ -26,35 +26,35 @@ TEST_F(MixerFixture, StartFindsTheVolumeAndGivesItsRange) {
   script.volumeMin = 0;
   script.volumeMax = 255;
   Make();
-  const MixerStart start = StartMixer(*mixer);
+  const MasterOpening start = OpenMaster(*mixer);
   ASSERT_TRUE(start);
-  EXPECT_TRUE(start.fatalMessage.empty());
+  EXPECT_EQ(start.failure, OpenFailure::None);
   EXPECT_EQ(start.volume, (VolumeRange{0, 255}));
 }
 
-TEST_F(MixerFixture, StartEndsWithTheMatchingFatalMessage) {
+TEST_F(MixerFixture, StartEndsWithTheMatchingFailure) {
   struct Case {
     bool hasDevice, hasLine, hasVolume;
-    std::string_view message;
+    OpenFailure failure;
   };
-  for (const Case& c : {Case{false, true, true, kMixerOpenFailedMessage},
-                        Case{true, false, true, kMasterControlFailedMessage},
-                        Case{true, true, false, kMasterControlFailedMessage}}) {
+  for (const Case& c : {Case{false, true, true, OpenFailure::NoDevice},
+                        Case{true, false, true, OpenFailure::NoMasterVolume},
+                        Case{true, true, false, OpenFailure::NoMasterVolume}}) {
     script = {};
     script.hasDevice = c.hasDevice;
     script.hasSpeakersLine = c.hasLine;
     script.hasVolume = c.hasVolume;
     Make();
-    const MixerStart start = StartMixer(*mixer);
+    const MasterOpening start = OpenMaster(*mixer);
     EXPECT_FALSE(start);
-    EXPECT_EQ(start.fatalMessage, c.message);
+    EXPECT_EQ(start.failure, c.failure);
   }
 }
 
 TEST_F(MixerFixture, NoMuteControlPassesStartButFailsTheMuteLookup) {
   script.hasMute = false;
   Make();
-  ASSERT_TRUE(StartMixer(*mixer));
+  ASSERT_TRUE(OpenMaster(*mixer));
   EXPECT_FALSE(mixer->FindMute());
   // A failed mute lookup leaves the volume as readable as it was.
   script.volume = 4321;
@@ -65,7 +65,7 @@ TEST_F(MixerFixture, NoMuteControlPassesStartButFailsTheMuteLookup) {
 
 TEST_F(MixerFixture, ReadsAndWritesGoToTheirOwnControl) {
   Make();
-  ASSERT_TRUE(StartMixer(*mixer));
+  ASSERT_TRUE(OpenMaster(*mixer));
   ASSERT_TRUE(mixer->FindMute());
   ASSERT_TRUE(mixer->WriteMute(true));
   EXPECT_EQ(script.mute, 1);
@@ -85,7 +85,7 @@ TEST_F(MixerFixture, ReadsAndWritesGoToTheirOwnControl) {
 TEST_F(MixerFixture, FailedReadLeavesTheValueAndClosedMixerRefusesEverything) {
   script.volume = 1234;
   Make();
-  ASSERT_TRUE(StartMixer(*mixer));
+  ASSERT_TRUE(OpenMaster(*mixer));
   script.failReads = true;
   EXPECT_EQ(mixer->ReadVolume(), std::nullopt);
   script.failReads = false;
@@ -116,11 +116,12 @@ TEST_F(MixerFixture, StartWaitsForALostDeviceUpToTheLimit) {
   struct Case {
     const char* name;
     int backAfterSleeps;  // -1: never
-    std::string_view message;
+    OpenFailure failure;
     int sleeps;
   };
-  for (const Case& c : {Case{"back after 3", 3, "", 3}, Case{"back after 50", 50, "", 50},
-                        Case{"never back", -1, kMasterControlFailedMessage, 50}}) {
+  for (const Case& c : {Case{"back after 3", 3, OpenFailure::None, 3},
+                        Case{"back after 50", 50, OpenFailure::None, 50},
+                        Case{"never back", -1, OpenFailure::NoMasterVolume, 50}}) {
     SCOPED_TRACE(c.name);
     script = {};
     script.deviceLost = true;
@@ -131,8 +132,8 @@ TEST_F(MixerFixture, StartWaitsForALostDeviceUpToTheLimit) {
       EXPECT_EQ(span, std::chrono::milliseconds(200));
       if (++sleeps == c.backAfterSleeps) script.deviceLost = false;
     };
-    const MixerStart start = StartMixer(*mixer, wait);
-    EXPECT_EQ(start.fatalMessage, c.message);
+    const MasterOpening start = OpenMaster(*mixer, wait);
+    EXPECT_EQ(start.failure, c.failure);
     EXPECT_EQ(sleeps, c.sleeps) << "every 200 ms for 10 s";
   }
 }
@@ -142,7 +143,7 @@ TEST_F(MixerFixture, StartDoesNotWaitForAMissingControl) {
   Make();
   StartWait wait;
   wait.sleep = [](std::chrono::milliseconds) { ADD_FAILURE() << "waited"; };
-  EXPECT_EQ(StartMixer(*mixer, wait).fatalMessage, kMasterControlFailedMessage);
+  EXPECT_EQ(OpenMaster(*mixer, wait).failure, OpenFailure::NoMasterVolume);
 }
 
 }  // namespace

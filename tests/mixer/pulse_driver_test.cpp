@@ -28,6 +28,7 @@ bool Pactl(const std::string& args) {
 // Poll ticks, a tenth of a second apart, until SEEN or two seconds passed.
 bool SeenByTicks(PulseMixerDriver& driver, const std::function<bool()>& seen) {
   for (int tick = 0; tick < 20; ++tick) {
+    driver.Refresh();
     if (!driver.FindVolume() || !driver.FindMute()) return false;
     if (seen()) return true;
     std::this_thread::sleep_for(100ms);
@@ -47,7 +48,12 @@ bool Muted(PulseMixerDriver& driver) {
   return muted;
 }
 
-class PulseDriver : public ::testing::TestWithParam<SubscriptionRequest> {
+// The subscription the widget asks for, and one that a real server refuses as a
+// whole: autoload events left the protocol long ago.
+constexpr pa_subscription_mask_t kRefusedEvents =
+    static_cast<pa_subscription_mask_t>(kAnnouncedEvents | PA_SUBSCRIPTION_MASK_AUTOLOAD);
+
+class PulseDriver : public ::testing::TestWithParam<pa_subscription_mask_t> {
  protected:
   void SetUp() override {
     if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no PulseAudio of the test's own";
@@ -76,7 +82,7 @@ class PulseDriver : public ::testing::TestWithParam<SubscriptionRequest> {
 TEST_P(PulseDriver, EveryOutsideChangeShowsByThePollTicks) {
   PulseMixerDriver driver(GetParam());
   ASSERT_TRUE(driver.Open());
-  EXPECT_EQ(driver.sink().subscribed(), GetParam() == SubscriptionRequest::Valid);
+  EXPECT_EQ(driver.sink().subscribed(), GetParam() == kAnnouncedEvents);
   ASSERT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 30000; }));
 
   ASSERT_TRUE(Pactl("set-sink-volume speakers 20000"));
@@ -96,7 +102,8 @@ TEST_P(PulseDriver, AnAnswerOlderThanAWriteDoesNotUndoIt) {
   ASSERT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 30000; }));
   for (const std::int32_t written : {50000, 10000, 40000}) {
     std::this_thread::sleep_for(PulseDefaultSink::kUnannouncedAskInterval + 50ms);
-    ASSERT_TRUE(driver.FindVolume());  // a tick that asks
+    driver.Refresh();  // a tick that asks
+    ASSERT_TRUE(driver.FindVolume());
     ASSERT_TRUE(driver.WriteVolume(written));
     const auto until = std::chrono::steady_clock::now() + 500ms;
     while (std::chrono::steady_clock::now() < until) {
@@ -205,11 +212,9 @@ TEST(PulseServerName, OnlyPipeWireBefore1MayMissDefaultChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Subscription, PulseDriver,
-                         ::testing::Values(SubscriptionRequest::Valid,
-                                           SubscriptionRequest::Refusable),
-                         [](const ::testing::TestParamInfo<SubscriptionRequest>& param) {
-                           return param.param == SubscriptionRequest::Valid ? "Announced"
-                                                                            : "Refused";
+                         ::testing::Values(kAnnouncedEvents, kRefusedEvents),
+                         [](const ::testing::TestParamInfo<pa_subscription_mask_t>& param) {
+                           return param.param == kAnnouncedEvents ? "Announced" : "Refused";
                          });
 
 }  // namespace

@@ -224,9 +224,14 @@ TEST(PulseMainloop, AnEnabledDeferredCallMakesTheLoopRunAtOnceUntilDisabled) {
 }
 
 TEST(PulseMainloop, InTheWidgetsWaitSetItsDescriptorsAndDeadlineStandBesideTheOthers) {
-  PulseMainloop loop(nobody);
-  pa_mainloop_api* api = loop.api();
+  struct Display final : Waiter {
+    void Wake(WaitSet::Clock::time_point) override {}
+  } display;
   Pipe mine, theirs;
+  WaitSet waits;
+  waits.Describe(display, std::vector<pollfd>{{theirs.fds[0], POLLIN, 0}});
+  PulseMainloop loop(nobody, waits);
+  pa_mainloop_api* api = loop.api();
   Seen seen;
   pa_io_event* io = api->io_new(
       api, mine.fds[0], PA_IO_EVENT_INPUT,
@@ -234,12 +239,6 @@ TEST(PulseMainloop, InTheWidgetsWaitSetItsDescriptorsAndDeadlineStandBesideTheOt
         ++static_cast<Seen*>(s)->io;
       },
       &seen);
-  struct Display final : Waiter {
-    void Wake(WaitSet::Clock::time_point) override {}
-  } display;
-  WaitSet waits;
-  waits.Describe(display, std::vector<pollfd>{{theirs.fds[0], POLLIN, 0}});
-  loop.WaitIn(&waits);
   ASSERT_EQ(waits.descriptors().size(), 2u);
   EXPECT_EQ(waits.descriptors()[1].fd, mine.fds[0]);
   EXPECT_FALSE(waits.NextDeadline());
@@ -269,10 +268,10 @@ TEST(PulseMainloop, InTheWidgetsWaitSetItsDescriptorsAndDeadlineStandBesideTheOt
   api->time_free(timer);
   EXPECT_FALSE(waits.NextDeadline());
 
-  loop.WaitIn(nullptr);
+  api->io_free(io);
   ASSERT_EQ(waits.descriptors().size(), 1u);
   EXPECT_EQ(waits.descriptors()[0].fd, theirs.fds[0]);
-  EXPECT_EQ(loop.descriptors().size(), 1u) << "back in its own set";
+  EXPECT_TRUE(loop.descriptors().empty());
 }
 
 TEST(PulseMainloop, EventsLeftAtTheEndAreDestroyedWithTheLoop) {

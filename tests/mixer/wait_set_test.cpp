@@ -1,7 +1,7 @@
 // The Linux widget's one wait: descriptors and deadlines side by side, the
 // follower that keeps FLTK's list in step, who is woken after a poll, and the
 // poll timer kept in it. Real pipes and ppoll; no display, no sound server.
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mixer/linux/poll_timer.h"
-#include "mixer/linux/poll_wait.h"
+#include "platform/linux/poll_wait.h"
+#include "shell/linux/poll_timer.h"
 
 namespace sorami {
 namespace {
@@ -181,31 +181,6 @@ TEST(WaitSet, WaitersMayChangeTheSetAsTheyWake) {
     EXPECT_EQ(waits.NextDeadline(), now + milliseconds(500));
     EXPECT_EQ(Fds(waits.descriptors()), std::vector{pipe.fds[0]});
   }
-}
-
-TEST(WaitSet, MovingAWaiterTakesItsDescriptorsAndDeadlineAlong) {
-  WaitSet own, shared;
-  Counted driver, display;
-  Pipe pipe, x;
-  Heard heard;
-  shared.Describe(display, std::vector<pollfd>{x.Readable()}, WaitSet::Followed::No);
-  shared.Follow(&heard);
-  const Clock::time_point due = Clock::now() + milliseconds(200);
-  own.Describe(driver, std::vector<pollfd>{pipe.Readable()});
-  own.SetDeadline(driver, due);
-
-  own.MoveTo(shared, driver);
-  EXPECT_TRUE(own.descriptors().empty());
-  EXPECT_FALSE(own.NextDeadline());
-  EXPECT_EQ(Fds(shared.descriptors()), (std::vector{x.fds[0], pipe.fds[0]}));
-  EXPECT_EQ(shared.DeadlineOf(driver), due);
-  EXPECT_EQ(heard.lines, std::vector{Line("+", pipe.fds[0])});
-
-  shared.MoveTo(own, driver);
-  EXPECT_EQ(Fds(shared.descriptors()), std::vector{x.fds[0]});
-  EXPECT_EQ(Fds(own.descriptors()), std::vector{pipe.fds[0]});
-  EXPECT_EQ(own.DeadlineOf(driver), due);
-  EXPECT_EQ(heard.lines, (std::vector{Line("+", pipe.fds[0]), Line("-", pipe.fds[0])}));
 }
 
 class WaitSetPollTimerTest : public ::testing::Test {

@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/widget_app.h"
 #include "mixer/driver_choice.h"
 #include "mixer/master_mixer.h"
 #include "mixer/win32/coreaudio_driver.h"
-#include "mixer/win32/mixer_announcer.h"
 #include "mixer/win32/winmm_driver.h"
+#include "platform/win32/announcements.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/mixer/win32_test_window.h"
 #include "tests/support/core_fakes.h"
@@ -292,7 +292,7 @@ class CoreAudioFaultTest : public ::testing::Test {
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
     ASSERT_TRUE(mixer->Open());
-    driver->AnnounceTo(window.handle());
+    driver->AnnounceTo(window.announcements());
   }
   // One poll's worth of lookups and reads, as the widget makes them.
   bool Poll(std::int32_t& volume) {
@@ -378,10 +378,10 @@ TEST_F(CoreAudioFaultTest, AChangeBeforeTheWindowIsKnownIsAnnouncedWhenItIs) {
   EXPECT_EQ(PolledVolume(), 7 * kStep);
   enumerator.MakeDefault(&headphones);
   EXPECT_EQ(window.TakeAnnouncements(), 0);
-  driver->AnnounceTo(window.handle());
+  driver->AnnounceTo(window.announcements());
   EXPECT_EQ(window.TakeAnnouncements(), 1);
   EXPECT_EQ(PolledVolume(), 12 * kStep);
-  driver->AnnounceTo(window.handle());
+  driver->AnnounceTo(window.announcements());
   EXPECT_EQ(window.TakeAnnouncements(), 0) << "told once";
 }
 
@@ -676,7 +676,7 @@ TEST_F(CoreAudioFaultTest, TheWidgetWaitsForALostEndpointAndShowsTheOneThatRetur
   MasterMixer master(std::move(owned));
   ::sorami::testing::WholeWidget whole;
   ASSERT_TRUE(whole.Open(master));
-  driver->AnnounceTo(window.handle());
+  driver->AnnounceTo(window.announcements());
   ASSERT_TRUE(whole.Load(master));
   WidgetApp& app = *whole.app;
   const DisplayModel atSeven = app.display();

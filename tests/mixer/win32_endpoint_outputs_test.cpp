@@ -21,7 +21,7 @@
 #include "mixer/win32/coreaudio_driver.h"
 #include "mixer/win32/device_events.h"
 #include "mixer/win32/endpoint_outputs.h"
-#include "mixer/win32/mixer_announcer.h"
+#include "platform/win32/announcements.h"
 #include "tests/mixer/win32_test_window.h"
 #include "tests/support/fake_driver.h"
 
@@ -231,7 +231,7 @@ class EndpointOutputsTest : public ::testing::Test {
   void Start() {
     outputs = std::make_unique<EndpointOutputs>(TestEnumerator, TestPolicy);
     ASSERT_TRUE(outputs->Start());
-    outputs->AnnounceTo(window.handle());
+    outputs->AnnounceTo(window.announcements());
   }
   std::vector<OutputDevice> Listed() const {
     return {outputs->Outputs().begin(), outputs->Outputs().end()};
@@ -256,7 +256,7 @@ TEST_F(EndpointOutputsTest, ListsTheActiveEndpointsInOrderByTheirFriendlyNames) 
   // Reading the list, and taking in with nothing announced, ask the system nothing.
   for (int i = 0; i < 3; ++i) {
     outputs->Outputs();
-    outputs->TakeIn();
+    outputs->ReadAnnouncements();
   }
   EXPECT_EQ(enumerator.listings, 1);
 }
@@ -266,7 +266,7 @@ TEST_F(EndpointOutputsTest, DevicesThatComeAndGoAreListedAfterOneAnnouncement) {
   enumerator.Plug({&speakers, &headphones, &dock}, L"{0.0.0}.{dock}", true);
   EXPECT_EQ(Listed().size(), 2u) << "the list is the window thread's, taken in there";
   EXPECT_EQ(window.TakeAnnouncements(), 1) << "two events, one message";
-  outputs->TakeIn();
+  outputs->ReadAnnouncements();
   ASSERT_EQ(Listed().size(), 3u);
   EXPECT_EQ(Listed()[2].name, "Dock & Monitor");
 
@@ -274,13 +274,13 @@ TEST_F(EndpointOutputsTest, DevicesThatComeAndGoAreListedAfterOneAnnouncement) {
   OnAnotherThread(
       [&] { enumerator.client->OnDefaultDeviceChanged(eRender, eConsole, L"{0.0.0}.{dock}"); });
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  outputs->TakeIn();
+  outputs->ReadAnnouncements();
   EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{dock}");
 
   enumerator.defaultDevice = &speakers;
   enumerator.Plug({&speakers, &headphones}, L"{0.0.0}.{dock}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  outputs->TakeIn();
+  outputs->ReadAnnouncements();
   EXPECT_EQ(Listed().size(), 2u);
   EXPECT_EQ(outputs->DefaultOutput(), "{0.0.0}.{speakers}");
   EXPECT_EQ(enumerator.listings, 4);
@@ -344,10 +344,10 @@ TEST_F(EndpointOutputsTest, BesideAVolumeDriverTheOutputsComeWithIt) {
   EXPECT_EQ(wrapped.OutputName(), "スピーカー (Realtek High Definition Audio)");
   script.outputName = "Speakers (its own name)";
   EXPECT_EQ(wrapped.OutputName(), "Speakers (its own name)");
-  wrapped.postedAnnouncements()->AnnounceTo(window.handle());
+  wrapped.AnnounceTo(window.announcements());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  wrapped.outputChoice()->TakeIn();
+  wrapped.ReadAnnouncements();
   EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
   wrapped.Close();
   EXPECT_EQ(enumerator.client, nullptr);
@@ -365,10 +365,10 @@ TEST_F(EndpointOutputsTest, TheVolumeAndTheListShareOneEnumeratorAndOneListener)
   ASSERT_TRUE(wrapped.Open());
   EXPECT_EQ(g_enumeratorsMade, 1);
   EXPECT_EQ(enumerator.registrations, 1);
-  wrapped.postedAnnouncements()->AnnounceTo(window.handle());
+  wrapped.AnnounceTo(window.announcements());
   enumerator.Plug({&speakers}, L"{0.0.0}.{headphones}", false);
   EXPECT_EQ(window.TakeAnnouncements(), 1);
-  wrapped.outputChoice()->TakeIn();
+  wrapped.ReadAnnouncements();
   EXPECT_EQ(wrapped.outputChoice()->Outputs().size(), 1u);
   wrapped.Close();
   EXPECT_EQ(enumerator.client, nullptr);

@@ -83,7 +83,6 @@ TEST_F(WinmmMixerTest, SpeakersLineHasAFullRangeVolumeAndAMuteControl) {
   ASSERT_TRUE(mixer().FindMute());
   EXPECT_EQ(record.dwControlType, static_cast<std::uint32_t>(MIXERCONTROL_CONTROLTYPE_MUTE));
   EXPECT_NE(record.dwControlID, volumeId);
-  EXPECT_NE(winmm.postedAnnouncements(), nullptr);
 }
 
 TEST_F(WinmmMixerTest, VolumeWrittenReadsBack) {
@@ -157,7 +156,6 @@ TEST(CoreAudioMixerDriverTest, PresentsTheDefaultEndpointsVolumeAndMute) {
   ASSERT_TRUE(driver.FindVolume());
   EXPECT_TRUE(driver.ReadVolume(value));
   EXPECT_FALSE(driver.DeviceLost());
-  EXPECT_NE(driver.postedAnnouncements(), nullptr);
 
   driver.Close();
   EXPECT_FALSE(driver.FindVolume());

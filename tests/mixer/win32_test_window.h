@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "mixer/win32/mixer_announcer.h"
+#include "platform/win32/announcements.h"
 
 namespace sorami::win32_test {
 
@@ -26,6 +26,8 @@ class MessageWindow {
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;
   HWND handle() const { return window_; }
+  // Announcements to this window.
+  Announcements* announcements() { return &announcements_; }
   // How many announcements are waiting; takes them off the queue.
   int TakeAnnouncements() {
     int taken = 0;
@@ -39,6 +41,7 @@ class MessageWindow {
 
  private:
   HWND window_;
+  Announcements announcements_{window_};
 };
 
 }  // namespace sorami::win32_test

@@ -12,6 +12,7 @@
 
 #include "mixer/master_mixer.h"
 #include "mixer/win32/winmm_driver.h"
+#include "platform/win32/announcements.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/support/whole_widget.h"
 
@@ -152,8 +153,9 @@ TEST_F(WinmmFaultTest, AnnouncingOpensTheDeviceAgainWithTheWindowAsCallback) {
   HWND window =
       CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
+  Announcements announcements(window);
 
-  driver->AnnounceTo(window);
+  driver->AnnounceTo(&announcements);
   EXPECT_EQ(calls.openCallback, reinterpret_cast<DWORD_PTR>(window));
   EXPECT_EQ(calls.openFlags, static_cast<DWORD>(CALLBACK_WINDOW));
   EXPECT_EQ(calls.close, 1) << "the handle without a callback is closed";
@@ -161,7 +163,7 @@ TEST_F(WinmmFaultTest, AnnouncingOpensTheDeviceAgainWithTheWindowAsCallback) {
 
   // A device that will not open with a callback keeps the handle it has.
   calls.openFailure = MMSYSERR_INVALFLAG;
-  driver->AnnounceTo(window);
+  driver->AnnounceTo(&announcements);
   EXPECT_EQ(calls.close, 1);
   EXPECT_TRUE(Poll());
 

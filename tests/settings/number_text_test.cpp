@@ -1,6 +1,6 @@
 // NumberText against the C++ library's shortest text, which the settings files
 // written so far hold, over every kind of value the widget writes and more.
-#include "settings/number_text.h"
+#include "numbers/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/widget_app.h"
 #include "tests/shell/recording_tip_window.h"
 #include "tests/support/core_fakes.h"

@@ -28,6 +28,8 @@ struct FakeMixerScript {
   std::string outputName{};
   // What DescribeFailure says.
   std::string failure{};
+  // Whether reading what was announced finds a change.
+  bool announcementsAreNews = true;
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -59,12 +61,19 @@ class FakeMixerDriver final : public MixerDriver {
   std::string OutputName() const override { return script_.outputName; }
   std::string DescribeFailure() const override { return script_.failure; }
   OutputChoice* outputChoice() override { return outputs; }
+  void Refresh() override { ++refreshes_; }
+  bool ReadAnnouncements() override {
+    ++announcementReads_;
+    return script_.announcementsAreNews;
+  }
 
   // The desktop's outputs, where a test gives some.
   OutputChoice* outputs = nullptr;
 
   bool open() const { return open_; }
   int closes() const { return closes_; }
+  int refreshes() const { return refreshes_; }
+  int announcementReads() const { return announcementReads_; }
   const std::vector<Write>& writes() const { return writes_; }
 
  private:
@@ -74,6 +83,8 @@ class FakeMixerDriver final : public MixerDriver {
   FakeMixerScript& script_;
   bool open_ = false;
   int closes_ = 0;
+  int refreshes_ = 0;
+  int announcementReads_ = 0;
   std::vector<Write> writes_;
 };
 
@@ -95,14 +106,12 @@ class FakeOutputChoice final : public OutputChoice {
     }
     return false;
   }
-  void TakeIn() override { ++takenIn; }
 
   std::vector<OutputDevice> outputs;
   std::string defaultId;
   bool canChoose = true;
   bool refuse = false;
   std::vector<std::string> requests;
-  int takenIn = 0;
 };
 
 }  // namespace sorami

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/mixer_entry.h"
+#include "core/mixer_start.h"
 #include "core/widget_app.h"
 #include "mixer/master_mixer.h"
 #include "settings/settings_file.h"

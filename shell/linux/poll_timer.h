@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/ports.h"
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 namespace sorami {
 

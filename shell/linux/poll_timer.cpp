@@ -1,4 +1,4 @@
-#include "mixer/linux/poll_timer.h"
+#include "shell/linux/poll_timer.h"
 
 namespace sorami {
 

@@ -1,4 +1,4 @@
-#include "mixer/linux/wait_set.h"
+#include "platform/linux/wait_set.h"
 
 #include <algorithm>
 
@@ -96,22 +96,6 @@ void WaitSet::Remove(Waiter& waiter) {
   Tell(*block, false);
   Resize(*block, 0);
   blocks_.erase(blocks_.begin() + (block - blocks_.data()));
-}
-
-void WaitSet::MoveTo(WaitSet& other, Waiter& waiter) {
-  if (&other == this) return;
-  const std::optional<Clock::time_point> due = DeadlineOf(waiter);
-  if (const Block* block = BlockOf(waiter)) {
-    const std::span<const pollfd> mine = DescriptorsOf(waiter);
-    // Out of here before into there, so that a follower of both keeps the new ones.
-    const std::vector<pollfd> fds(mine.begin(), mine.end());
-    const Followed followed = block->followed;
-    Remove(waiter);
-    other.Describe(waiter, fds, followed);
-  } else {
-    Remove(waiter);
-  }
-  if (due) other.SetDeadline(waiter, *due);
 }
 
 std::span<pollfd> WaitSet::DescriptorsOf(const Waiter& waiter) {

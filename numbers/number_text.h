@@ -1,5 +1,5 @@
-// The number forms of the settings file's values: how a number is written and
-// how the leading number of a value is read.
+// The decimal forms of numbers that the settings file keeps and the face
+// shows: how a number is written and how the leading number of a value is read.
 #pragma once
 
 #include <string>

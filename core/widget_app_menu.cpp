@@ -1,4 +1,4 @@
-// What each item of the context menu does.
+// WidgetApp: what each item of the context menu does.
 #include <string>
 
 #include "core/widget_app.h"

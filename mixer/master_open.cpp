@@ -1,20 +1,19 @@
-#include "mixer/mixer_start.h"
+#include "mixer/master_open.h"
 
 namespace sorami {
 
-MixerStart StartMixer(MasterMixer& mixer, const StartWait& wait) {
-  if (!mixer.Open()) return {kMixerOpenFailedMessage, {}};
+MasterOpening OpenMaster(MasterMixer& mixer, const StartWait& wait) {
+  if (!mixer.Open()) return {OpenFailure::NoDevice, {}};
   if (const std::optional<VolumeRange> volume = mixer.FindVolume()) return {{}, *volume};
   for (auto waited = std::chrono::milliseconds::zero(); mixer.DeviceLost() && waited < wait.limit;
        waited += wait.interval) {
     wait.sleep(wait.interval);
     // A driver that connects through its descriptors gets to take in what arrived.
-    if (DescriptorAnnouncements* announcements = mixer.descriptorAnnouncements()) {
-      announcements->ReadAnnouncements();
-    }
+    mixer.Refresh();
+    mixer.ReadAnnouncements();
     if (const std::optional<VolumeRange> volume = mixer.FindVolume()) return {{}, *volume};
   }
-  return {kMasterControlFailedMessage, {}};
+  return {OpenFailure::NoMasterVolume, {}};
 }
 
 }  // namespace sorami

@@ -1,11 +1,11 @@
-#include <windows.h>
+#include "platform/pause.h"
 
-#include "mixer/mixer_start.h"
+#include <thread>
 
 namespace sorami {
 
 void PauseFor(std::chrono::milliseconds span) {
-  Sleep(static_cast<DWORD>(span.count()));
+  std::this_thread::sleep_for(span);
 }
 
 }  // namespace sorami

@@ -1,4 +1,4 @@
-// The outputs submenu: the desktop's outputs as the system announced them,
+// WidgetApp: the outputs submenu, the desktop's outputs as the system announced them,
 // and the choice of its default.
 #include <string>
 #include <vector>
@@ -13,8 +13,7 @@ OutputChoice* WidgetApp::Outputs() {
 }
 
 void WidgetApp::MixerAnnounced() {
-  if (OutputChoice* outputs = Outputs()) outputs->TakeIn();
-  widget_.MixerAnnounced();
+  if (mixer_.ReadAnnouncements()) widget_.MixerAnnounced();
 }
 
 // Read from what the driver keeps: opening the menu asks the system nothing.

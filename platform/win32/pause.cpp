@@ -1,11 +1,11 @@
-#include <thread>
+#include "platform/pause.h"
 
-#include "mixer/mixer_start.h"
+#include <windows.h>
 
 namespace sorami {
 
 void PauseFor(std::chrono::milliseconds span) {
-  std::this_thread::sleep_for(span);
+  Sleep(static_cast<DWORD>(span.count()));
 }
 
 }  // namespace sorami

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "mixer/linux/monotonic_clock.h"
+#include "platform/linux/monotonic_clock.h"
 
 namespace sorami {
 
@@ -70,8 +70,6 @@ class WaitSet {
   void ClearDeadline(Waiter& waiter);
   // Takes WAITER out: no descriptor, no deadline.
   void Remove(Waiter& waiter);
-  // Hands WAITER's descriptors and deadline over to OTHER.
-  void MoveTo(WaitSet& other, Waiter& waiter);
 
   // WAITER's descriptors, side by side, with the results of the last poll.
   std::span<pollfd> DescriptorsOf(const Waiter& waiter);
