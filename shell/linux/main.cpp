@@ -19,15 +19,15 @@
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
 #include "platform/linux/announcements.h"
+#include "platform/linux/fltk_waits.h"
+#include "platform/linux/program_loop.h"
 #include "platform/linux/program_wait.h"
 #include "platform/linux/wait_set.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
 #include "shell/linux/desktop.h"
 #include "shell/linux/desktop_settings.h"
-#include "shell/linux/event_loop.h"
 #include "shell/linux/fatal_box.h"
-#include "shell/linux/fltk_waits.h"
 #include "shell/linux/fonts.h"
 #include "shell/linux/login_start.h"
 #include "shell/linux/start_failure.h"
@@ -110,7 +110,7 @@ int Run() {
   mixer.AnnounceTo(&announcements);
 
   if (!app.Load()) return 1;
-  return RunEventLoop(window, waits, g_closePipe[0]);
+  return RunProgramLoop(window, waits, g_closePipe[0]);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/ports.h"
 #include "core/widget.h"
+#include "platform/linux/program_loop.h"
 #include "shell/double_click.h"
 #include "shell/face.h"
 #include "shell/input_router.h"
@@ -23,7 +24,7 @@ namespace sorami {
 
 class WidgetApp;
 
-class FltkWidgetWindow final : public Fl_Double_Window {
+class FltkWidgetWindow final : public Fl_Double_Window, public LoopView {
  public:
   explicit FltkWidgetWindow(const DesktopMetrics& metrics = {});
   ~FltkWidgetWindow() override;
@@ -37,7 +38,7 @@ class FltkWidgetWindow final : public Fl_Double_Window {
   WidgetApp* app() const { return app_; }
 
   // Repaints when the model differs from what was drawn last.
-  void Sync();
+  void Sync() override;
   int scale() const { return scale_; }
   // The window's side in device pixels.
   int side() const { return kFaceSize * scale_; }

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/linux/fltk_waits.h"
 #include "platform/linux/wait_set.h"
-#include "shell/linux/fltk_waits.h"
 #include "shell/linux/poll_timer.h"
 
 namespace sorami {

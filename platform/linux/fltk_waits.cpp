@@ -1,4 +1,4 @@
-#include "shell/linux/fltk_waits.h"
+#include "platform/linux/fltk_waits.h"
 
 #include <FL/Fl.H>
 

@@ -1,4 +1,4 @@
-#include "shell/linux/event_loop.h"
+#include "platform/linux/program_loop.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -11,7 +11,6 @@
 
 #include "platform/linux/poll_wait.h"
 #include "platform/linux/wait_set.h"
-#include "shell/linux/widget_window.h"
 
 namespace sorami {
 namespace {
@@ -21,16 +20,16 @@ using Clock = WaitSet::Clock;
 // FLTK's checks, which keep the window up to date, run before its wait and
 // not after; so the loop brings the window up to date itself after a tick or
 // an event, and shows the change at once.
-void ShowChanges(FltkWidgetWindow& window) {
-  window.Sync();
+void ShowChanges(LoopView& view) {
+  view.Sync();
   if (Fl::damage() != 0) Fl::flush();
 }
 
 // FLTK reads what arrived and runs its callbacks; any loop nested in them
 // waits on the set through FLTK.
-void WaitInFltk(FltkWidgetWindow& window, double seconds) {
+void WaitInFltk(LoopView& view, double seconds) {
   Fl::wait(seconds);
-  ShowChanges(window);
+  ShowChanges(view);
 }
 
 // The X connection and the close pipe: FLTK reads them itself, so the set
@@ -55,7 +54,7 @@ class FltkInput final : public Waiter {
 
 }  // namespace
 
-int RunEventLoop(FltkWidgetWindow& window, WaitSet& waits, int closeFd) {
+int RunProgramLoop(LoopView& view, WaitSet& waits, int closeFd) {
   if (fl_display == nullptr || Fl::first_window() == nullptr) return Fl::run();
   FltkInput input(waits, closeFd);
   // The clock as a wait that ran out read it: the deadlines the woken set
@@ -64,7 +63,7 @@ int RunEventLoop(FltkWidgetWindow& window, WaitSet& waits, int closeFd) {
   for (;;) {
     // Events Xlib has queued already and pending repaints never wake a poll.
     if (QLength(fl_display) > 0 || Fl::damage() != 0) {
-      WaitInFltk(window, 0.0);
+      WaitInFltk(view, 0.0);
       wokeAt.reset();
       // Windows close only in FLTK's hands.
       if (Fl::first_window() == nullptr) return 0;
@@ -79,7 +78,7 @@ int RunEventLoop(FltkWidgetWindow& window, WaitSet& waits, int closeFd) {
     if (ready < 0 && errno == EINTR) continue;  // a signal's byte is in the pipe
     if (ready < 0) {
       // The poll failed: FLTK's wait takes it from here.
-      WaitInFltk(window, 0.5);
+      WaitInFltk(view, 0.5);
       if (Fl::first_window() == nullptr) return 0;
       continue;
     }
@@ -89,17 +88,17 @@ int RunEventLoop(FltkWidgetWindow& window, WaitSet& waits, int closeFd) {
       if (*due > now) now = *due;
       wokeAt = now;
       waits.WakeDue(now);
-      ShowChanges(window);  // an idle tick changes nothing and draws nothing
+      ShowChanges(view);  // an idle tick changes nothing and draws nothing
       continue;
     }
     input.arrived = false;
     waits.Wake(now);  // the mixer reads its announcements itself, without FLTK's wait
     if (!input.arrived) {
-      ShowChanges(window);
+      ShowChanges(view);
       continue;
     }
     // Something arrived for FLTK: its wait takes it from here.
-    WaitInFltk(window, 0.0);
+    WaitInFltk(view, 0.0);
     if (Fl::first_window() == nullptr) return 0;
   }
 }

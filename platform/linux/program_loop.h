@@ -6,14 +6,23 @@
 
 namespace sorami {
 
-class FltkWidgetWindow;
 class WaitSet;
+
+// What the loop keeps up to date before each sleep (the widget's window).
+class LoopView {
+ public:
+  // Repaints when what it shows has changed.
+  virtual void Sync() = 0;
+
+ protected:
+  ~LoopView() = default;
+};
 
 // Runs until no window is shown. X events and CLOSE_FD's byte go through
 // FLTK's wait, which reads them and runs its callbacks; the rest of WAITS
 // (the mixer, the poll timer) is woken straight from the poll; nested loops
 // (menus, the about box) keep FLTK's own wait, which follows WAITS too.
-// WINDOW is brought up to date with the widget before each sleep.
-int RunEventLoop(FltkWidgetWindow& window, WaitSet& waits, int closeFd);
+// VIEW is brought up to date before each sleep.
+int RunProgramLoop(LoopView& view, WaitSet& waits, int closeFd);
 
 }  // namespace sorami
