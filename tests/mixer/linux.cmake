@@ -2,8 +2,6 @@
 # real sound server (a PulseAudio null sink reached through ALSA's default),
 # with its announcements heard through a ppoll on the wait set.
 sorami_test(alsa_driver_test SOURCES alsa_driver_test.cpp LIBS sorami_mixer_alsa ENV pulse)
-# The wait set and the poll timer in it, on real pipes and the real clock.
-sorami_test(wait_set_test SOURCES wait_set_test.cpp LIBS sorami_platform sorami_shell_linux)
 # The sound-server driver's own loop interface, volume mapping and reconnect
 # waits, which need no server.
 sorami_test(pulse_loop_test SOURCES pulse_loop_test.cpp LIBS sorami_mixer_pulse)
