@@ -25,7 +25,6 @@
 #include "platform/linux/wait_set.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
-#include "shell/linux/desktop.h"
 #include "shell/linux/desktop_settings.h"
 #include "shell/linux/fatal_box.h"
 #include "shell/linux/fonts.h"
@@ -94,11 +93,10 @@ int Run() {
   const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
   SettingsFile settings(*store);
   const DesktopMetrics metrics = ReadDesktopMetrics();
-  FltkWidgetWindow window(metrics);
-  FltkDesktop desktop(window, metrics, waits);
+  FltkWidgetWindow window(metrics, waits);
   // FLTK's loops, from the load on, wait on the set as the main loop does.
   const FltkWaits fltkWaits(waits);
-  WidgetApp app(mixer, *volume, settings, desktop, desktop, fatal);
+  WidgetApp app(mixer, *volume, settings, window, window, fatal);
   window.Attach(app);
   window.ShowHoverTipOn(waits);
   XdgLoginStart loginStart;

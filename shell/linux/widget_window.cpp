@@ -59,13 +59,20 @@ int SafeScale(int scale) {
 
 }  // namespace
 
-FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics)
+FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics, WaitSet& waits)
     : Fl_Double_Window(0, 0, kFaceSize * SafeScale(metrics.scale),
                        kFaceSize * SafeScale(metrics.scale), "Form1"),
       scale_(SafeScale(metrics.scale)),
       doubleClicks_(metrics.doubleClickMs),
       hand_(art::HandCursor(), std::nullopt, SafeScale(metrics.scale)),
-      icon_(art::WindowIcon()) {
+      icon_(art::WindowIcon()),
+      metrics_(metrics),
+      placement_(*this, side()),
+      about_(metrics.scale),
+      timer_(waits) {
+  timer_.OnTick([this] {
+    if (app_ != nullptr) app_->PollTick();
+  });
   end();
   border(0);
   // Equal limits: a floating window manager is asked to keep the exact size.

@@ -14,9 +14,9 @@
 #include "shell/desktop_settings_text.h"
 #include "shell/double_click.h"
 #include "shell/face.h"
-#include "shell/linux/desktop.h"
 #include "shell/linux/menu.h"
 #include "shell/linux/start_failure.h"
+#include "shell/linux/widget_window.h"
 #include "shell/pixel_repeat.h"
 #include "shell/widget_layout.h"
 #include "tests/support/display_models.h"
@@ -69,7 +69,7 @@ TEST(FltkFrame, DrawsEachElementAtItsPlaceOverThePanel) {
 }
 
 TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
-  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
+  OptionMenu options(FltkWidgetWindow::kKeepSystemVolumeCaption);
   options.SetChecked(MenuItem::RestoreVolume, true);
   options.SetChecked(MenuItem::SmallKnob, true);
   options.SetChecked(MenuItem::MuteOnExit, true);
@@ -121,7 +121,7 @@ TEST(FltkMenu, MirrorsTheTreeWithSubmenusDividersAndMarks) {
 }
 
 TEST(FltkMenu, WithoutOutputsOneDisabledRowSaysSo) {
-  OptionMenu options(FltkDesktop::kKeepSystemVolumeCaption);
+  OptionMenu options(FltkWidgetWindow::kKeepSystemVolumeCaption);
   options.SetOutputs({});
   const FltkMenu menu(options);
   const Fl_Menu_Item* items = menu.items();

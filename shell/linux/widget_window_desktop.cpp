@@ -1,5 +1,4 @@
-#include "shell/linux/desktop.h"
-
+// The widget window as the desktop around it, for the core.
 #include <FL/Fl.H>
 
 #include <cmath>
@@ -9,81 +8,82 @@
 #include "core/widget_app.h"
 #include "shell/linux/desktop_move.h"
 #include "shell/linux/menu.h"
+#include "shell/linux/widget_window.h"
 #include "shell/linux/x11.h"
 
 namespace sorami {
 
 // The desktop's logical resolution, the same both ways; not the screen's
 // millimetres, which servers report loosely.
-double FltkDesktop::TwipsPerPixelX() const {
+double FltkWidgetWindow::TwipsPerPixelX() const {
   return TwipsPerPixel(metrics_.dpi);
 }
 
-double FltkDesktop::TwipsPerPixelY() const {
+double FltkWidgetWindow::TwipsPerPixelY() const {
   return TwipsPerPixel(metrics_.dpi);
 }
 
-int FltkDesktop::ScreenWidthPixels() const {
+int FltkWidgetWindow::ScreenWidthPixels() const {
   return Fl::w();
 }
 
-int FltkDesktop::WindowSizePixels() const {
-  return window_.side();
+int FltkWidgetWindow::WindowSizePixels() const {
+  return side();
 }
 
 // The height the widget is centred on. The system's full-screen client height
 // plus one caption is the work area's height, and that is what the window
 // manager reports here (the whole screen when no window manager runs), so no
 // caption is added on top.
-int FltkDesktop::WorkAreaHeightPixels() const {
+int FltkWidgetWindow::WorkAreaHeightPixels() const {
   int x = 0, y = 0, w = 0, h = 0;
   Fl::screen_work_area(x, y, w, h, 0);
   return h;
 }
 
-PixelPoint FltkDesktop::WindowPosition() const {
+PixelPoint FltkWidgetWindow::WindowPosition() const {
   return placement_.Position();
 }
 
-void FltkDesktop::PlaceWindow(PixelPoint topLeft) {
+void FltkWidgetWindow::PlaceWindow(PixelPoint topLeft) {
   placement_.Place(topLeft);
 }
 
-void FltkDesktop::ShowAboveOthers() {
+void FltkWidgetWindow::ShowAboveOthers() {
   placement_.ShowTopmost();
 }
 
-void FltkDesktop::MoveWithPointer() {
-  sorami::MoveWithPointer(window_);
+void FltkWidgetWindow::MoveWithPointer() {
+  sorami::MoveWithPointer(*this);
 }
 
-void FltkDesktop::TakeFocus() {
-  ActivateWindow(window_);
+void FltkWidgetWindow::TakeFocus() {
+  ActivateWindow(*this);
 }
 
-std::optional<MenuCommand> FltkDesktop::PopupMenu(const OptionMenu& menu) {
+std::optional<MenuCommand> FltkWidgetWindow::PopupMenu(const OptionMenu& menu) {
   const FltkMenu popup(menu, metrics_.scale);
   return popup.Popup(Fl::event_x(), Fl::event_y());
 }
 
 // The toolkit places a popup from the position of the event being handled
 // (here a key's, in the widget's window): the menu opens at the widget's middle.
-std::optional<MenuCommand> FltkDesktop::PopupMenuAtWidget(const OptionMenu& menu) {
+std::optional<MenuCommand> FltkWidgetWindow::PopupMenuAtWidget(const OptionMenu& menu) {
   const FltkMenu popup(menu, metrics_.scale);
-  return popup.Popup(window_.side() / 2, window_.side() / 2);
+  return popup.Popup(side() / 2, side() / 2);
 }
 
-void FltkDesktop::ShowAboutBoxModal() {
+void FltkWidgetWindow::ShowAboutBoxModal() {
   about_.ShowModal();
 }
 
-void FltkDesktop::CloseAboutBox() {
+void FltkWidgetWindow::CloseAboutBox() {
   about_.Close();
 }
 
 // The exit sequence has written the settings already; nothing else needs an
 // orderly end, and the windows go with the display connection.
-void FltkDesktop::EndProcess() {
+void FltkWidgetWindow::EndProcess() {
   std::exit(0);
 }
 
