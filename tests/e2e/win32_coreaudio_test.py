@@ -506,21 +506,14 @@ def run(exe, dll, *chosen):
     se.Endpoint.register(dll)
     if se.Endpoint.registered_server() != se.windows_path(dll):
         raise Failure(f"the prefix names {se.Endpoint.registered_server()!r} as the enumerator")
-    failed = skipped = 0
-    for index, function in enumerate(CASES):
-        name = function.__name__
-        if chosen and name not in chosen or not e2e_env.in_shard(index):
-            continue
-        directory = d.new_directory(name[:24])
+
+    def start(directory):
         endpoint = se.Endpoint(dll, os.path.join(directory, "endpoint"))
         os.environ.update(endpoint.environment())  # what the widget's Wine process inherits
         widget = d.Widget(exe, directory)
-        outcome = d.run_case(name, lambda: function(Case(widget, endpoint)), widget, directory)
-        failed += outcome == "fail"
-        skipped += outcome == "skip"
-    note = f" ({skipped} skipped)" if skipped else ""
-    print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
-    return 1 if failed else 0
+        return widget, Case(widget, endpoint)
+
+    return d.run_cases(CASES, chosen, start)
 
 
 def main():

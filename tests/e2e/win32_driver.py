@@ -453,6 +453,25 @@ def run_case(name, case, widget, directory):
     return outcome
 
 
+def run_cases(cases, chosen, start):
+    """Runs each of CASES in this shard (only the CHOSEN names, if any), each on a
+    widget of its own: start(directory) gives the widget and what the case is called
+    with. Prints a line a case and one for the run; returns the exit code."""
+    failed = skipped = 0
+    for index, function in enumerate(cases):
+        name = function.__name__
+        if chosen and name not in chosen or not e2e_env.in_shard(index):
+            continue
+        directory = new_directory(name[:24])
+        widget, argument = start(directory)
+        outcome = run_case(name, lambda: function(argument), widget, directory)
+        failed += outcome == "fail"
+        skipped += outcome == "skip"
+    note = f" ({skipped} skipped)" if skipped else ""
+    print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
+    return 1 if failed else 0
+
+
 def main_of_one_case(usage, name, case, directory_name, **widget_options):
     """The whole main() of a test file with one case against sorami.exe (argv[1]):
     case(widget) runs on a widget of its own; the exit code for ctest."""

@@ -676,19 +676,11 @@ def start_at_login_follows_the_startup_switch_of_task_manager_and_settings(widge
 
 
 def run(exe, *chosen):
-    failed = skipped = 0
-    for index, function in enumerate(CASES):
-        name = function.__name__
-        if chosen and name not in chosen or not e2e_env.in_shard(index):
-            continue
-        directory = d.new_directory(name[:24])
+    def start(directory):
         widget = d.Widget(exe, directory)
-        outcome = d.run_case(name, lambda: function(widget), widget, directory)
-        failed += outcome == "fail"
-        skipped += outcome == "skip"
-    note = f" ({skipped} skipped)" if skipped else ""
-    print(f"FAILED ({failed} cases){note}" if failed else f"PASSED{note}")
-    return 1 if failed else 0
+        return widget, widget
+
+    return d.run_cases(CASES, chosen, start)
 
 
 def main():
