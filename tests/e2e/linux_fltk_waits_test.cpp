@@ -14,6 +14,7 @@
 #include "platform/linux/fltk_waits.h"
 #include "platform/linux/wait_set.h"
 #include "shell/linux/poll_timer.h"
+#include "tests/support/test_pipe.h"
 
 namespace sorami {
 namespace {
@@ -23,25 +24,14 @@ using std::chrono::milliseconds;
 
 // A pipe whose waiter drains it as it wakes.
 struct PipeWaiter final : Waiter {
-  int fds[2] = {-1, -1};
+  testing::TestPipe pipe;
   int wakes = 0;
   std::function<void()> onWake;
-  PipeWaiter() { EXPECT_EQ(pipe(fds), 0); }
-  ~PipeWaiter() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  PipeWaiter(const PipeWaiter&) = delete;
-  PipeWaiter& operator=(const PipeWaiter&) = delete;
-  std::vector<pollfd> Readable() const { return {{fds[0], POLLIN, 0}}; }
-  void Put() const { ASSERT_EQ(write(fds[1], "x", 1), 1); }
+  std::vector<pollfd> Readable() const { return {pipe.Readable()}; }
+  void Put() const { pipe.Put(); }
   void Wake(Clock::time_point) override {
     ++wakes;
-    pollfd fd{fds[0], POLLIN, 0};
-    char byte = 0;
-    if (poll(&fd, 1, 0) > 0) {
-      EXPECT_EQ(read(fds[0], &byte, 1), 1);
-    }
+    pipe.Drain();
     if (onWake) onWake();
   }
 };

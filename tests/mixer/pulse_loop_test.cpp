@@ -13,6 +13,7 @@
 #include "mixer/pulse/default_sink.h"
 #include "mixer/pulse/mainloop.h"
 #include "mixer/pulse/volume.h"
+#include "tests/support/test_pipe.h"
 
 namespace sorami {
 namespace {
@@ -94,15 +95,7 @@ TEST(PulseReconnect, ALostServerIsTriedAtOnceThenAfterWaitsGrowingFromAFifthOfAS
 }
 
 // A pipe whose reading end the loop watches.
-struct Pipe {
-  int fds[2] = {-1, -1};
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  void Put() { ASSERT_EQ(write(fds[1], "x", 1), 1); }
-};
+using Pipe = testing::TestPipe;
 
 struct Seen {
   int io = 0, timers = 0, defers = 0, destroyed = 0;

@@ -14,6 +14,7 @@
 
 #include "platform/linux/poll_wait.h"
 #include "shell/linux/poll_timer.h"
+#include "tests/support/test_pipe.h"
 
 namespace sorami {
 namespace {
@@ -21,18 +22,7 @@ namespace {
 using Clock = WaitSet::Clock;
 using std::chrono::milliseconds;
 
-struct Pipe {
-  int fds[2] = {-1, -1};
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  pollfd Readable() const { return {fds[0], POLLIN, 0}; }
-  void Put() const { ASSERT_EQ(write(fds[1], "x", 1), 1); }
-};
+using Pipe = testing::TestPipe;
 
 struct Counted final : Waiter {
   int wakes = 0;
