@@ -169,12 +169,7 @@ class Case:
         d.wait_for("the menu to close", lambda: not d.popups(), timeout=10)
 
 
-CASES = []
-
-
-def case(function):
-    CASES.append(function)
-    return function
+CASES, case = d.case_list()
 
 
 @case

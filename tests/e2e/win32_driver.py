@@ -453,6 +453,17 @@ def run_case(name, case, widget, directory):
     return outcome
 
 
+def case_list():
+    """The cases of a test file, in the order defined, and the decorator that adds one."""
+    cases = []
+
+    def case(function):
+        cases.append(function)
+        return function
+
+    return cases, case
+
+
 def run_cases(cases, chosen, start):
     """Runs each of CASES in this shard (only the CHOSEN names, if any), each on a
     widget of its own: start(directory) gives the widget and what the case is called

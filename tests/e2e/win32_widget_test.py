@@ -51,12 +51,7 @@ def move_by(widget, grip, dx, dy, steps=4, holding=None):
     return target
 
 
-CASES = []
-
-
-def case(function):
-    CASES.append(function)
-    return function
+CASES, case = d.case_list()
 
 
 @case

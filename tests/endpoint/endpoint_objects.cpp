@@ -19,6 +19,7 @@
 #include "mixer/win32/policy_config.h"
 #include "platform/win32/announcements.h"
 #include "tests/endpoint/endpoint_system.h"
+#include "tests/support/policy_config_stubs.h"
 
 // The interface's id for the shared COM object base's QueryInterface.
 __CRT_UUID_DECL(sorami::IPolicyConfig, 0xf8679f50, 0x850a, 0x41cf, 0x9c, 0x72, 0x43, 0x0f, 0x29,
@@ -456,24 +457,9 @@ class Enumerator final : public ComObject<IMMDeviceEnumerator> {
 };
 
 // Only SetDefaultEndpoint answers; the rest are not what the program calls.
-class PolicyConfig final : public ComObject<sorami::IPolicyConfig> {
+class PolicyConfig final
+    : public sorami::testing::PolicyConfigStubs<ComObject<sorami::IPolicyConfig>> {
  public:
-  HRESULT STDMETHODCALLTYPE GetMixFormat(PCWSTR, void**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDeviceFormat(PCWSTR, INT, void**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ResetDeviceFormat(PCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetDeviceFormat(PCWSTR, void*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetProcessingPeriod(PCWSTR, INT, PINT64, PINT64) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetProcessingPeriod(PCWSTR, PINT64) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPropertyValue(PCWSTR, const PROPERTYKEY&, PROPVARIANT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPropertyValue(PCWSTR, const PROPERTYKEY&, PROPVARIANT*) override {
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE SetDefaultEndpoint(PCWSTR id, ERole role) override {
     if (!id) return E_POINTER;
     HRESULT hr = S_OK;

@@ -24,6 +24,7 @@
 #include "platform/win32/announcements.h"
 #include "tests/mixer/win32_test_window.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/policy_config_stubs.h"
 
 // COM interfaces have no virtual destructor; these objects live on the test's stack.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -44,6 +45,9 @@ class Fake : public Interface {
     return E_NOINTERFACE;
   }
   std::atomic<ULONG> references{1};
+
+ protected:
+  ~Fake() = default;
 };
 
 wchar_t* TaskCopy(const std::wstring& text) {
@@ -168,24 +172,8 @@ class FakeEnumerator final : public Fake<IMMDeviceEnumerator> {
   std::vector<std::unique_ptr<FakeCollection>> collections;
 };
 
-class FakePolicy final : public Fake<IPolicyConfig> {
+class FakePolicy final : public testing::PolicyConfigStubs<Fake<IPolicyConfig>> {
  public:
-  HRESULT STDMETHODCALLTYPE GetMixFormat(PCWSTR, void**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDeviceFormat(PCWSTR, INT, void**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ResetDeviceFormat(PCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetDeviceFormat(PCWSTR, void*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetProcessingPeriod(PCWSTR, INT, PINT64, PINT64) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetProcessingPeriod(PCWSTR, PINT64) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetShareMode(PCWSTR, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPropertyValue(PCWSTR, const PROPERTYKEY&, PROPVARIANT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPropertyValue(PCWSTR, const PROPERTYKEY&, PROPVARIANT*) override {
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE SetDefaultEndpoint(PCWSTR device, ERole role) override {
     calls.emplace_back(device, role);
     return answer;
