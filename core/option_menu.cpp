@@ -18,6 +18,7 @@ constexpr MenuEntry kTree[] = {
     {MenuItem::OutputMenu, "出力先", MenuKind::Submenu, 0},
     {MenuItem::Output, "", MenuKind::OutputRows, 1},
     {MenuItem::StartAtLogin, "ログオン時に起動", MenuKind::CheckItem, 0},
+    {MenuItem::ShowMicrophone, "ﾏｲｸも表示する", MenuKind::CheckItem, 0},
     {MenuItem::SeparatorAboveAbout, "-", MenuKind::Separator, 0},
     {MenuItem::About, "バージョン情報", MenuKind::Command, 0},
     {MenuItem::SeparatorAboveExit, "-", MenuKind::Separator, 0},
@@ -32,14 +33,30 @@ static_assert([] {
   return true;
 }());
 
+// The same tree without the item that opens the microphone's widget; its
+// inputs submenu takes its caption from OptionMenu::Caption.
+constexpr auto kInputTree = [] {
+  std::array<MenuEntry, kMenuItemCount - 1> tree{};
+  std::size_t next = 0;
+  for (const MenuEntry& entry : kTree) {
+    if (entry.item == MenuItem::ShowMicrophone) continue;
+    tree[next] = entry;
+    if (entry.item == MenuItem::OutputMenu) tree[next].caption = kInputMenuCaption;
+    ++next;
+  }
+  return tree;
+}();
+
 }  // namespace
 
-std::span<const MenuEntry> MenuTree() {
+std::span<const MenuEntry> MenuTree(DeviceKind kind) {
+  if (kind == DeviceKind::Input) return kInputTree;
   return kTree;
 }
 
 std::string_view OptionMenu::Caption(MenuItem item) const {
   if (item == MenuItem::KeepSystemVolume) return keepSystemVolumeCaption_;
+  if (item == MenuItem::OutputMenu && kind_ == DeviceKind::Input) return kInputMenuCaption;
   if (item == MenuItem::RestoreVolume) return snapshotCaption_;
   return kTree[Index(item)].caption;
 }
@@ -47,7 +64,11 @@ std::string_view OptionMenu::Caption(MenuItem item) const {
 void OptionMenu::SetOutputs(std::vector<OutputRow> rows) {
   outputRows_ = std::move(rows);
   if (outputRows_.empty())
-    outputRows_.push_back({std::string(kNoOutputsCaption), false, false, {}});
+    outputRows_.push_back(
+        {std::string(kind_ == DeviceKind::Input ? kNoInputsCaption : kNoOutputsCaption),
+         false,
+         false,
+         {}});
 }
 
 }  // namespace sorami

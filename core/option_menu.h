@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mixer/mixer_driver.h"
+
 namespace sorami {
 
 // In popup order.
@@ -21,15 +23,16 @@ enum class MenuItem {
   LargeKnob,
   HoverFocus,  // the pointer resting on the widget gives it the focus, so the wheel reaches it
   MuteOnExit,
-  OutputMenu,    // the desktop's outputs, the default checked:
-  Output,        //   one row per output, filled in as the menu opens
-  StartAtLogin,  // the system starts this executable when the user logs in
+  OutputMenu,      // the desktop's outputs (the microphone's: its inputs), the default checked:
+  Output,          //   one row per output, filled in as the menu opens
+  StartAtLogin,    // the system starts this executable when the user logs in
+  ShowMicrophone,  // the output's widget only: the microphone's widget runs beside it
   SeparatorAboveAbout,
   About,
   SeparatorAboveExit,
   Exit,
 };
-inline constexpr int kMenuItemCount = 15;
+inline constexpr int kMenuItemCount = 16;
 
 // OutputRows: where the rows of OptionMenu::OutputRows() go.
 enum class MenuKind { Submenu, CheckItem, Command, Separator, OutputRows };
@@ -42,10 +45,13 @@ struct MenuEntry {
 };
 
 // In popup order; a depth-1 entry belongs to the nearest submenu before it.
-std::span<const MenuEntry> MenuTree();
+// The microphone's menu names its inputs and has no item for itself.
+std::span<const MenuEntry> MenuTree(DeviceKind kind = DeviceKind::Output);
 
 inline constexpr std::string_view kSnapshotCaptionStem = "現在のﾎﾞﾘｭｰﾑを次回起動時にも有効";
 inline constexpr std::string_view kNoOutputsCaption = "(出力先がありません)";
+inline constexpr std::string_view kInputMenuCaption = "入力元";
+inline constexpr std::string_view kNoInputsCaption = "(入力元がありません)";
 
 // What a pick in the popup asks for: an item, and for MenuItem::Output which
 // of the rows.
@@ -68,8 +74,12 @@ struct OutputRow {
 class OptionMenu {
  public:
   // The platform names the system whose volume KeepSystemVolume keeps.
-  explicit OptionMenu(std::string_view keepSystemVolumeCaption)
-      : keepSystemVolumeCaption_(keepSystemVolumeCaption) {}
+  explicit OptionMenu(std::string_view keepSystemVolumeCaption,
+                      DeviceKind kind = DeviceKind::Output)
+      : kind_(kind), keepSystemVolumeCaption_(keepSystemVolumeCaption) {}
+
+  DeviceKind kind() const { return kind_; }
+  std::span<const MenuEntry> Tree() const { return MenuTree(kind_); }
 
   bool Checked(MenuItem item) const { return checked_[Index(item)]; }
   void SetChecked(MenuItem item, bool checked) { checked_[Index(item)] = checked; }
@@ -94,6 +104,7 @@ class OptionMenu {
 
  private:
   static int Index(MenuItem item) { return static_cast<int>(item); }
+  DeviceKind kind_;
   std::array<bool, kMenuItemCount> checked_{};
   std::string keepSystemVolumeCaption_;
   std::string snapshotCaption_{kSnapshotCaptionStem};

@@ -75,4 +75,20 @@ class DesktopPort {
   virtual void EndProcess() = 0;
 };
 
+// The microphone's widget, as the output's widget opens and closes it: the
+// same program started for the default input, as a process of its own with
+// its own settings file, so either can run, crash or exit without the other.
+class MicrophoneWidget {
+ public:
+  virtual ~MicrophoneWidget() = default;
+  // True while one runs on this desktop, whoever started it.
+  virtual bool Running() = 0;
+  // Starts one unless one runs; on its first start it stands beside the
+  // widget whose window is at BESIDE (its top left, in pixels). False when it
+  // could not be started.
+  virtual bool Open(PixelPoint beside) = 0;
+  // Asks the one that runs to close as its own exit does: it saves its settings.
+  virtual void Close() = 0;
+};
+
 }  // namespace sorami

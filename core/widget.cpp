@@ -47,9 +47,12 @@ bool Widget::RefreshFromMixer() {
   if (!mixer_.FindMute()) return AwaitingDevice() || ReportFatal();
   if (const std::optional<bool> muted = mixer_.ReadMute()) muted_ = *muted;
 
-  const PollInputs inputs{volume_, muted_, volumeStep_, options_.SmallKnob()};
+  // Only the microphone's face shows it; the output's display stays as it was.
+  const bool onAir = display_.microphone && mixer_.Recording();
+  const PollInputs inputs{volume_, muted_, volumeStep_, options_.SmallKnob(), onAir};
   if (shownFrom_ == inputs) return true;
 
+  display_.onAir = onAir;
   level_ = LevelFromRaw(volume_, volumeStep_);
   display_.levelText = LevelText(level_);
   ShowLevelGlyph(level_);

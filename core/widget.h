@@ -23,6 +23,10 @@ struct DisplayModel {
   std::array<bool, 2> muteBoxVisible{true, false};  // [0] empty box: sound on; [1] ticked: muted
   std::array<bool, kLevelCount> glyphVisible{};     // the level number's picture, per level
   std::string levelText = "00";                     // the two-digit level text; never drawn
+  // The microphone's widget: its own face, which turns as a whole while
+  // muted, and shows "on air" while a program records from the input.
+  bool microphone = false;
+  bool onAir = false;
 
   bool operator==(const DisplayModel&) const = default;
 };
@@ -33,13 +37,15 @@ class Widget {
  public:
   // `volumeRange`: the master volume's range as the start found it.
   Widget(MasterMixer& mixer, VolumeRange volumeRange, const OptionMenu& options,
-         PollTimer& pollTimer, FatalReporter& fatal)
+         PollTimer& pollTimer, FatalReporter& fatal, DeviceKind kind = DeviceKind::Output)
       : mixer_(mixer),
         options_(options),
         schedule_(pollTimer),
         fatal_(fatal),
         volumeRange_(volumeRange),
-        volumeStep_(VolumeStep(volumeRange.min, volumeRange.max)) {}
+        volumeStep_(VolumeStep(volumeRange.min, volumeRange.max)) {
+    display_.microphone = kind == DeviceKind::Input;
+  }
 
   // Each operation returns false when it ended in the fatal message.
 
@@ -119,6 +125,7 @@ class Widget {
     bool muted;
     std::int32_t volumeStep;
     bool smallKnob;
+    bool onAir;
     bool operator==(const PollInputs&) const = default;
   };
 

@@ -42,6 +42,8 @@ bool WidgetApp::Load() {
   if (!Read("X").empty()) {
     RestoreFromSettings();
     if (menu_.Checked(MenuItem::RestoreVolume) && !RestoreVolume()) return false;
+  } else if (beside_) {
+    PlaceBeside(*beside_);
   } else {
     CentreOnScreen();
   }
@@ -91,6 +93,15 @@ void WidgetApp::CentreOnScreen() {
   desktop_.PlaceWindow({TwipsToPixels(left, tppX), TwipsToPixels(top, tppY)});
 }
 
+// To the right of the other widget, or to its left where the screen ends.
+void WidgetApp::PlaceBeside(PixelPoint other) {
+  const int size = desktop_.WindowSizePixels();
+  int left = other.x + size;
+  if (left + size > desktop_.ScreenWidthPixels()) left = other.x - size;
+  if (left < 0) left = 0;
+  desktop_.PlaceWindow({left, other.y});
+}
+
 void WidgetApp::BackgroundPress(MouseButton button) {
   widget_.StopPolling();
   if (button == MouseButton::Left) {
@@ -126,6 +137,7 @@ void WidgetApp::PopupMenu(bool atWidget) {
   // Set elsewhere too (the desktop's own settings, a file removed by hand):
   // the check mark is what the system says now.
   menu_.SetChecked(MenuItem::StartAtLogin, loginStart_ != nullptr && loginStart_->Enabled());
+  menu_.SetChecked(MenuItem::ShowMicrophone, microphone_ != nullptr && microphone_->Running());
   ShowOutputs();
   const std::optional<MenuCommand> picked =
       atWidget ? desktop_.PopupMenuAtWidget(menu_) : desktop_.PopupMenu(menu_);
@@ -173,8 +185,12 @@ void WidgetApp::Exit() {
 
 std::string WidgetApp::HoverText() const {
   const VolumeRange range = widget_.volumeRange();
-  return sorami::HoverText(mixer_.OutputName(),
-                           VolumePercent(widget_.volume(), range.min, range.max), widget_.muted());
+  const int percent = VolumePercent(widget_.volume(), range.min, range.max);
+  if (menu_.kind() == DeviceKind::Input) {
+    return InputHoverText(mixer_.OutputName(), percent, widget_.muted(),
+                          mixer_.RecordingPrograms());
+  }
+  return sorami::HoverText(mixer_.OutputName(), percent, widget_.muted());
 }
 
 }  // namespace sorami

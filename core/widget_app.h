@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +20,15 @@ namespace sorami {
 class WidgetApp {
  public:
   // `volumeRange`: the master volume's range, as the mixer's start found it.
+  // KIND: the output's widget, or the microphone's.
   WidgetApp(MasterMixer& mixer, VolumeRange volumeRange, SettingsFile& settings,
-            DesktopPort& desktop, PollTimer& pollTimer, FatalReporter& fatal)
+            DesktopPort& desktop, PollTimer& pollTimer, FatalReporter& fatal,
+            DeviceKind kind = DeviceKind::Output)
       : mixer_(mixer),
         settings_(settings),
         desktop_(desktop),
-        menu_(desktop.KeepSystemVolumeCaption()),
-        widget_(mixer, volumeRange, menu_, pollTimer, fatal) {}
+        menu_(desktop.KeepSystemVolumeCaption(), kind),
+        widget_(mixer, volumeRange, menu_, pollTimer, fatal, kind) {}
 
   // Runs once the mixer's start found the master volume. False when it ended
   // in the fatal message.
@@ -57,8 +60,15 @@ class WidgetApp {
   // The system's start at login behind the menu's item; without one the item
   // stays unchecked and does nothing.
   void UseLoginStart(LoginStart& loginStart) { loginStart_ = &loginStart; }
+  // The output's widget: the microphone's widget behind ﾏｲｸも表示する; without
+  // one the item stays unchecked and does nothing.
+  void UseMicrophoneWidget(MicrophoneWidget& microphone) { microphone_ = &microphone; }
+  // Before the load: a first start (no place stored yet) stands beside the
+  // widget at OTHER (its top left) instead of at the screen's centre.
+  void PlaceBesideAtFirstStart(PixelPoint other) { beside_ = other; }
 
-  // The hover tip's text: the output's name, its volume in percent, its mute.
+  // The hover tip's text: the output's name, its volume in percent, its mute;
+  // an input's adds the programs recording from it.
   std::string HoverText() const;
 
   // The widget closes, for any reason (a double-click, the menu, the window
@@ -76,6 +86,7 @@ class WidgetApp {
   void RestoreFromSettings();
   bool RestoreVolume();
   void CentreOnScreen();
+  void PlaceBeside(PixelPoint other);
   void PopupMenu(bool atWidget = false);
   // The outputs submenu: filled from what the system announced, and a row chosen.
   OutputChoice* Outputs();
@@ -93,6 +104,8 @@ class WidgetApp {
   OptionMenu menu_;
   Widget widget_;
   LoginStart* loginStart_ = nullptr;
+  MicrophoneWidget* microphone_ = nullptr;
+  std::optional<PixelPoint> beside_;
   bool loaded_ = false;
   bool exiting_ = false;
 };

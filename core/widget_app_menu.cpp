@@ -42,6 +42,15 @@ void WidgetApp::RunMenuCommand(MenuCommand command) {
       if (loginStart_ != nullptr) loginStart_->SetEnabled(!menu_.Checked(MenuItem::StartAtLogin));
       menu_.SetChecked(MenuItem::StartAtLogin, loginStart_ != nullptr && loginStart_->Enabled());
       break;
+    case MenuItem::ShowMicrophone:
+      // As the user saw the mark; the next menu reads whether it runs.
+      if (microphone_ == nullptr) break;
+      if (menu_.Checked(MenuItem::ShowMicrophone)) {
+        microphone_->Close();
+      } else {
+        microphone_->Open(desktop_.WindowPosition());
+      }
+      break;
     case MenuItem::Output:
       ChooseOutput(command.outputRow);
       break;

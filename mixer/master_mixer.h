@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mixer/mixer_driver.h"
 
@@ -50,6 +51,13 @@ class MasterMixer {
   }
   // The desktop's outputs, where the driver lists them and the device is open.
   OutputChoice* outputChoice() { return open_ ? driver_->outputChoice() : nullptr; }
+
+  // An input's recordings (see MixerDriver::Recording); none while closed.
+  bool KnowsRecordings() const { return driver_->KnowsRecordings(); }
+  bool Recording() const { return open_ && driver_->Recording(); }
+  std::vector<std::string> RecordingPrograms() const {
+    return open_ ? driver_->RecordingPrograms() : std::vector<std::string>();
+  }
 
  private:
   std::unique_ptr<MixerDriver> driver_;

@@ -9,10 +9,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/announcements.h"
 
 namespace sorami {
+
+// Which of the desktop's defaults a driver follows: the default output (the
+// speakers) or the default input (the microphone). The same widget serves both.
+enum class DeviceKind { Output, Input };
 
 // The bounds of the master volume, in the units its reads and writes use.
 struct VolumeRange {
@@ -21,7 +26,7 @@ struct VolumeRange {
   bool operator==(const VolumeRange&) const = default;
 };
 
-// One output of the desktop.
+// One output of the desktop; for an input driver, one input it can record from.
 struct OutputDevice {
   std::string id;    // the system's own key for it (a sink's name, an endpoint's id)
   std::string name;  // UTF-8, as the desktop's sound settings name it
@@ -32,7 +37,9 @@ struct OutputDevice {
 };
 
 // The desktop's outputs as the system last announced them, and the choice of
-// its default output. Reading them makes no call to the system.
+// its default output; an input driver's lists its inputs (never the monitors
+// of outputs) and chooses the default input the same way. Reading them makes
+// no call to the system.
 class OutputChoice {
  public:
   virtual ~OutputChoice() = default;
@@ -105,6 +112,17 @@ class MixerDriver {
 
   // The desktop's outputs; nullptr where the driver knows of only its own device.
   virtual OutputChoice* outputChoice() { return nullptr; }
+
+  // An input driver: true where the system tells which programs record from
+  // the device (ALSA cannot), so the widget can show whether it is on air.
+  virtual bool KnowsRecordings() const { return false; }
+  // True while a program records from the device, as last announced. A level
+  // meter's peak detection is no recording. No call to the system; a change
+  // makes ReadAnnouncements return true.
+  virtual bool Recording() const { return false; }
+  // The programs recording now, by the names the system gives them (UTF-8),
+  // in the system's order, for the hover tip. No call to the system.
+  virtual std::vector<std::string> RecordingPrograms() const { return {}; }
 };
 
 }  // namespace sorami

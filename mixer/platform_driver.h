@@ -7,6 +7,7 @@
 
 namespace sorami {
 
-DriverChoice ChoosePlatformMixerDriver();
+// KIND: the default output's driver, or the default input's.
+DriverChoice ChoosePlatformMixerDriver(DeviceKind kind = DeviceKind::Output);
 
 }  // namespace sorami

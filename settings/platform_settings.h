@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "settings/profile_store.h"
 
@@ -10,7 +11,8 @@ namespace sorami {
 
 // Windows: beside the executable. Linux: in the user's configuration directory,
 // named after the executable; empty when the user has no home to keep it in.
-std::string PlatformSettingsPath();
+// NAMESUFFIX follows the name: another widget of the same program keeps its own file.
+std::string PlatformSettingsPath(std::string_view nameSuffix = {});
 
 // Windows: the system's profile functions. Linux: the portable store, which
 // also creates the configuration directory on the first write.

@@ -47,18 +47,19 @@ void SettingsFile::WriteSetting(std::string_view section, std::string_view key,
   static_cast<void>(store_.WriteString(section, key, value));
 }
 
-std::string SettingsPathBeside(std::string_view executablePath) {
+std::string SettingsPathBeside(std::string_view executablePath, std::string_view nameSuffix) {
   // The directory keeps the separator that ends it, so a drive root ("C:\")
   // gets no second one and a slash-separated path stays slash-separated.
   const std::size_t nameStart = FileNameStart(executablePath);
   std::string path(executablePath.substr(0, nameStart));
   path += WithoutExtension(executablePath.substr(nameStart));
+  path += nameSuffix;
   path += ".ini";
   return path;
 }
 
 std::string SettingsPathInConfigDir(std::string_view executablePath, const char* xdgConfigHome,
-                                    const char* home) {
+                                    const char* home, std::string_view nameSuffix) {
   std::string dir;
   // A relative $XDG_CONFIG_HOME is invalid by the base-directory rules and is ignored.
   if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
@@ -75,6 +76,7 @@ std::string SettingsPathInConfigDir(std::string_view executablePath, const char*
   const std::string_view name =
       nameStart == std::string_view::npos ? executablePath : executablePath.substr(nameStart + 1);
   dir += WithoutExtension(name);
+  dir += nameSuffix;
   dir += ".ini";
   return dir;
 }

@@ -40,13 +40,13 @@ class SettingsFile {
 
 // Beside the executable: its directory, one backslash (none added when the
 // directory already ends with one, as a drive root does), its name without the
-// extension, then ".ini".
-std::string SettingsPathBeside(std::string_view executablePath);
+// extension, then NAMESUFFIX (another widget's own file), then ".ini".
+std::string SettingsPathBeside(std::string_view executablePath, std::string_view nameSuffix = {});
 
 // Where the executable's directory is not the user's to write: the user's
 // configuration directory ($XDG_CONFIG_HOME, else $HOME/.config), still named
 // after the executable. Null or empty variables count as unset.
 std::string SettingsPathInConfigDir(std::string_view executablePath, const char* xdgConfigHome,
-                                    const char* home);
+                                    const char* home, std::string_view nameSuffix = {});
 
 }  // namespace sorami

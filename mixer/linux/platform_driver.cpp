@@ -10,7 +10,9 @@ namespace sorami {
 
 // The sound server's default sink where the session has a server (waited for
 // up to 10 s), else ALSA's simple mixer over its default device.
-DriverChoice ChoosePlatformMixerDriver() {
+DriverChoice ChoosePlatformMixerDriver(DeviceKind kind) {
+  if (kind == DeviceKind::Input)
+    return ChooseMixerDriver({[] { return DriverCandidate("no input driver"); }});
   return ChooseMixerDriver(
       {MakePulseMixerDriver, [] { return std::make_unique<AlsaMixerDriver>(); }});
 }

@@ -16,7 +16,9 @@ namespace sorami {
 // endpoints either way.
 // One enumerator and one listener of device events serve both the endpoint
 // volume and the outputs list.
-DriverChoice ChoosePlatformMixerDriver() {
+DriverChoice ChoosePlatformMixerDriver(DeviceKind kind) {
+  if (kind == DeviceKind::Input)
+    return ChooseMixerDriver({[] { return DriverCandidate("no input driver"); }});
   auto events = std::make_unique<DeviceEvents>();
   DeviceEvents& shared = *events;
   DriverChoice choice =

@@ -44,12 +44,12 @@ class ConfigDirProfileStore final : public ProfileStore {
 
 }  // namespace
 
-std::string PlatformSettingsPath() {
+std::string PlatformSettingsPath(std::string_view nameSuffix) {
   const std::string home = HomeDirectory();
   const std::string program = ExecutablePath();
   return SettingsPathInConfigDir(program.empty() ? "sorami" : program,
                                  std::getenv("XDG_CONFIG_HOME"),
-                                 home.empty() ? nullptr : home.c_str());
+                                 home.empty() ? nullptr : home.c_str(), nameSuffix);
 }
 
 std::unique_ptr<ProfileStore> MakePlatformProfileStore(const std::string& path) {

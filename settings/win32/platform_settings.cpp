@@ -13,9 +13,9 @@ namespace sorami {
 
 // In UTF-8, whatever the folder's name: the ANSI form of a name the code page
 // cannot spell names another file, or none.
-std::string PlatformSettingsPath() {
+std::string PlatformSettingsPath(std::string_view nameSuffix) {
   const std::wstring path = win32::ModulePath();
-  return path.empty() ? std::string() : SettingsPathBeside(win32::Narrow(path));
+  return path.empty() ? std::string() : SettingsPathBeside(win32::Narrow(path), nameSuffix);
 }
 
 std::unique_ptr<ProfileStore> MakePlatformProfileStore(const std::string& path) {

@@ -58,7 +58,7 @@ class ScaledMenuLook {
 
 FltkMenu::FltkMenu(const OptionMenu& menu, int scale) : scale_(scale < 1 ? 1 : scale) {
   Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
-  const auto tree = MenuTree();
+  const auto tree = menu.Tree();
   const auto outputs = menu.OutputRows();
   // Reserved whole, so that the items' pointers into the captions stay put.
   captions_.reserve(tree.size() + outputs.size());

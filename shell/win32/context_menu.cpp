@@ -60,7 +60,7 @@ void Append(HMENU parent, const MenuEntry& entry, const OptionMenu& menu, HMENU 
 
 std::optional<MenuCommand> TrackContextMenu(HWND owner, const OptionMenu& menu, POINT screenPoint) {
   Menu root(CreatePopupMenu());
-  const auto tree = MenuTree();
+  const auto tree = menu.Tree();
   for (std::size_t i = 0; i < tree.size(); ++i) {
     const MenuEntry& entry = tree[i];
     if (entry.depth != 0) continue;

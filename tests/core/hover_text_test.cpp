@@ -87,5 +87,27 @@ TEST(HoverTextTest, ANameIsCleanedAndCutAsTheMenuDoesIt) {
   }
 }
 
+TEST(InputHoverTextTest, NamesTheInputItsLevelItsMuteAndWhoRecords) {
+  struct Case {
+    std::string_view name;
+    bool muted;
+    std::vector<std::string> programs;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"内蔵マイク", false, {}, "内蔵マイク — 30 %"},
+      {"", true, {}, "マイク — 30 % (ミュート中)"},
+      {"USB Mic", true, {"parecord"}, "USB Mic — 30 % (ミュート中) — 録音中: parecord"},
+      {"USB Mic", false, {"a", "b", "c"}, "USB Mic — 30 % — 録音中: a, b, c"},
+      {"USB Mic", false, {"a", "b", "c", "d", "e"}, "USB Mic — 30 % — 録音中: a, b, c ほか 2 件"},
+      // A program names itself: cleaned and cut as a menu row is, never empty.
+      {"m", false, {"x\nevil\u202e", ""}, "m — 30 % — 録音中: x evil, ?"},
+      {"m", false, {std::string(30, 'w')}, "m — 30 % — 録音中: " + std::string(23, 'w') + "…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InputHoverText(c.name, 30, c.muted, c.programs), c.shown) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace sorami

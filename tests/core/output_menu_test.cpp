@@ -313,7 +313,9 @@ TEST(OptionMenuTree, TheOutputsFollowMuteOnExitThenStartAtLoginThenTheSeparator)
   EXPECT_EQ(tree[at + 2].depth, 1);
   EXPECT_EQ(tree[at + 3].item, MenuItem::StartAtLogin);
   EXPECT_EQ(tree[at + 3].depth, 0);
-  EXPECT_EQ(tree[at + 4].item, MenuItem::SeparatorAboveAbout);
+  EXPECT_EQ(tree[at + 4].item, MenuItem::ShowMicrophone);
+  EXPECT_EQ(tree[at + 4].kind, MenuKind::CheckItem);
+  EXPECT_EQ(tree[at + 5].item, MenuItem::SeparatorAboveAbout);
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST(OptionMenu, CaptionsInPopupOrder) {
       "出力先",
       "",  // its rows come from the outputs as the menu opens
       "ログオン時に起動",
+      "ﾏｲｸも表示する",
       "-",
       "バージョン情報",
       "-",
@@ -103,6 +104,20 @@ TEST(OptionMenu, CaptionsInPopupOrder) {
   std::vector<std::string_view> captions;
   for (const MenuEntry& entry : MenuTree()) captions.push_back(menu.Caption(entry.item));
   EXPECT_EQ(captions, expected);
+
+  // The microphone's menu names its inputs and has no item that opens itself.
+  std::vector<std::string_view> inputExpected = expected;
+  inputExpected[8] = "入力元";
+  inputExpected.erase(inputExpected.begin() + 11);
+  const OptionMenu inputMenu("起動時のWindowsの設定を有効", DeviceKind::Input);
+  captions.clear();
+  for (const MenuEntry& entry : inputMenu.Tree()) {
+    captions.push_back(inputMenu.Caption(entry.item));
+    if (entry.item == MenuItem::OutputMenu) {
+      EXPECT_EQ(entry.caption, "入力元");
+    }
+  }
+  EXPECT_EQ(captions, inputExpected);
 }
 
 TEST_F(WidgetAppTest, CentringFollowsTheDisplaysOwnFactor) {
@@ -484,6 +499,103 @@ TEST_F(WidgetAppTest, FirstStartCentresTheWindowAtTheSizeItIsDrawn) {
   desktop.twipsPerPixel = 7.5;
   ASSERT_TRUE(Launch());
   EXPECT_EQ(desktop.position, (PixelPoint{(2048 - 64) / 2, (1476 - 64) / 2}));
+}
+
+// The output's widget opens and closes the microphone's; the mark says whether one runs.
+TEST_F(WidgetAppTest, ShowMicrophoneOpensBesideAndClosesTheMicrophonesWidget) {
+  testing::FakeMicrophoneWidget microphone;
+  ASSERT_TRUE(Launch());
+  app->UseMicrophoneWidget(microphone);
+  desktop.position = {100, 200};
+  std::vector<bool> marks;
+  desktop.onPopup = [&marks](const OptionMenu& shown) {
+    marks.push_back(shown.Checked(MenuItem::ShowMicrophone));
+  };
+  auto pick = [this] {
+    desktop.nextPick = MenuCommand(MenuItem::ShowMicrophone);
+    app->BackgroundPress(MouseButton::Right);
+  };
+
+  pick();
+  EXPECT_EQ(microphone.opens, (std::vector<PixelPoint>{{100, 200}}));
+  // Started by this item or elsewhere: the mark reads what runs, and a pick closes it.
+  pick();
+  EXPECT_EQ(microphone.closes, 1);
+  EXPECT_EQ(microphone.opens.size(), 1u);
+  // It could not start: the mark stays off, and the next pick tries again.
+  microphone.refuse = true;
+  pick();
+  pick();
+  EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(microphone.opens.size(), 3u);
+  EXPECT_EQ(microphone.closes, 1);
+  // Its own settings are its own: the output's file is not written for it.
+  EXPECT_TRUE(store.writes.empty());
+}
+
+TEST_F(WidgetAppTest, AFirstStartBesideAnotherWidgetStandsNextToIt) {
+  desktop.screenWidth = 1024;
+  struct Case {
+    PixelPoint other;
+    PixelPoint placed;
+  };
+  for (const Case& c :
+       {Case{{100, 50}, {132, 50}}, Case{{1000, 50}, {968, 50}}, Case{{992, 7}, {960, 7}}}) {
+    ASSERT_TRUE(Launch());  // a new app: the first start again
+    app.reset();
+    auto owned = std::make_unique<FakeMixerDriver>(script);
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
+    ASSERT_TRUE(volume);
+    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal,
+                                      DeviceKind::Input);
+    app->PlaceBesideAtFirstStart(c.other);
+    ASSERT_TRUE(app->Load());
+    EXPECT_EQ(desktop.position, c.placed);
+  }
+  // A place of its own wins.
+  Set("X", "150");
+  Set("Y", "300");
+  app = std::make_unique<WidgetApp>(*mixer, VolumeRange{0, 65535}, settings, desktop, timer, fatal,
+                                    DeviceKind::Input);
+  app->PlaceBesideAtFirstStart({500, 500});
+  ASSERT_TRUE(app->Load());
+  EXPECT_EQ(desktop.position, (PixelPoint{10, 20}));
+}
+
+// The microphone's face follows who records, and its tip names them.
+TEST_F(WidgetAppTest, TheMicrophonesFaceGoesOnAirWhileAProgramRecords) {
+  script.knowsRecordings = true;
+  script.outputName = "USB Mic";
+  auto owned = std::make_unique<FakeMixerDriver>(script);
+  mixer = std::make_unique<MasterMixer>(std::move(owned));
+  const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
+  ASSERT_TRUE(volume);
+  app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal,
+                                    DeviceKind::Input);
+  ASSERT_TRUE(app->Load());
+  EXPECT_TRUE(app->display().microphone);
+  EXPECT_FALSE(app->display().onAir);
+
+  script.recordingPrograms = {"会議"};
+  const std::uint64_t before = app->displayRevision();
+  app->MixerAnnounced();
+  EXPECT_TRUE(app->display().onAir);
+  EXPECT_GT(app->displayRevision(), before);
+  EXPECT_EQ(app->HoverText(), "USB Mic — 0 % — 録音中: 会議");
+
+  script.recordingPrograms.clear();
+  app->PollTick();
+  EXPECT_FALSE(app->display().onAir);
+  EXPECT_EQ(menu().Caption(MenuItem::OutputMenu), "入力元");
+}
+
+TEST_F(WidgetAppTest, TheOutputsFaceIgnoresRecordings) {
+  script.recordingPrograms = {"会議"};
+  ASSERT_TRUE(Launch());
+  EXPECT_FALSE(app->display().microphone);
+  EXPECT_FALSE(app->display().onAir);
+  EXPECT_EQ(app->HoverText(), "音量 — 0 %");
 }
 
 }  // namespace

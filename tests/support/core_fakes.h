@@ -141,4 +141,23 @@ class FakeLoginStart final : public LoginStart {
   std::vector<bool> changes;
 };
 
+// The microphone's widget as a test sets it: whether it runs, and what was asked.
+class FakeMicrophoneWidget final : public MicrophoneWidget {
+ public:
+  bool Running() override { return running; }
+  bool Open(PixelPoint beside) override {
+    opens.push_back(beside);
+    running = !refuse;
+    return !refuse;
+  }
+  void Close() override {
+    ++closes;
+    running = false;
+  }
+  bool running = false;
+  bool refuse = false;  // it cannot be started
+  std::vector<PixelPoint> opens;
+  int closes = 0;
+};
+
 }  // namespace sorami::testing

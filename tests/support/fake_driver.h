@@ -30,6 +30,9 @@ struct FakeMixerScript {
   std::string failure{};
   // Whether reading what was announced finds a change.
   bool announcementsAreNews = true;
+  // An input's recordings: whether the system tells of them, and who records.
+  bool knowsRecordings = false;
+  std::vector<std::string> recordingPrograms{};
 };
 
 class FakeMixerDriver final : public MixerDriver {
@@ -62,6 +65,9 @@ class FakeMixerDriver final : public MixerDriver {
   std::string DescribeFailure() const override { return script_.failure; }
   OutputChoice* outputChoice() override { return outputs; }
   void Refresh() override { ++refreshes_; }
+  bool KnowsRecordings() const override { return script_.knowsRecordings; }
+  bool Recording() const override { return !script_.recordingPrograms.empty(); }
+  std::vector<std::string> RecordingPrograms() const override { return script_.recordingPrograms; }
   bool ReadAnnouncements() override {
     ++announcementReads_;
     return script_.announcementsAreNews;
