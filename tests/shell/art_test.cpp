@@ -396,8 +396,10 @@ TEST(ArtTest, MicrophoneSignStandsWhereTheLetteringIs) {
     for (const auto& [colour, count] : sign) {
       EXPECT_EQ(Colours(Background()).count(colour), 0u) << std::hex << colour;
     }
-    // The microphone's capsule on its stand: the middle columns, top to bottom.
-    for (int y = 4; y <= 9; ++y) EXPECT_NE(mic.At(24, y), plain) << "stand, y " << y;
+    // The capsule, stem and base down the middle; the cradle's curve under the capsule.
+    for (int y : {4, 5, 6, 8, 9}) EXPECT_NE(mic.At(24, y), plain) << "middle, y " << y;
+    EXPECT_NE(mic.At(23, 7), plain);
+    EXPECT_NE(mic.At(26, 7), plain);
     EXPECT_EQ(sign.size(), muted ? 2u : 1u) << "the microphone, and while muted its stroke";
   }
   // Muted, a red stroke crosses the microphone from its top left to its bottom right.
