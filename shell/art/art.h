@@ -17,7 +17,12 @@ struct Picture {
   std::uint32_t At(int x, int y) const;
 };
 
-const Picture& Background();
+const Picture& Background();  // the output widget's panel
+// The microphone widget's panel: its own tint and microphone, dark and struck
+// through while muted. The same size and places as Background().
+const Picture& MicrophonePanel(bool muted);
+// The lit frame of "on air", clear inside; drawn over a panel.
+const Picture& OnAirFrame();
 const Picture& KnobSmall();
 const Picture& KnobLarge();
 const Picture& MuteBox(bool ticked);

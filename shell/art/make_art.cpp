@@ -254,11 +254,11 @@ std::vector<Picture> LevelGlyphs(const std::vector<Picture>& digits, const std::
   bool fits = digits.size() == 10;
   for (const Picture& d : digits) fits = fits && d.width == 3 && d.height == 6;
   if (!fits) throw MapError{path + ": expected ten digits of 3x6 pixels"};
-  const std::uint32_t panel = digits[0].At(1, 1);  // the hole of the 0
+  const std::uint32_t ground = digits[0].At(1, 1);  // the hole of the 0
   std::vector<Picture> glyphs;
   for (int level = 0; level < kLevels; ++level) {
     Picture base{kGlyphWidth, kGlyphHeight,
-                 std::vector<std::uint32_t>(kGlyphWidth * kGlyphHeight, panel), std::nullopt};
+                 std::vector<std::uint32_t>(kGlyphWidth * kGlyphHeight, ground), std::nullopt};
     base = base.Paste(digits[static_cast<std::size_t>(level / 10)], 1, 1);
     glyphs.push_back(base.Paste(digits[static_cast<std::size_t>(level % 10)], 5, 1));
   }
@@ -527,11 +527,14 @@ std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictur
          "+\n"
          "                         static_cast<std::size_t>(x)]];\n"
          "}\n\n";
-  for (const char* name :
-       {"Background", "KnobSmall", "KnobLarge", "AboutImage", "HandCursor", "WindowIcon"}) {
+  for (const char* name : {"Background", "KnobSmall", "KnobLarge", "AboutImage", "HandCursor",
+                           "WindowIcon", "OnAirFrame"}) {
     out << "const Picture& " << name << "() { return k" << name << "; }\n";
   }
   out << "const Picture& MuteBox(bool ticked) { return ticked ? kBoxTicked : kBoxEmpty; }\n"
+         "const Picture& MicrophonePanel(bool muted) {\n"
+         "  return muted ? kMicrophoneMutedPanel : kMicrophonePanel;\n"
+         "}\n"
          "const Picture& LevelGlyph(int level) {\n"
          "  return level >= 0 && level < "
       << glyphs.size()
@@ -571,6 +574,17 @@ int main(int argc, char** argv) {
   std::map<std::string, Bytes> files;
   try {
     const Picture background = Single(path("background"));
+    const Picture microphonePanel = Single(path("panel_microphone"));
+    const Picture microphoneMutedPanel = Single(path("panel_microphone_muted"));
+    const Picture onAirFrame = Single(path("on_air_frame"));
+    for (const auto& [name, picture] : {std::pair{"panel_microphone", &microphonePanel},
+                                        std::pair{"panel_microphone_muted", &microphoneMutedPanel},
+                                        std::pair{"on_air_frame", &onAirFrame}}) {
+      // Every face is 32x32: a smaller panel would leave the fill showing.
+      if (picture->width != background.width || picture->height != background.height) {
+        throw MapError{path(name) + ": must be the size of background.txt"};
+      }
+    }
     const Picture knobSmall = Single(path("knob_small"));
     const Picture knobLarge = Single(path("knob_large"));
     const Picture boxEmpty = Single(path("box_empty"));
@@ -589,6 +603,9 @@ int main(int argc, char** argv) {
     files["app_icon.ico"] = IconFile("app_icon", about, 8);
     files["app_icon.png"] = Png(about);
     const std::string source = CppSource({{"Background", background},
+                                          {"MicrophonePanel", microphonePanel},
+                                          {"MicrophoneMutedPanel", microphoneMutedPanel},
+                                          {"OnAirFrame", onAirFrame},
                                           {"KnobSmall", knobSmall},
                                           {"KnobLarge", knobLarge},
                                           {"BoxEmpty", boxEmpty},
