@@ -62,7 +62,16 @@ def parent_of(pid):
         return int(f.read().rsplit(")", 1)[1].split()[1])
 
 
-class Microphone(cases.Widget):
+class Faced:
+    """A face for faces.expect_face: the window's pixels, at the test display's 1x."""
+
+    scale = 1
+
+    def face(self):
+        return self.pixels()
+
+
+class Microphone(Faced, cases.Widget):
     """The microphone's widget started here, in a server's environment."""
 
     def __init__(self, exe, config, env, wait=True, args=(OPTION,)):
@@ -108,7 +117,7 @@ class _Adopted:
         return 0
 
 
-class Opened(cases.Widget):
+class Opened(Faced, cases.Widget):
     """The microphone's widget that the output's widget started; its lines go to
     the output's log, as it shares the output's standard streams."""
 
@@ -246,10 +255,41 @@ class Recording:
             args = ["parecord", f"--device={source}", "--raw"]
             if name:
                 args.append(f"--client-name={name}")
-        self.proc = subprocess.Popen(args, env=server.env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        # A name in Japanese needs a UTF-8 locale, which the servers' own "C" is not.
+        self.proc = subprocess.Popen(args, env=dict(server.env, LC_ALL="C.UTF-8"),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+
+
+def recordings(server):
+    """Each recording stream by its program's name (a module's own as "module N"),
+    with the name of the source it records from."""
+    names = {line.split()[0]: line.split()[1]
+             for line in server.pactl("list", "short", "sources").stdout.splitlines()
+             if line.split()}
+    found = {}
+    for block in server.pactl("list", "source-outputs").stdout.split("Source Output #")[1:]:
+        fields = {}
+        for line in block.splitlines():
+            key, _, value = line.strip().partition(": ")
+            fields.setdefault(key, value)
+            if line.strip().startswith("application.name = "):
+                fields["application.name"] = line.split("=", 1)[1].strip().strip('"')
+        name = (f"module {fields.get('Owner Module')}" if fields.get("Client") == "n/a"
+                else fields.get("application.name"))
+        found[name] = names.get(fields.get("Source"))
+    return found
+
+
+def input_rows(server):
+    """The sources the 入力元 submenu lists, in the server's order: no monitors."""
+    rows = []
+    for line in server.pactl("list", "short", "sources").stdout.splitlines():
+        words = line.split()
+        if words and not words[1].endswith(".monitor"):
+            rows.append(words[1])
+    return rows

@@ -12,8 +12,15 @@ starts one directly; a second one, even started at the same moment, exits 0
 at once and touches nothing; the output's menu shows the one started
 elsewhere ticked and closes it. Its ログオン時に起動 writes and removes its
 own autostart entry, which runs it with the launch option, and never the
-output's. Checked by the windows' classes and places, the menus' pixels, the
-settings files and entries, and the processes.
+output's. Its face shows the source's level and mute, set elsewhere or by
+its wheel and box, the whole panel dark while muted; it is on air while
+parecord or pw-record records from the default source, and off once it ends,
+and its tip names the program; a recording from another source is not its.
+Choosing a row of 入力元 makes that source the default, the recording
+follows, a remap source's own stream stays. Checked by the faces' pixels
+against the art, the windows' classes and places, the menus' pixels, the
+tips' names, the servers' sources and source outputs, the settings files and
+entries, and the processes.
 
 Needs DISPLAY (a private one with its window manager from private_env.py);
 exits 77 (skipped) when it or a tool is missing.
@@ -28,8 +35,10 @@ import time
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_env  # noqa: E402
+import faces  # noqa: E402
 import linux_microphone as mic  # noqa: E402
 import linux_server_cases as cases  # noqa: E402
+from faces import Failure as FaceFailure  # noqa: E402
 from linux_widget import Failure, read_ini, wait_for  # noqa: E402
 
 OUTPUT_SETTINGS = "[Data]\nX=1500\nY=3000\nBARSIZE=Large\nVOLSTART=OFF\n"
@@ -220,9 +229,139 @@ def own_login_entry(server, exe, config, widgets):
         raise Failure("hiding the microphone's system entry touched the output's")
 
 
+def expect_sink_untouched(server, context):
+    """The output's sink keeps its level and its sound: the microphone's widget
+    never writes it."""
+    if cases.percent(server, "speakers") != 50 or "yes" in server.pactl(
+            "get-sink-mute", "speakers").stdout:
+        raise Failure(f"{context}: the output's sink changed")
+
+
+def level_and_mute_both_ways(server, exe, config, widgets):
+    """The source's level and mute set elsewhere show, the whole face muted; the
+    widget's wheel and box set them on the source."""
+    mic.start_server_with_sources(server)
+    microphone = mic.Microphone(exe, config, cases.widget_env(server))
+    widgets.append(microphone)
+    faces.expect_face(microphone, 10, microphone=True)
+    server.pactl("set-source-volume", "mic1", "25%")
+    faces.expect_face(microphone, 5, microphone=True, what="level 05 set elsewhere")
+    server.pactl("set-source-mute", "mic1", "1")
+    faces.expect_face(microphone, 5, box="ticked", microphone=True, what="muted elsewhere")
+    faces.expect_still(microphone, 5, box="ticked", microphone=True)
+
+    time.sleep(0.6)  # each click past the double-click time since the last press
+    microphone.click_box()
+    wait_for("the source unmuted by the box", lambda: not mic.source_muted(server, "mic1"))
+    faces.expect_face(microphone, 5, microphone=True, what="unmuted by the box")
+    microphone.wheel(4)  # one notch up
+    wait_for("the source at 30 % by the wheel", lambda: mic.source_percent(server, "mic1") == 30)
+    faces.expect_face(microphone, 6, microphone=True, what="level 06 by the wheel")
+    time.sleep(0.6)
+    microphone.click_box()
+    wait_for("the source muted by the box", lambda: mic.source_muted(server, "mic1"))
+    faces.expect_face(microphone, 6, box="ticked", microphone=True, what="muted by the box")
+    expect_sink_untouched(server, "after the microphone's changes")
+
+
+def hover_text(microphone, expected):
+    """Rests the pointer on the widget until its one tip says EXPECTED."""
+    microphone.at(15, 2)
+    seen = {}
+
+    def says():
+        tips = microphone.tips()
+        seen["texts"] = [e2e_env.tip_text(tip) for tip in tips]
+        return seen["texts"] == [expected]
+
+    try:
+        wait_for(f"the tip {expected!r}", says, timeout=15)
+    except Failure as failure:
+        raise Failure(f"{failure}; seen {seen.get('texts')}") from None
+    subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+    wait_for("the tip to go", lambda: not microphone.tips())
+
+
+def on_air(server, exe, config, widgets):
+    """On air while a program records from the default source, off once it ends;
+    the tip names the programs; muted and on air at once."""
+    mic.start_server_with_sources(server)
+    microphone = mic.Microphone(exe, config, cases.widget_env(server))
+    widgets.append(microphone)
+    faces.expect_face(microphone, 10, microphone=True)
+    hover_text(microphone, "Mic1 — 50 %")
+    tools = ["parecord"] + (["pw-record"] if server.name == "PipeWire" else [])
+    for tool in tools:
+        recording = mic.Recording(server, "mic1", tool, name="録音機")
+        try:
+            faces.expect_face(microphone, 10, microphone=True, on_air=True,
+                              what=f"on air while {tool} records")
+            program = "録音機" if tool == "parecord" else "pw-record"
+            hover_text(microphone, f"Mic1 — 50 % — 録音中: {program}")
+            server.pactl("set-source-mute", "mic1", "1")
+            faces.expect_face(microphone, 10, box="ticked", microphone=True, on_air=True,
+                              what=f"muted and on air while {tool} records")
+            hover_text(microphone, f"Mic1 — 50 % (ミュート中) — 録音中: {program}")
+            server.pactl("set-source-mute", "mic1", "0")
+        finally:
+            recording.close()
+        faces.expect_face(microphone, 10, microphone=True, what=f"off air once {tool} ended")
+    # Recording from another source is not this one's.
+    mic.add_source(server, "mic2", description="Mic2")
+    elsewhere = mic.Recording(server, "mic2")
+    try:
+        wait_for("the recording from mic2", lambda: "mic2" in mic.recordings(server).values())
+        faces.expect_still(microphone, 10, microphone=True)
+    finally:
+        elsewhere.close()
+
+
+def choose_an_input(server, exe, config, widgets):
+    """A row of 入力元 makes its source the default and moves the recording from the
+    old default there; a module's own stream stays on its source."""
+    mic.start_server_with_sources(server, sources=("mic1", "mic2"))
+    server.pactl("set-source-volume", "mic2", "25%")
+    # A remap source of mic1 records from it through its module's own stream,
+    # which stays. (Both servers move a program's recording to a new default
+    # themselves, so the move is the server's and the widget's alike here.)
+    remap = server.pactl("load-module", "module-remap-source", "source_name=remapped",
+                         "master=mic1").stdout.strip()
+    recording = mic.Recording(server, "mic1", name="会議")
+    try:
+        module = f"module {remap}"
+        wait_for("the remap's and the program's streams on mic1",
+                 lambda: mic.recordings(server).get(module) == "mic1" and
+                 mic.recordings(server).get("会議") == "mic1")
+        microphone = mic.Microphone(exe, config, cases.widget_env(server))
+        widgets.append(microphone)
+        faces.expect_face(microphone, 10, microphone=True, on_air=True)
+        rows = mic.input_rows(server)
+        time.sleep(0.6)
+        microphone.menu(15, 2, mic.TO_INPUTS)
+        wait_for("the inputs submenu", lambda: len(microphone.popups()) == 2)
+        subprocess.run(["xdotool", "key", *(["Down"] * rows.index("mic2")), "Return"],
+                       check=True)
+        wait_for("the menu to close", lambda: not microphone.popups())
+        wait_for("mic2 as the default source", lambda: mic.default_source(server) == "mic2")
+        wait_for("the recording moved to mic2",
+                 lambda: mic.recordings(server).get("会議") == "mic2")
+        faces.expect_face(microphone, 5, microphone=True, on_air=True, what="mic2's level")
+        time.sleep(0.5)  # the moves are asked for together: any other would show by now
+        if mic.recordings(server).get(module) != "mic1":
+            raise Failure(f"the remap source's stream moved: {mic.recordings(server)}")
+        if server.default_sink() != "speakers":
+            raise Failure(f"choosing an input changed the default sink: {server.default_sink()}")
+        expect_sink_untouched(server, "after choosing an input")
+    finally:
+        recording.close()
+
+
 CASES = [("open and close from the menu", open_and_close_from_the_menu),
          ("directly and only once", directly_and_only_once),
-         ("own login entry", own_login_entry)]
+         ("own login entry", own_login_entry),
+         ("level and mute both ways", level_and_mute_both_ways),
+         ("on air", on_air),
+         ("choose an input", choose_an_input)]
 
 KINDS = (cases.Pulse, cases.PipeWire)
 
@@ -241,7 +380,7 @@ def main():
     tools = ("xdotool", "import", "xprop", "pactl", "parecord", "pw-record",
              "desktop-file-validate") + sum((k.tools for k in KINDS), ())
     return e2e_env.main(__doc__, run, lambda: e2e_env.linux_problem(None, tools),
-                        failures=(Failure,))
+                        failures=(Failure, FaceFailure))
 
 
 if __name__ == "__main__":
