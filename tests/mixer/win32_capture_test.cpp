@@ -20,6 +20,7 @@
 #include "core/widget_app.h"
 #include "mixer/endpoint_scale.h"
 #include "mixer/master_mixer.h"
+#include "mixer/platform_driver.h"
 #include "mixer/win32/coreaudio_driver.h"
 #include "mixer/win32/device_events.h"
 #include "mixer/win32/endpoint_outputs.h"
@@ -324,6 +325,17 @@ TEST_F(CaptureTest, WithoutAnyInputTheStartWaitsThenFails) {
   EXPECT_FALSE(StartMixer(*mixer, fatal, wait).has_value());
   EXPECT_EQ(waited, std::chrono::seconds(10));
   EXPECT_EQ(fatal.messages, std::vector<std::string>{std::string(kMasterControlFailedMessage)});
+}
+
+// The program's input driver: Core Audio alone (winmm's mixer knows no
+// recordings), taken even before it has an input, with the inputs beside it.
+TEST(PlatformInputDriverTest, IsCoreAudiosCaptureEndpointWithTheInputsAndTheirRecordings) {
+  const DriverChoice choice = ChoosePlatformMixerDriver(DeviceKind::Input);
+  ASSERT_TRUE(choice.driver);
+  EXPECT_TRUE(choice.passedOver.empty());
+  EXPECT_TRUE(choice.driver->KnowsRecordings());
+  EXPECT_NE(choice.driver->outputChoice(), nullptr);
+  EXPECT_FALSE(ChoosePlatformMixerDriver(DeviceKind::Output).driver->KnowsRecordings());
 }
 
 TEST(ProcessNameTest, IsTheExecutablesFileName) {
