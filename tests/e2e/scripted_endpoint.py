@@ -19,6 +19,8 @@ input); the commands on a device act on its own flow:
     ("remove", ID)   ("state", ID, "active"|"disabled"|"notpresent"|"unplugged")
     ("rename", ID, NAME)     ("invalidate", ID)   ("service", "stop"|"start")
     ("refuse", "default"|"writes", "0"|"1")
+    ("load",)                state.txt read afresh (a world laid out anew while a
+                             program runs; nobody is told)
 
 Audio sessions, on any device (on a capture device: recordings). A program
 sees them through IAudioSessionManager2 activated on the device; each change

@@ -354,7 +354,7 @@ class SessionControl final : public ComObject<IAudioSessionControl2> {
   HRESULT STDMETHODCALLTYPE
   UnregisterAudioSessionNotification(IAudioSessionEvents* events) override {
     if (!events) return E_POINTER;
-    return System::Get().RemoveSessionEvents(events) ? S_OK : E_INVALIDARG;
+    return System::Get().RemoveSessionEvents(id_, events) ? S_OK : E_INVALIDARG;
   }
   HRESULT STDMETHODCALLTYPE IsSystemSoundsSession() override { return S_FALSE; }
 

@@ -104,12 +104,12 @@ void System::AddSessionEvents(const std::wstring& id, IAudioSessionEvents* event
   Change([](World& world, std::vector<Event>&) { ++world.counts["session_listeners"]; });
 }
 
-bool System::RemoveSessionEvents(IAudioSessionEvents* events) {
+bool System::RemoveSessionEvents(const std::wstring& id, IAudioSessionEvents* events) {
   std::size_t removed = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    removed = std::erase_if(sessionEvents_, [events](const SessionEvents& held) {
-      return held.events.get() == events;
+    removed = std::erase_if(sessionEvents_, [&](const SessionEvents& held) {
+      return held.session == id && held.events.get() == events;
     });
   }
   if (removed) {
@@ -179,7 +179,12 @@ void System::TakeCommands() {
       std::string line;
       while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) world_.Apply(line, kOutsideContext, events);
+        // "load": the world as the test wrote it anew, told to nobody.
+        if (line == "load") {
+          world_.Load(directory_ + L"\\state.txt");
+        } else if (!line.empty()) {
+          world_.Apply(line, kOutsideContext, events);
+        }
       }
       world_.Save(directory_ + L"\\state.txt");
       events.insert(events.begin(), pending_.begin(), pending_.end());

@@ -50,7 +50,7 @@ class System {
   bool RemoveSessionClient(IAudioSessionNotification* client);
   // A session control's listener for the session ID's changes.
   void AddSessionEvents(const std::wstring& id, IAudioSessionEvents* events);
-  bool RemoveSessionEvents(IAudioSessionEvents* events);
+  bool RemoveSessionEvents(const std::wstring& id, IAudioSessionEvents* events);
 
   // What the program's thread is dispatching now: the message last taken
   // from its queue, so that a read can say whether a poll or an announcement made it.
