@@ -120,21 +120,6 @@ def exit_microphone(widget):
     return where
 
 
-def changed_outside_box(before, after):
-    """Face pixels that differ, outside the mute box."""
-    return [(x, y) for x, y in faces.differences(after, before)
-            if not (20 <= x < 30 and 11 <= y < 21)]
-
-
-def expect_face_change(widget, before, what):
-    return d.wait_for(what, lambda: (face if (face := widget.face()) != before else None))
-
-
-def expect_face_again(widget, earlier, what):
-    d.wait_for(what, lambda: widget.face() == earlier,
-               seen=lambda: f"{len(faces.differences(widget.face(), earlier))} pixels differ")
-
-
 CASES, case = d.case_list()
 
 
@@ -153,6 +138,8 @@ def the_menu_opens_the_microphone_widget_beside_and_unticking_closes_it(c):
                seen=c.microphone.position)
     if c.microphone.geometry()[2:] != (d.SIZE, d.SIZE):
         raise Failure(f"the microphone widget is {c.microphone.geometry()[2:]}, not 32x32")
+    expect_mic_face(c, 10, what="the microphone's face at its input's level 10")
+    faces.expect_face(c.output, 10, what="the output's face as it was")
     if c.microphone.pid == c.output.proc.pid:
         raise Failure("the microphone widget's window belongs to the output's process")
     if not menu_mark(c.output, SHOW_MICROPHONE_ROW):
@@ -179,6 +166,7 @@ def a_microphone_widget_started_directly_runs_alone_with_its_own_settings_file(c
     c.endpoint.write(world())
     # A place that is no place is ignored: the first start is centred.
     c.microphone.start({"SORAMI_BESIDE": "100,abc"})
+    expect_mic_face(c, 10)
     left, top = c.microphone.position()
     screen_w, _ = map(int, d.run("xdotool", "getdisplaygeometry").split())
     if left != (screen_w - d.SIZE) // 2:
@@ -272,66 +260,50 @@ def each_widget_has_its_own_login_entry_and_leaves_the_others(c):
 # --- The capture side: one microphone widget on the world, nothing else.
 
 
+def expect_mic_face(c, level, box="empty", on_air=False, what=None):
+    faces.expect_face(c.microphone, level, box=box, microphone=True, on_air=on_air, what=what)
+
+
 @case
 def level_and_mute_both_ways_and_the_muted_face(c):
     c.endpoint.write(world(0.5))
     c.microphone.start()
-    c.endpoint.wait("the microphone widget to read its input",
-                    lambda world: world.count("activations") > 0)
-    time.sleep(faces.PAST_A_POLL)
-    at_10 = c.microphone.face()
+    expect_mic_face(c, 10)
 
     c.send(("volume", USB_MIC, "0.75"))
-    at_15 = expect_face_change(c.microphone, at_10, "the face of another program's level")
+    expect_mic_face(c, 15, what="level 15 from another program")
     steps.focus(c.microphone)
     c.microphone.wheel(-1, -1, -1, -1, -1)
     c.expect_written(USB_MIC, 10, what="five notches down")
-    expect_face_again(c.microphone, at_10, "the face of level 10 again after the wheel")
+    expect_mic_face(c, 10, what="level 10 after the wheel")
     if c.endpoint.world().devices[SPEAKERS].master != 0.5:
         raise Failure(f"the microphone widget wrote the speakers: {c.endpoint.world()}")
 
-    # Muted by another program: more than the box shows it.
     c.send(("mute", USB_MIC, "1"))
-    muted = expect_face_change(c.microphone, at_10, "the muted face")
-    changed = changed_outside_box(at_10, muted)
-    if len(changed) < 32 * 32 // 4:
-        raise Failure(f"muted, only {len(changed)} pixels outside the box change: the face "
-                      "does not say so as a whole")
+    expect_mic_face(c, 10, box="ticked", what="the muted face from another program")
     steps.focus(c.microphone)
     steps.key("m")
     c.expect_written(USB_MIC, 10, muted=False, what="M")
-    expect_face_again(c.microphone, at_10, "the unmuted face after M")
+    expect_mic_face(c, 10, what="the unmuted face after M")
     time.sleep(steps.PAST_DOUBLE_CLICK)
     c.microphone.click(*faces.MUTE_BOX)
     c.expect_written(USB_MIC, 10, muted=True, what="the mute box")
-    expect_face_again(c.microphone, muted, "the muted face after the mute box")
+    expect_mic_face(c, 10, box="ticked", what="the muted face after the mute box")
     c.send(("mute", USB_MIC, "0"))
-    expect_face_again(c.microphone, at_10, "the unmuted face from another program")
-    if at_15 == at_10:
-        raise Failure("level 15 looked as level 10")
-
-
-def frame_is_red(face):
-    ring = face[0] + face[-1] + [row[0] for row in face] + [row[-1] for row in face]
-    red = [p for p in ring if p[0] >= 160 and p[1] <= 96 and p[2] <= 96]
-    return len(red) >= len(ring) * 3 // 4
+    expect_mic_face(c, 10, what="the unmuted face from another program")
+    faces.expect_still(c.microphone, 10, microphone=True)
 
 
 @case
 def on_air_while_a_recording_session_is_active_and_the_tip_names_the_programs(c):
     c.endpoint.write(world(0.5))
     c.microphone.start()
+    expect_mic_face(c, 10)
     c.endpoint.wait("the microphone widget to listen to sessions",
                     lambda world: world.count("session_notifications") > 0)
-    time.sleep(faces.PAST_A_POLL)
-    quiet = c.microphone.face()
-    if frame_is_red(quiet):
-        raise Failure("the face shows on air with no recording")
 
     c.send(*se.start_session("rec1", USB_MIC, "Voice Recorder"))
-    on_air = expect_face_change(c.microphone, quiet, "the on-air face")
-    if not frame_is_red(on_air):
-        raise Failure("recording, the face has no red frame")
+    expect_mic_face(c, 10, on_air=True, what="on air once a session records")
     steps.rest_on(c.microphone, *faces.BACKGROUND)
     steps.expect_tip(c.microphone, "録音中: Voice Recorder")
     c.send(*se.start_session("rec2", USB_MIC, "Meeting"))
@@ -341,11 +313,12 @@ def on_air_while_a_recording_session_is_active_and_the_tip_names_the_programs(c)
     c.send(se.session_state("rec1", False))
     steps.expect_tip(c.microphone, "録音中: Meeting")
     c.send(se.end_session("rec2"))
-    expect_face_again(c.microphone, quiet, "the face off air once no session records")
+    expect_mic_face(c, 10, what="off air once no session records")
     steps.expect_tip(c.microphone, f"{USB_MIC_NAME} — 50 %")
     c.send(se.session_state("rec1", True))
-    expect_face_again(c.microphone, on_air, "the on-air face again")
+    expect_mic_face(c, 10, on_air=True, what="on air again")
     c.send(("mute", USB_MIC, "1"))
+    expect_mic_face(c, 10, box="ticked", on_air=True, what="muted and on air")
     steps.expect_tip(c.microphone, f"{USB_MIC_NAME} — 50 % (ミュート中) — 録音中: Voice Recorder")
 
 
@@ -363,6 +336,7 @@ def a_choice_in_the_inputs_menu_sets_every_role_of_the_capture_default(c):
         raise Failure(f"the choice set {chosen.set_defaults()}, not the headset for {ROLES}")
     if chosen.default("render") != SPEAKERS:
         raise Failure(f"the choice of an input moved the output: {chosen}")
+    expect_mic_face(c, 5, what="level 05 of the chosen input")
     steps.focus(c.microphone)
     c.microphone.wheel(+1)
     c.expect_written(HEADSET, 6, what="a notch on the chosen input")
