@@ -86,6 +86,8 @@ stop_widget() {
 }
 
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true  # the prefix's server and services up
+# The pointer to a corner: a widget under it shows its tip, which an idle one does not.
+command -v xdotool >/dev/null && xdotool mousemove 0 0
 server=$(find_wineserver)
 [[ -n "$server" ]] || { echo "no wineserver for $WINEPREFIX"; exit 1; }
 sleep 5  # the services the prefix just started settle
