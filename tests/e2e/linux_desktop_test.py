@@ -632,11 +632,11 @@ def case_about(exe, workdir):
             try:
                 widget.settled(FACE * scale)
                 before = shown_windows(desktop)
-                # The glyph's menu; its seventh item is the about box.
+                # The glyph's menu; its eighth item is the about box.
                 widget.at(25 * scale, 25 * scale)
                 desktop.xdotool("click", "3")
                 wait_for(f"{dpi} dpi: the menu", lambda: shown_menu(desktop, before))
-                for key in ["Down"] * 7 + ["Return"]:
+                for key in ["Down"] * 8 + ["Return"]:
                     desktop.xdotool("key", key)
 
                 def about():

@@ -136,8 +136,8 @@ def about_window():
 
 
 def open_about_box(widget):
-    """The about box, the seventh item of a glyph's menu, which leaves the poll running."""
-    widget.menu(*GLYPH, ["Down"] * 7 + ["Return"])
+    """The about box, the eighth item of a glyph's menu, which leaves the poll running."""
+    widget.menu(*GLYPH, ["Down"] * 8 + ["Return"])
     return wait_for("the about box", about_window)
 
 

@@ -18,7 +18,7 @@ import e2e_env
 
 OWNED_KEYS = {"X", "Y", "BARSIZE", "VOLSTART", "VOLLEVEL", "VOLMUTE", "VOLMUTE_E", "ACTIVE_W"}
 # The context menu's exit, the last of its eight top-level items.
-EXIT_KEYS = ("Down",) * 8 + ("Return",)
+EXIT_KEYS = ("Down",) * 9 + ("Return",)
 KEEP = b"[Other]\r\nkeep=this\r\n"
 BOM = b"\xef\xbb\xbf"
 

@@ -18,7 +18,7 @@ SNAPSHOT = ("Down", "Right", "Down", "Return")  # 起動時のﾎﾞﾘｭｰﾑ
 SMALL_KNOB = ("Down", "Down", "Right", "Return")  # ツマミの大きさ ▶ 小
 HOVER = ("Down", "Down", "Down", "Return")  # ｶｰｿﾙが来たら調節可能にする
 LOGIN = ("Down",) * 6 + ("Return",)  # ログオン時に起動, past 出力先
-ABOUT = ("Down",) * 7 + ("Return",)  # バージョン情報, past the separator
+ABOUT = ("Down",) * 8 + ("Return",)  # バージョン情報, past ﾏｲｸも表示する and the separator
 OUTPUTS = ("Down",) * 5 + ("Right",)  # 出力先 ▶
 
 # Where Wine keeps a system setting changed for the session only.
