@@ -88,17 +88,21 @@ class ScriptedWorld {
     return false;
   }
 
-  // The world's lines as the DLL last saved them.
+  // The world's lines as the DLL last saved them. A file is put in place of
+  // the old one at each change; a read in between finds none and tries again.
   std::vector<std::vector<std::string>> Lines() const {
-    std::ifstream file((directory_ + L"\\state.txt").c_str(), std::ios::binary);
     std::vector<std::vector<std::string>> lines;
-    std::string line;
-    while (std::getline(file, line)) {
-      std::vector<std::string> fields;
-      std::stringstream parts(line);
-      std::string field;
-      while (std::getline(parts, field, '\t')) fields.push_back(field);
-      if (!fields.empty()) lines.push_back(std::move(fields));
+    for (int attempt = 0; attempt < 100 && lines.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::ifstream file((directory_ + L"\\state.txt").c_str(), std::ios::binary);
+      std::string line;
+      while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::stringstream parts(line);
+        std::string field;
+        while (std::getline(parts, field, '\t')) fields.push_back(field);
+        if (!fields.empty()) lines.push_back(std::move(fields));
+      }
     }
     return lines;
   }
@@ -111,10 +115,11 @@ class ScriptedWorld {
     }
     return 0;
   }
-  // The fields of the device line of ID; empty when there is none.
-  std::vector<std::string> Device(std::string_view id) const {
+  // Field N of the device line of ID ("device", ID, flow, state, muted,
+  // master, ...); empty when there is none.
+  std::string Device(std::string_view id, std::size_t n) const {
     for (const auto& fields : Lines()) {
-      if (fields.size() >= 9 && fields[0] == "device" && fields[1] == id) return fields;
+      if (fields.size() >= 9 && fields[0] == "device" && fields[1] == id) return fields[n];
     }
     return {};
   }
