@@ -88,21 +88,24 @@ class ScriptedWorld {
     return false;
   }
 
-  // The world's lines as the DLL last saved them. A file is put in place of
-  // the old one at each change; a read in between finds none and tries again.
+  // The world's lines as the DLL last saved them. The file is opened so that
+  // the DLL may put a new one in its place meanwhile; a read in the moment
+  // between the two finds none and tries again.
   std::vector<std::vector<std::string>> Lines() const {
-    std::vector<std::vector<std::string>> lines;
-    for (int attempt = 0; attempt < 100 && lines.empty(); ++attempt) {
+    std::string text;
+    for (int attempt = 0; attempt < 100 && text.empty(); ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      std::ifstream file((directory_ + L"\\state.txt").c_str(), std::ios::binary);
-      std::string line;
-      while (std::getline(file, line)) {
-        std::vector<std::string> fields;
-        std::stringstream parts(line);
-        std::string field;
-        while (std::getline(parts, field, '\t')) fields.push_back(field);
-        if (!fields.empty()) lines.push_back(std::move(fields));
-      }
+      text = ReadShared(directory_ + L"\\state.txt");
+    }
+    std::vector<std::vector<std::string>> lines;
+    std::stringstream read(text);
+    std::string line;
+    while (std::getline(read, line)) {
+      std::vector<std::string> fields;
+      std::stringstream parts(line);
+      std::string field;
+      while (std::getline(parts, field, '\t')) fields.push_back(field);
+      if (!fields.empty()) lines.push_back(std::move(fields));
     }
     return lines;
   }
@@ -136,6 +139,20 @@ class ScriptedWorld {
   }
 
  private:
+  static std::string ReadShared(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+      text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+  }
+
   using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 
   std::wstring Serial() {
