@@ -21,8 +21,9 @@ std::optional<int> Coordinate(std::string_view text) {
 }  // namespace
 
 std::string BesideText(PixelPoint other) {
-  // Written from the end: the y, the comma, the x.
-  char text[16];
+  // Written from the end: the y, the comma, the x; room for two of the
+  // longest numbers (a minus and ten digits) and the comma.
+  char text[2 * 11 + 1];
   char* start = std::end(text);
   for (const int value : {other.y, other.x}) {
     if (start != std::end(text)) *--start = ',';
@@ -40,8 +41,8 @@ std::string BesideText(PixelPoint other) {
 std::optional<PixelPoint> ReadBeside(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const std::optional<int> x = Coordinate(text.substr(0, comma));
-  const std::optional<int> y = Coordinate(text.substr(comma + 1));
+  const std::optional<int> x = Coordinate({text.data(), comma});
+  const std::optional<int> y = Coordinate({text.data() + comma + 1, text.size() - comma - 1});
   if (!x || !y) return std::nullopt;
   return PixelPoint{*x, *y};
 }

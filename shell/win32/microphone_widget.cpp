@@ -1,8 +1,9 @@
 #include "shell/win32/microphone_widget.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
-#include "platform/win32/text.h"
 #include "shell/beside_position.h"
 #include "shell/win32/ascii_wide.h"
 #include "shell/win32/launch.h"
@@ -26,7 +27,11 @@ HWND MicrophoneWindow() {
 class BesideForChild {
  public:
   explicit BesideForChild(PixelPoint beside) {
-    SetEnvironmentVariableW(kBesideVariableWide.text, Wide(BesideText(beside)).c_str());
+    // ASCII digits, minus and comma, at most 23 of them.
+    const std::string text = BesideText(beside);
+    wchar_t wide[24] = {};
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), std::size(wide) - 1), wide);
+    SetEnvironmentVariableW(kBesideVariableWide.text, wide);
   }
   ~BesideForChild() { SetEnvironmentVariableW(kBesideVariableWide.text, nullptr); }
   BesideForChild(const BesideForChild&) = delete;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,10 @@ TEST(BesidePosition, ReadsBackWhatIsWrittenOnEveryScreenCorner) {
     EXPECT_EQ(ReadBeside(text), std::optional(point)) << text;
   }
   EXPECT_EQ(BesideText({-1920, 40}), "-1920,40");
+  // Beyond any screen it is still written whole, and read as no place.
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  EXPECT_EQ(BesideText({kLeast, kLeast}), "-2147483648,-2147483648");
+  EXPECT_EQ(ReadBeside(BesideText({kLeast, std::numeric_limits<int>::max()})), std::nullopt);
 }
 
 TEST(BesidePosition, TakesNothingButTwoWholeNumbersOfAScreen) {
