@@ -27,6 +27,18 @@ void Paint(FacePixels& face, const art::Picture& picture, int left, int top) {
   }
 }
 
+const art::Picture& PanelPicture(Panel panel) {
+  switch (panel) {
+    case Panel::Microphone:
+      return art::MicrophonePanel(false);
+    case Panel::MicrophoneMuted:
+      return art::MicrophonePanel(true);
+    case Panel::Output:
+      break;
+  }
+  return art::Background();
+}
+
 }  // namespace
 
 std::uint32_t Face::At(int x, int y) const {
@@ -46,7 +58,11 @@ Face ComposeFace(const DisplayModel& display, int scale, PixelLayout layout) {
   if (scale < 1) scale = 1;
   FacePixels argb;
   argb.fill(kFillColour);
-  Paint(argb, art::Background(), 0, 0);
+  Paint(argb, PanelPicture(ShownPanel(display)), 0, 0);
+  // Over the panel's outer rings, under the controls: the knob at the bottom
+  // of its track keeps its whole shape, and the frame stays out of every
+  // control's place, so the hit test is the same on air or not.
+  if (display.onAir) Paint(argb, art::OnAirFrame(), 0, 0);
   if (const std::optional<int> box = ShownMuteBox(display)) {
     Paint(argb, art::MuteBox(*box == 1), kMuteBoxRect.left, kMuteBoxRect.top);
   }

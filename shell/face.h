@@ -30,8 +30,9 @@ struct Face {
   std::uint32_t At(int x, int y) const;
 };
 
-// Painted bottom to top: fill, panel, mute box, level glyph, knob (the layout's
-// hit test finds them topmost first). Each face pixel becomes a scale x scale
+// Painted bottom to top: fill, panel (the output's or the microphone's, muted
+// or not), the "on air" frame, mute box, level glyph, knob (the layout's hit
+// test finds them topmost first). Each face pixel becomes a scale x scale
 // block, so the art keeps its exact shape at every size.
 Face ComposeFace(const DisplayModel& display, int scale, PixelLayout layout);
 

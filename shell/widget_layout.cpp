@@ -41,6 +41,11 @@ std::optional<int> ShownGlyph(const DisplayModel& display) {
   return std::nullopt;
 }
 
+Panel ShownPanel(const DisplayModel& display) {
+  if (!display.microphone) return Panel::Output;
+  return display.muteBoxVisible[1] ? Panel::MicrophoneMuted : Panel::Microphone;
+}
+
 Element HitTest(const DisplayModel& display, int x, int y) {
   if (KnobRect(display).Contains(x, y)) return Element::Knob;
   if (ShownMuteBox(display) && kMuteBoxRect.Contains(x, y)) return Element::MuteBox;
@@ -50,6 +55,10 @@ Element HitTest(const DisplayModel& display, int x, int y) {
 
 std::vector<Rect> ChangedAreas(const DisplayModel& before, const DisplayModel& after) {
   std::vector<Rect> areas;
+  // The panel and the frame lie under every element: all of the face changes.
+  if (ShownPanel(before) != ShownPanel(after) || before.onAir != after.onAir) {
+    return {kWholeFaceRect};
+  }
   const Rect knobBefore = KnobRect(before);
   const Rect knobAfter = KnobRect(after);
   if (knobBefore != knobAfter) {

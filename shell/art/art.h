@@ -10,14 +10,20 @@ namespace sorami::art {
 struct Picture {
   int width;
   int height;
-  const std::uint8_t* pixels;  // row-major, top row first; indices into the art's palette
+  const std::uint8_t* pixels;  // row-major, top row first; two 4-bit indices a byte, high first
+  std::uint16_t palette;       // where its own colours (at most 16) start in the art's colour table
 
   // 0xAARRGGBB, alpha 0 = transparent; transparent (0) outside the picture,
   // so callers may clip loosely.
   std::uint32_t At(int x, int y) const;
 };
 
-const Picture& Background();
+const Picture& Background();  // the output widget's panel
+// The microphone widget's panel: its own tint and microphone, dark and struck
+// through while muted. The same size and places as Background().
+const Picture& MicrophonePanel(bool muted);
+// The lit frame of "on air", clear inside; drawn over a panel.
+const Picture& OnAirFrame();
 const Picture& KnobSmall();
 const Picture& KnobLarge();
 const Picture& MuteBox(bool ticked);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sorami::art {
@@ -69,11 +73,17 @@ TEST(ArtTest, EveryPictureHasItsSize) {
     const Picture& picture;
     int width, height;
   };
-  std::vector<Case> cases{
-      {"background", Background(), 32, 32},  {"small knob", KnobSmall(), 8, 3},
-      {"large knob", KnobLarge(), 17, 7},    {"empty box", MuteBox(false), 10, 10},
-      {"ticked box", MuteBox(true), 10, 10}, {"about image", AboutImage(), 32, 32},
-      {"hand cursor", HandCursor(), 32, 32}, {"window icon", WindowIcon(), 32, 32}};
+  std::vector<Case> cases{{"background", Background(), 32, 32},
+                          {"small knob", KnobSmall(), 8, 3},
+                          {"large knob", KnobLarge(), 17, 7},
+                          {"empty box", MuteBox(false), 10, 10},
+                          {"ticked box", MuteBox(true), 10, 10},
+                          {"about image", AboutImage(), 32, 32},
+                          {"hand cursor", HandCursor(), 32, 32},
+                          {"window icon", WindowIcon(), 32, 32},
+                          {"microphone panel", MicrophonePanel(false), 32, 32},
+                          {"muted microphone panel", MicrophonePanel(true), 32, 32},
+                          {"on-air frame", OnAirFrame(), 32, 32}};
   for (int level = 0; level <= 20; ++level)
     cases.push_back({"glyph " + std::to_string(level), LevelGlyph(level), 9, 8});
   for (const Case& c : cases) {
@@ -229,7 +239,8 @@ TEST(ArtTest, GlyphsHoldTwoDigitsInTheirCells) {
       for (int x = 0; x < g.width; ++x) {
         const std::uint32_t p = g.At(x, y);
         const bool in_cell = y >= 1 && y <= 6 && ((x >= 1 && x <= 3) || (x >= 5 && x <= 7));
-        EXPECT_TRUE(p == kPanel || (in_cell && p == kBlack)) << x << "," << y;
+        // Clear around the digits: they stand on whichever panel is under them.
+        EXPECT_TRUE(p == 0 || (in_cell && p == kBlack)) << x << "," << y;
       }
     }
     EXPECT_NE(DigitCell(g, 1).find('x'), std::string::npos) << "no tens digit";
@@ -307,6 +318,135 @@ TEST(ArtTest, AboutImageIsTheWidgetAtLevelTwenty) {
     }
   }
   EXPECT_EQ(about.At(20, 4), kLettering) << "the letters Mu";
+}
+
+// Where the output's panel has its lettering and the microphone's its microphone.
+bool InSignArea(int x, int y) {
+  return x >= 20 && x <= 29 && y >= 4 && y <= 9;
+}
+
+TEST(ArtTest, MicrophonePanelsAreTheOutputsPanelRecoloured) {
+  // Outside the sign, each colour of the output's panel becomes one colour of
+  // the microphone's and no two become the same: bevel, track and tick marks
+  // keep their shapes and places, only the tint differs.
+  for (const bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "sound on");
+    const Picture& mic = MicrophonePanel(muted);
+    std::map<std::uint32_t, std::uint32_t> recoloured;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        if (InSignArea(x, y)) continue;
+        const auto [at, added] = recoloured.emplace(Background().At(x, y), mic.At(x, y));
+        EXPECT_EQ(at->second, mic.At(x, y)) << x << "," << y;
+        EXPECT_EQ(mic.At(x, y) >> 24, 0xFFu) << x << "," << y;
+      }
+    }
+    std::set<std::uint32_t> images;
+    for (const auto& [from, to] : recoloured) images.insert(to);
+    EXPECT_EQ(images.size(), recoloured.size()) << "two of the output's colours became one";
+    EXPECT_EQ(recoloured.at(kBlack), kBlack) << "the track's dark edge and bottom row";
+    EXPECT_NE(recoloured.at(kPanel), kPanel) << "no tint of its own";
+  }
+  // Sound on, muted and the output's: three panels that differ at a glance.
+  const std::set<std::uint32_t> plains{Background().At(25, 25), MicrophonePanel(false).At(25, 25),
+                                       MicrophonePanel(true).At(25, 25)};
+  EXPECT_EQ(plains.size(), 3u);
+}
+
+// Relative luminance, 0 (black) to 1 (white), of an opaque colour.
+double Luminance(std::uint32_t argb) {
+  double sum = 0;
+  for (const auto& [shift, weight] : {std::pair{16, 0.2126}, {8, 0.7152}, {0, 0.0722}}) {
+    const double c = static_cast<double>((argb >> shift) & 0xFF) / 255.0;
+    sum += weight * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+TEST(ArtTest, EveryPanelKeepsTheBlackDigitsReadable) {
+  // The glyph's ground is clear, so its black digits stand on the panel itself.
+  struct Case {
+    const char* name;
+    const Picture& panel;
+  };
+  for (const Case& c : {Case{"output", Background()}, Case{"microphone", MicrophonePanel(false)},
+                        Case{"muted", MicrophonePanel(true)}}) {
+    const double contrast = (Luminance(c.panel.At(25, 25)) + 0.05) / (Luminance(kBlack) + 0.05);
+    EXPECT_GE(contrast, 3.0) << c.name;
+  }
+  // Muted turns the panel dark; sound on keeps it light.
+  EXPECT_LT(Luminance(MicrophonePanel(true).At(25, 25)),
+            Luminance(MicrophonePanel(false).At(25, 25)) / 2);
+}
+
+TEST(ArtTest, MicrophoneSignStandsWhereTheLetteringIs) {
+  // The sign is drawn in colours of its own, in the sign's area only; the
+  // output's lettering colour is gone.
+  for (const bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "sound on");
+    const Picture& mic = MicrophonePanel(muted);
+    const std::uint32_t plain = mic.At(25, 25);
+    std::map<std::uint32_t, int> sign;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        if (InSignArea(x, y) && mic.At(x, y) != plain) ++sign[mic.At(x, y)];
+        EXPECT_NE(mic.At(x, y), kLettering) << x << "," << y;
+      }
+    }
+    for (const auto& [colour, count] : sign) {
+      EXPECT_EQ(Colours(Background()).count(colour), 0u) << std::hex << colour;
+    }
+    // The capsule, stem and base down the middle; the cradle's curve under the capsule.
+    for (int y : {4, 5, 6, 8, 9}) EXPECT_NE(mic.At(24, y), plain) << "middle, y " << y;
+    EXPECT_NE(mic.At(23, 7), plain);
+    EXPECT_NE(mic.At(26, 7), plain);
+    EXPECT_EQ(sign.size(), muted ? 2u : 1u) << "the microphone, and while muted its stroke";
+  }
+  // Muted, a red stroke crosses the microphone from its top left to its bottom right.
+  const Picture& muted = MicrophonePanel(true);
+  const auto red = [&](int x, int y) {
+    const std::uint32_t p = muted.At(x, y);
+    return ((p >> 16) & 0xFF) >= 192 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128;
+  };
+  EXPECT_TRUE(red(20, 4));
+  EXPECT_TRUE(red(24, 6));
+  EXPECT_TRUE(red(29, 9));
+  EXPECT_FALSE(red(29, 4));
+  EXPECT_FALSE(red(20, 9));
+}
+
+TEST(ArtTest, MicrophonePanelsArePlainUnderTheBoxAndTheGlyph) {
+  for (const bool muted : {false, true}) {
+    const Picture& mic = MicrophonePanel(muted);
+    for (int y = 11; y <= 28; ++y) {
+      for (int x = 20; x <= 29; ++x) EXPECT_EQ(mic.At(x, y), mic.At(25, 25)) << x << "," << y;
+    }
+  }
+}
+
+TEST(ArtTest, OnAirFrameIsALitRingAroundAClearMiddle) {
+  const Picture& frame = OnAirFrame();
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const std::uint32_t p = frame.At(x, y);
+      const bool ring = x < 2 || y < 2 || x > 29 || y > 29;
+      if (!ring) {
+        EXPECT_EQ(p, 0u) << "inside the frame, " << x << "," << y;
+        continue;
+      }
+      const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      EXPECT_EQ(p >> 24, 0xFFu) << x << "," << y;
+      EXPECT_GE(r, 192u) << x << "," << y;
+      EXPECT_LT(std::max(g, b) * 5, r * 3) << "not red at " << x << "," << y;
+    }
+  }
+  // The outer ring is the lamp itself; the inner one is lit on the top and
+  // left and shaded on the bottom and right, like the panel's bevel.
+  EXPECT_EQ(frame.At(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(frame.At(31, 31), Rgb(255, 0, 0));
+  EXPECT_GT(frame.At(10, 1) & 0xFF, frame.At(10, 30) & 0xFF);
+  EXPECT_GT(frame.At(1, 10) & 0xFF, frame.At(30, 10) & 0xFF);
+  EXPECT_EQ(Colours(frame).size(), 4u) << "lamp, lit edge, shaded edge, clear";
 }
 
 }  // namespace

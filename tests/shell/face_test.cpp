@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "shell/art/art.h"
@@ -157,6 +158,132 @@ TEST(Face, CacheComposesAgainOnlyWhenTheModelOrScaleChanged) {
   EXPECT_EQ(cache.For(muted, 2).pixels, ComposeFace(muted, 2, PixelLayout::Bgrx).pixels);
   EXPECT_EQ(cache.For(muted, 2).side, 2 * kFaceSize);
   EXPECT_EQ(cache.For(at5, 2).pixels, ComposeFace(at5, 2, PixelLayout::Bgrx).pixels);
+}
+
+// The microphone's states, each as the control loop leaves the model.
+struct MicrophoneCase {
+  const char* name;
+  bool microphone, muted, onAir;
+};
+const std::vector<MicrophoneCase> kStates{
+    {"output", false, false, false},           {"output, muted", false, true, false},
+    {"microphone", true, false, false},        {"microphone, muted", true, true, false},
+    {"microphone, on air", true, false, true}, {"microphone, muted and on air", true, true, true}};
+
+DisplayModel StateAt(const MicrophoneCase& c, int level, KnobSize knob = KnobSize::Large) {
+  DisplayModel model = ModelAt(level, knob, c.muted);
+  model.microphone = c.microphone;
+  model.onAir = c.onAir;
+  return model;
+}
+
+const art::Picture& PanelOf(const MicrophoneCase& c) {
+  return c.microphone ? art::MicrophonePanel(c.muted) : art::Background();
+}
+
+bool OnTheFramesRings(int x, int y) {
+  return x < 2 || y < 2 || x >= kFaceSize - 2 || y >= kFaceSize - 2;
+}
+
+TEST(Face, EachStateShowsItsPanelFrameAndControlsAtEachScale) {
+  for (const MicrophoneCase& c : kStates) {
+    for (const int scale : {1, 2, 3}) {
+      for (const auto& [level, knob] : {std::pair{0, KnobSize::Large}, {20, KnobSize::Small}}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", level " << level << ", scale " << scale);
+        const DisplayModel model = StateAt(c, level, knob);
+        const Face face = ComposeFace(model, scale, PixelLayout::Bgrx);
+        ASSERT_EQ(face.side, kFaceSize * scale);
+        // Where no control is, the panel shows, and on the rings the frame
+        // while on air; each face pixel a whole scale x scale block.
+        for (int y = 0; y < kFaceSize; ++y) {
+          for (int x = 0; x < kFaceSize; ++x) {
+            if (HitTest(model, x, y) != Element::Background) continue;
+            const std::uint32_t want = c.onAir && OnTheFramesRings(x, y)
+                                           ? art::OnAirFrame().At(x, y)
+                                           : PanelOf(c).At(x, y);
+            for (int d = 0; d < scale * scale; ++d) {
+              ASSERT_EQ(face.At(x * scale + d % scale, y * scale + d / scale), want)
+                  << x << "," << y << " block pixel " << d;
+            }
+          }
+        }
+        // The controls lie over panel and frame, whole, at their places: the
+        // knob at level 0 reaches the bottom ring.
+        const Rect knobAt = KnobRect(model);
+        ExpectPictureAt(face, scale, knob == KnobSize::Small ? art::KnobSmall() : art::KnobLarge(),
+                        knobAt.left, knobAt.top, "knob");
+        ExpectPictureAt(face, scale, art::MuteBox(c.muted), kMuteBoxRect.left, kMuteBoxRect.top,
+                        "mute box");
+        ExpectPictureAt(face, scale, art::LevelGlyph(level), kGlyphRect.left, kGlyphRect.top,
+                        "glyph");
+        // The glyph's digits stand on the panel of this state.
+        EXPECT_EQ(face.At((kGlyphRect.left) * scale, (kGlyphRect.top) * scale),
+                  PanelOf(c).At(kGlyphRect.left, kGlyphRect.top));
+        EXPECT_EQ(ComposeFace(model, scale, PixelLayout::Rgb).pixels,
+                  RepeatPixels(ComposeFace(model, 1, PixelLayout::Rgb).pixels, kFaceSize, kFaceSize,
+                               3, scale));
+      }
+    }
+  }
+}
+
+// How many face pixels differ between two faces of scale 1, inside an area.
+int Differing(const Face& a, const Face& b, const Rect& area) {
+  int count = 0;
+  for (int y = area.top; y < area.top + area.height; ++y)
+    for (int x = area.left; x < area.left + area.width; ++x) count += a.At(x, y) != b.At(x, y);
+  return count;
+}
+
+TEST(Face, MicrophoneMutedAndOnAirTellThemselvesApart) {
+  const auto face = [](bool microphone, bool muted, bool onAir) {
+    return ComposeFace(StateAt({"", microphone, muted, onAir}, 12), 1, PixelLayout::Rgb);
+  };
+  const Rect sign{20, 4, 10, 6};
+  const Rect inside{2, 2, 28, 28};
+  // The microphone's sign stands where the output's lettering is, and the tint
+  // covers the panel.
+  EXPECT_GE(Differing(face(false, false, false), face(true, false, false), sign), 15);
+  EXPECT_GE(Differing(face(false, false, false), face(true, false, false), inside), 300);
+  // Muted turns the whole panel, not just the box: far more pixels than the box has.
+  EXPECT_GE(Differing(face(true, false, false), face(true, true, false), inside), 300);
+  // The output's muted face changes in its box only.
+  EXPECT_EQ(Differing(face(false, false, false), face(false, true, false), inside),
+            Differing(face(false, false, false), face(false, true, false), kMuteBoxRect));
+  // On air changes the rings and nothing inside them, muted or not.
+  for (const bool muted : {false, true}) {
+    const Face off = face(true, muted, false), on = face(true, muted, true);
+    EXPECT_EQ(Differing(off, on, inside), 0) << muted;
+    EXPECT_EQ(Differing(off, on, {0, 0, kFaceSize, kFaceSize}), 4 * 31 + 4 * 29) << muted;
+  }
+  // Off air, the microphone's rings are its panel's bevel, never the frame.
+  for (const bool muted : {false, true}) {
+    EXPECT_NE(face(true, muted, false).At(0, 0), art::OnAirFrame().At(0, 0));
+    EXPECT_NE(face(true, muted, false).At(1, 15), art::OnAirFrame().At(1, 15));
+  }
+}
+
+TEST(Face, TheHitTestIsTheSameInEveryState) {
+  const DisplayModel output = StateAt(kStates[0], 0);
+  for (const MicrophoneCase& c : kStates) {
+    const DisplayModel model = StateAt(c, 0);
+    for (int y = -1; y <= kFaceSize; ++y) {
+      for (int x = -1; x <= kFaceSize; ++x) {
+        ASSERT_EQ(HitTest(model, x, y), HitTest(ModelAt(0, KnobSize::Large, c.muted), x, y))
+            << c.name << " " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(HitTest(output, 5, 28), Element::Knob);  // the knob reaches the bottom ring
+}
+
+TEST(Face, CacheComposesAgainWhenTheMicrophonesStateChanged) {
+  FaceCache cache(PixelLayout::Rgb);
+  DisplayModel model = StateAt(kStates[2], 7);
+  const std::vector<unsigned char> quiet = cache.For(model, 2).pixels;
+  model.onAir = true;
+  EXPECT_NE(cache.For(model, 2).pixels, quiet);
+  EXPECT_EQ(cache.For(model, 2).pixels, ComposeFace(model, 2, PixelLayout::Rgb).pixels);
 }
 
 }  // namespace

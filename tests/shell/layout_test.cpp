@@ -65,6 +65,42 @@ TEST(WidgetLayout, RepaintsTheOldAndNewPlaceOfWhatChanged) {
   EXPECT_TRUE(has(resized, KnobRect(at10)));
 }
 
+TEST(WidgetLayout, RepaintsTheWholeFaceWhenThePanelOrTheFrameChanges) {
+  const auto microphone = [](bool muted, bool onAir) {
+    DisplayModel model = ModelAt(10, KnobSize::Large, muted);
+    model.microphone = true;
+    model.onAir = onAir;
+    return model;
+  };
+  const std::vector<Rect> whole{kWholeFaceRect};
+  // The microphone's panel turns as a whole with the mute; "on air" frames the face.
+  EXPECT_EQ(ChangedAreas(microphone(false, false), microphone(true, false)), whole);
+  EXPECT_EQ(ChangedAreas(microphone(true, false), microphone(false, false)), whole);
+  EXPECT_EQ(ChangedAreas(microphone(false, false), microphone(false, true)), whole);
+  EXPECT_EQ(ChangedAreas(microphone(true, true), microphone(true, false)), whole);
+  EXPECT_EQ(ChangedAreas(ModelAt(10, KnobSize::Large, false), microphone(false, false)), whole);
+  EXPECT_TRUE(ChangedAreas(microphone(true, true), microphone(true, true)).empty());
+  // Within one state only the moved knob and the glyph change.
+  const std::vector<Rect> moved = ChangedAreas(microphone(true, true), [&] {
+    DisplayModel model = ModelAt(11, KnobSize::Large, true);
+    model.microphone = model.onAir = true;
+    return model;
+  }());
+  EXPECT_EQ(std::find(moved.begin(), moved.end(), kWholeFaceRect), moved.end());
+  EXPECT_NE(std::find(moved.begin(), moved.end(), kGlyphRect), moved.end());
+}
+
+TEST(WidgetLayout, ThePanelFollowsTheKindAndTheMute) {
+  DisplayModel model = ModelAt(3, KnobSize::Small, true);
+  EXPECT_EQ(ShownPanel(model), Panel::Output);  // the output's panel never turns
+  model.microphone = true;
+  EXPECT_EQ(ShownPanel(model), Panel::MicrophoneMuted);
+  model.muteBoxVisible = {true, false};
+  EXPECT_EQ(ShownPanel(model), Panel::Microphone);
+  model.onAir = true;
+  EXPECT_EQ(ShownPanel(model), Panel::Microphone);
+}
+
 TEST(Layout, ThePlaceOnNoScreenComesToTheNearestPlaceInsideTheWorkArea) {
   const Rect work{0, 0, 1024, 738};
   struct Case {
