@@ -10,7 +10,8 @@ namespace sorami::art {
 struct Picture {
   int width;
   int height;
-  const std::uint8_t* pixels;  // row-major, top row first; indices into the art's palette
+  const std::uint8_t* pixels;  // row-major, top row first; two 4-bit indices a byte, high first
+  std::uint16_t palette;       // where its own colours (at most 16) start in the art's colour table
 
   // 0xAARRGGBB, alpha 0 = transparent; transparent (0) outside the picture,
   // so callers may clip loosely.

@@ -2,10 +2,10 @@
 //
 // Usage: make_art MAP_DIR OUT_DIR
 //
-// Writes into OUT_DIR art_pixels.cpp (the panel, knobs, mute boxes, level
-// glyphs and the rest as constant arrays over one palette, for the portable
-// code), the hand cursor, the two icons, and the application icon as a PNG for
-// desktop menus. It runs on the build machine with the standard library alone, so
+// Writes into OUT_DIR art_pixels.cpp (the panels, knobs, mute boxes, level
+// glyphs and the rest as constant arrays, each over a palette of its own of at
+// most 16 colours, for the portable code), the hand cursor, the two icons, and
+// the application icon as a PNG for desktop menus. It runs on the build machine with the standard library alone, so
 // building the widget needs nothing but a C++ compiler.
 //
 // A map is a header, then the line "pixels", then one line per pixel row:
@@ -16,6 +16,7 @@
 //     clear C              character C stands for a transparent pixel
 // Header lines starting with '#' are notes. Any fault in a map stops the build
 // with the file, the line and what is wrong.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -456,76 +457,103 @@ std::string TwoDigits(int level) {
   return (level < 10 ? "0" : "") + std::to_string(level);
 }
 
+// A picture's own colours, in the order they first appear; at most 16, so
+// each pixel takes half a byte.
+std::vector<std::uint32_t> OwnPalette(const std::string& name, const Picture& picture) {
+  std::vector<std::uint32_t> palette;
+  for (const std::uint32_t p : picture.pixels) {
+    if (std::find(palette.begin(), palette.end(), p) == palette.end()) palette.push_back(p);
+  }
+  if (palette.size() > 16) {
+    throw MapError{name + ": " + std::to_string(palette.size()) +
+                   " colours; a picture holds at most 16"};
+  }
+  return palette;
+}
+
 std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictures,
                       const std::vector<Picture>& glyphs) {
-  // One palette for every picture: a byte per pixel instead of four keeps the
-  // executable small.
-  std::vector<std::uint32_t> palette;
-  const auto index = [&](std::uint32_t p) {
-    std::size_t i = 0;
-    while (i < palette.size() && palette[i] != p) ++i;
-    if (i == palette.size()) palette.push_back(p);
-    return i;
-  };
-  std::vector<const Picture*> all;
-  for (const auto& [name, picture] : pictures) all.push_back(&picture);
-  for (const Picture& glyph : glyphs) all.push_back(&glyph);
-  for (const Picture* picture : all) {
-    for (const std::uint32_t p : picture->pixels) index(p);
+  // Each picture over a palette of its own, two pixels a byte: an eighth of
+  // four bytes a pixel keeps the executable small. The palettes stand in one
+  // table, each once, and a picture holds where its own starts: an offset
+  // needs no relocation, a pointer would.
+  std::vector<std::pair<std::string, const Picture*>> all;
+  for (const auto& [name, picture] : pictures) all.emplace_back(name, &picture);
+  for (std::size_t level = 0; level < glyphs.size(); ++level) {
+    all.emplace_back("Glyph" + TwoDigits(static_cast<int>(level)), &glyphs[level]);
   }
-  if (palette.size() > 256) {
-    throw MapError{"the pictures have " + std::to_string(palette.size()) +
-                   " colours; one byte per pixel holds 256"};
+  std::vector<std::uint32_t> colours;
+  std::vector<std::vector<std::uint32_t>> palettes;
+  std::map<std::string, std::size_t> paletteAt;
+  std::vector<std::size_t> starts;
+  for (const auto& [name, picture] : all) {
+    const std::vector<std::uint32_t> palette = OwnPalette(name, *picture);
+    std::size_t start = colours.size();
+    for (std::size_t i = 0; i < palettes.size(); ++i) {
+      if (palettes[i] == palette) start = starts[i];
+    }
+    if (start == colours.size()) {
+      palettes.push_back(palette);
+      starts.push_back(start);
+      colours.insert(colours.end(), palette.begin(), palette.end());
+    }
+    paletteAt[name] = start;
   }
+  if (colours.size() > 65535) throw MapError{"the palettes do not fit their table"};
 
   std::ostringstream out;
   out << "// Written by shell/art/make_art.cpp from the pixel maps in shell/art/:\n"
          "// change the maps, not this file.\n"
          "#include \"shell/art/art.h\"\n\n#include <cstddef>\n\n"
          "namespace sorami::art {\nnamespace {\n\n";
-  out << "constexpr std::uint32_t kPalette[] = {\n";
-  for (std::size_t i = 0; i < palette.size(); i += 8) {
+  out << "constexpr std::uint32_t kColours[] = {\n";
+  for (std::size_t i = 0; i < colours.size(); i += 6) {
     out << "    ";
-    for (std::size_t j = i; j < std::min(i + 8, palette.size()); ++j) {
-      out << (j > i ? ", " : "") << Hex(palette[j]);
+    for (std::size_t j = i; j < std::min(i + 6, colours.size()); ++j) {
+      out << (j > i ? ", " : "") << Hex(colours[j]);
     }
     out << ",\n";
   }
   out << "};\n\n";
-  const auto array = [&](const std::string& name, const Picture& picture) {
-    out << "constexpr std::uint8_t " << name << "[] = {\n";
-    // A line per pixel row.
-    const auto row = static_cast<std::size_t>(picture.width);
-    for (std::size_t i = 0; i < picture.pixels.size(); i += row) {
+  for (const auto& [name, picture] : all) {
+    const auto begin = colours.begin() + static_cast<std::ptrdiff_t>(paletteAt[name]);
+    const auto index = [&](std::size_t at) -> unsigned {
+      if (at >= picture->pixels.size()) return 0;
+      return static_cast<unsigned>(std::find(begin, colours.end(), picture->pixels[at]) - begin);
+    };
+    out << "constexpr std::uint8_t k" << name << "Pixels[] = {\n";
+    // A line per pixel row (two rows when the row is odd, so no byte is split).
+    const std::size_t perLine =
+        static_cast<std::size_t>(picture->width % 2 == 0 ? picture->width : picture->width * 2);
+    for (std::size_t i = 0; i < picture->pixels.size(); i += perLine) {
       out << "   ";
-      for (std::size_t j = i; j < std::min(i + row, picture.pixels.size()); ++j) {
-        out << " " << index(picture.pixels[j]) << ",";
+      for (std::size_t j = i; j < std::min(i + perLine, picture->pixels.size()); j += 2) {
+        out << " " << (index(j) << 4 | index(j + 1)) << ",";
       }
       out << "\n";
     }
     out << "};\n\n";
-  };
-  for (const auto& [name, picture] : pictures) array("k" + name + "Pixels", picture);
-  for (std::size_t level = 0; level < glyphs.size(); ++level) {
-    array("kGlyph" + TwoDigits(static_cast<int>(level)) + "Pixels", glyphs[level]);
   }
-  for (const auto& [name, picture] : pictures) {
-    out << "constexpr Picture k" << name << "{" << picture.width << ", " << picture.height << ", k"
-        << name << "Pixels};\n";
+  const auto picture = [&](const std::string& name, const Picture& p) {
+    return "{" + std::to_string(p.width) + ", " + std::to_string(p.height) + ", k" + name +
+           "Pixels, " + std::to_string(paletteAt[name]) + "}";
+  };
+  for (const auto& [name, p] : pictures) {
+    out << "constexpr Picture k" << name << picture(name, p) << ";\n";
   }
   out << "constexpr Picture kGlyphs[" << glyphs.size() << "] = {\n";
   for (std::size_t level = 0; level < glyphs.size(); ++level) {
-    out << "    {" << glyphs[level].width << ", " << glyphs[level].height << ", kGlyph"
-        << TwoDigits(static_cast<int>(level)) << "Pixels},\n";
+    out << "    " << picture("Glyph" + TwoDigits(static_cast<int>(level)), glyphs[level]) << ",\n";
   }
   out << "};\n"
-         "constexpr Picture kNoPicture{0, 0, nullptr};\n\n"
+         "constexpr Picture kNoPicture{0, 0, nullptr, 0};\n\n"
          "}  // namespace\n\n"
          "std::uint32_t Picture::At(int x, int y) const {\n"
          "  if (x < 0 || y < 0 || x >= width || y >= height) return 0;\n"
-         "  return kPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) "
-         "+\n"
-         "                         static_cast<std::size_t>(x)]];\n"
+         "  const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +\n"
+         "                        static_cast<std::size_t>(x);\n"
+         "  const unsigned two = pixels[i / 2];\n"
+         "  return kColours[palette + (i % 2 == 0 ? two >> 4 : two & 0xFu)];\n"
          "}\n\n";
   for (const char* name : {"Background", "KnobSmall", "KnobLarge", "AboutImage", "HandCursor",
                            "WindowIcon", "OnAirFrame"}) {
