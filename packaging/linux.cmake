@@ -10,7 +10,10 @@ install(CODE "file(REMOVE \"${PROJECT_BINARY_DIR}/install_manifest.txt\")")
 # An installed widget runs all day: always strip it, with or without --strip.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP ON)")
 install(TARGETS sorami RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The microphone's widget is the same executable with its launch option, in
+# the menu as an application of its own.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/sorami.desktop
+              ${CMAKE_CURRENT_SOURCE_DIR}/sorami-microphone.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The art has one size: the 32×32 miniature that is also the Windows program's icon.
 install(FILES ${PROJECT_BINARY_DIR}/shell/art/app_icon.png
@@ -43,7 +46,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "A borderless, always-on-top window of 32x32 pixels that shows and sets\n"
        "the master volume as one of 21 levels, with a mute box, wheel and drag\n"
        "control and a Japanese context menu. Its settings are kept in\n"
-       "~/.config/sorami.ini.")
+       "~/.config/sorami.ini. The same widget for the default microphone\n"
+       "(sorami --microphone) shows its level, its mute and whether a program\n"
+       "records from it, with its settings in ~/.config/sorami-mic.ini.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SORAMI_DEB_MAINTAINER}")

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "core/widget_kind.h"
 
 namespace sorami {
 
@@ -79,6 +80,10 @@ std::string QuotedArgument(std::string_view argument) {
   return out;
 }
 
+bool Blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -128,17 +133,16 @@ std::optional<std::string_view> ValueOf(const EntryKeys& keys, std::string_view 
   return std::nullopt;
 }
 
-// The first argument of an Exec value: quoted, with \", \`, \$ and \\ inside
-// and a blank or the end after it, or plain, without the characters that
-// need quoting to mean themselves. A '%%' is one '%'.
-std::optional<std::string> FirstArgument(std::string_view exec) {
+// One argument of an Exec value from AT on, AT then past it: quoted, with
+// \", \`, \$ and \\ inside and a blank or the end after it, or plain,
+// without the characters that need quoting to mean themselves. A '%%' is one '%'.
+std::optional<std::string> ArgumentAt(std::string_view exec, std::size_t& at) {
   constexpr std::string_view kEscapedInQuotes = "\"`$\\";
   constexpr std::string_view kQuotedOnly = "\"'\\\n";
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::string program;
-  std::size_t i = 0;
-  if (!exec.empty() && exec[0] == '"') {
-    for (i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+  std::string argument;
+  std::size_t i = at;
+  if (i < exec.size() && exec[i] == '"') {
+    for (++i; i < exec.size() && exec[i] != '"'; ++i) {
       if (exec[i] == '\\') {
         if (i + 1 == exec.size() || kEscapedInQuotes.find(exec[i + 1]) == std::string_view::npos) {
           return std::nullopt;
@@ -147,19 +151,52 @@ std::optional<std::string> FirstArgument(std::string_view exec) {
       } else if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
         ++i;
       }
-      program += exec[i];
+      argument += exec[i];
     }
     // The closing quote, and the argument ends there.
-    if (i == exec.size() || (i + 1 < exec.size() && !blank(exec[i + 1]))) return std::nullopt;
+    if (i == exec.size() || (i + 1 < exec.size() && !Blank(exec[i + 1]))) return std::nullopt;
+    ++i;
   } else {
-    for (; i < exec.size() && !blank(exec[i]); ++i) {
+    for (; i < exec.size() && !Blank(exec[i]); ++i) {
       if (kQuotedOnly.find(exec[i]) != std::string_view::npos) return std::nullopt;
       if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
-      program += exec[i];
+      argument += exec[i];
     }
   }
-  if (program.empty()) return std::nullopt;
+  at = i;
+  return argument;
+}
+
+// The first argument of an Exec value, which names the program.
+std::optional<std::string> FirstArgument(std::string_view exec) {
+  std::size_t at = 0;
+  std::optional<std::string> program = ArgumentAt(exec, at);
+  if (!program || program->empty()) return std::nullopt;
   return program;
+}
+
+// Every argument of an Exec value after the first; none when one of them is
+// quoted as the format does not say, which launchers refuse.
+std::optional<std::vector<std::string>> LaterArguments(std::string_view exec) {
+  std::size_t at = 0;
+  if (!ArgumentAt(exec, at)) return std::nullopt;
+  std::vector<std::string> arguments;
+  for (;;) {
+    while (at < exec.size() && Blank(exec[at])) ++at;
+    if (at == exec.size()) return arguments;
+    std::optional<std::string> argument = ArgumentAt(exec, at);
+    if (!argument) return std::nullopt;
+    arguments.push_back(std::move(*argument));
+  }
+}
+
+// The Exec value of the [Desktop Entry] group, unescaped; none without a usable one.
+std::optional<std::string> ExecValue(std::string_view entry) {
+  const std::optional<EntryKeys> keys = MainGroup(entry);
+  if (!keys) return std::nullopt;
+  const std::optional<std::string_view> raw = ValueOf(*keys, "Exec");
+  if (!raw || !IsUtf8(*raw)) return std::nullopt;
+  return UnescapedString(*raw);
 }
 
 // A boolean that lets the entry start: absent, or the one value of the
@@ -186,16 +223,29 @@ std::string UnstartableBecause(std::string_view program) {
   return {};
 }
 
-std::optional<std::string> AutostartEntryText(std::string_view program) {
+std::string_view AutostartEntryName(DeviceKind kind) {
+  return kind == DeviceKind::Input ? "sorami-microphone.desktop" : "sorami.desktop";
+}
+
+std::optional<std::string> AutostartEntryText(std::string_view program, DeviceKind kind) {
   if (!UnstartableBecause(program).empty()) return std::nullopt;
-  std::string text =
-      "[Desktop Entry]\n"
-      "Type=Application\n"
-      "Name=Sorami\n"
-      "Comment=Show and set the master volume in a small always-on-top window\n"
-      "Comment[ja]=常に手前に出る小さなウィンドウでマスター音量を表示・調節します\n"
-      "Icon=sorami\n";
-  text += "Exec=" + EscapedString(QuotedArgument(program)) + "\n";
+  std::string text = "[Desktop Entry]\nType=Application\n";
+  if (kind == DeviceKind::Input) {
+    text +=
+        "Name=Sorami Microphone\n"
+        "Name[ja]=ソラミ マイク\n"
+        "Comment=Show and set the microphone's level and mute in a small always-on-top window\n"
+        "Comment[ja]=常に手前に出る小さなウィンドウでマイクの音量とミュートを表示・調節します\n";
+  } else {
+    text +=
+        "Name=Sorami\n"
+        "Comment=Show and set the master volume in a small always-on-top window\n"
+        "Comment[ja]=常に手前に出る小さなウィンドウでマスター音量を表示・調節します\n";
+  }
+  text += "Icon=sorami\n";
+  text += "Exec=" + EscapedString(QuotedArgument(program));
+  if (kind == DeviceKind::Input) text += " " + std::string(kMicrophoneOption);
+  text += "\n";
   // A copy that has gone is skipped at login rather than failing there.
   text += "TryExec=" + EscapedString(program) + "\n";
   text +=
@@ -204,22 +254,28 @@ std::optional<std::string> AutostartEntryText(std::string_view program) {
   return text;
 }
 
-std::string HiddenEntryText() {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=Sorami\n"
-         "Exec=sorami\n"
+std::string HiddenEntryText(DeviceKind kind) {
+  return std::string(
+             "[Desktop Entry]\n"
+             "Type=Application\n") +
+         (kind == DeviceKind::Input ? "Name=Sorami Microphone\nExec=sorami --microphone\n"
+                                    : "Name=Sorami\nExec=sorami\n") +
          "Hidden=true\n";
 }
 
 std::optional<std::string> EntryProgram(std::string_view entry) {
-  const std::optional<EntryKeys> keys = MainGroup(entry);
-  if (!keys) return std::nullopt;
-  const std::optional<std::string_view> raw = ValueOf(*keys, "Exec");
-  if (!raw || !IsUtf8(*raw)) return std::nullopt;
-  const std::optional<std::string> exec = UnescapedString(*raw);
+  const std::optional<std::string> exec = ExecValue(entry);
   if (!exec) return std::nullopt;
   return FirstArgument(*exec);
+}
+
+std::optional<DeviceKind> EntryKind(std::string_view entry) {
+  const std::optional<std::string> exec = ExecValue(entry);
+  if (!exec || !FirstArgument(*exec)) return std::nullopt;
+  const std::optional<std::vector<std::string>> later = LaterArguments(*exec);
+  if (!later) return std::nullopt;
+  const std::vector<std::string_view> arguments(later->begin(), later->end());
+  return KindFromArguments(arguments);
 }
 
 bool EntryHidden(std::string_view entry) {

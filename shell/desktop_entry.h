@@ -1,10 +1,13 @@
-// The desktop entry that starts the widget at login (the XDG autostart
-// folder's sorami.desktop): its text, and whether a text starts a program.
+// The desktop entries that start the widgets at login (the XDG autostart
+// folder's sorami.desktop, and sorami-microphone.desktop for the
+// microphone's): their texts, and whether a text starts a program.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "mixer/mixer_driver.h"
 
 namespace sorami {
 
@@ -16,12 +19,18 @@ namespace sorami {
 // '\' or a control character; so such a path never starts at login.
 std::string UnstartableBecause(std::string_view program);
 
-// An entry that runs `program` (an absolute path) with no arguments, quoted
-// as the entry format's Exec key needs. None where UnstartableBecause says why.
-std::optional<std::string> AutostartEntryText(std::string_view program);
+// The entry's file name for each widget: each has its own, and neither
+// touches the other's.
+std::string_view AutostartEntryName(DeviceKind kind);
+
+// An entry that runs `program` (an absolute path), quoted as the entry
+// format's Exec key needs, with no arguments for the output's widget and the
+// launch option for the microphone's. None where UnstartableBecause says why.
+std::optional<std::string> AutostartEntryText(std::string_view program,
+                                              DeviceKind kind = DeviceKind::Output);
 
 // The user's entry that stops a system-wide one of the same name.
-std::string HiddenEntryText();
+std::string HiddenEntryText(DeviceKind kind = DeviceKind::Output);
 
 // The program an entry's Exec key runs: its first argument, unquoted and
 // unescaped. None without a usable Exec key in the [Desktop Entry] group, and
@@ -29,6 +38,11 @@ std::string HiddenEntryText();
 // not well formed, a group or key given twice, an escape or a quote that the
 // format does not define.
 std::optional<std::string> EntryProgram(std::string_view entry);
+
+// Which widget the entry's program starts as, by the launch option among the
+// arguments after it. None where EntryProgram has none, or where a later
+// argument is quoted as the format does not say (launchers refuse the entry).
+std::optional<DeviceKind> EntryKind(std::string_view entry);
 
 // True when the entry is marked hidden (as deleted) or turned off: the
 // session starts nothing from it. So is an entry that is not well formed,

@@ -8,13 +8,18 @@
 
 namespace sorami {
 
-// The sound server's default sink where the session has a server (waited for
-// up to 10 s), else ALSA's simple mixer over its default device.
+// The sound server's default sink (or source) where the session has a server
+// (waited for up to 10 s), else ALSA's simple mixer over its default device.
 DriverChoice ChoosePlatformMixerDriver(DeviceKind kind) {
-  if (kind == DeviceKind::Input)
-    return ChooseMixerDriver({[] { return DriverCandidate("no input driver"); }});
-  return ChooseMixerDriver(
-      {MakePulseMixerDriver, [] { return std::make_unique<AlsaMixerDriver>(); }});
+  if (kind == DeviceKind::Input) {
+    return ChooseMixerDriver({[] { return MakePulseMixerDriver(DeviceKind::Input); },
+                              [] {
+                                return std::make_unique<AlsaMixerDriver>("default", ProgramWait(),
+                                                                         DeviceKind::Input);
+                              }});
+  }
+  return ChooseMixerDriver({[] { return MakePulseMixerDriver(DeviceKind::Output); },
+                            [] { return std::make_unique<AlsaMixerDriver>(); }});
 }
 
 }  // namespace sorami

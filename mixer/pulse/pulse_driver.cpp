@@ -7,27 +7,28 @@
 
 namespace sorami {
 
-PulseMixerDriver::PulseMixerDriver(pa_subscription_mask_t events) : sink_(loop_, events) {
-  sink_.OnChanged([this] { changed_ = true; });
+PulseMixerDriver::PulseMixerDriver(DeviceKind kind, pa_subscription_mask_t events)
+    : device_(loop_, kind, events) {
+  device_.OnChanged([this] { changed_ = true; });
 }
 
 bool PulseMixerDriver::Open() {
-  if (!sink_.known()) {
-    sink_.Connect();
+  if (!device_.known()) {
+    device_.Connect();
     const auto until = PulseMainloop::Clock::now() + kServerPatience;
-    while (!sink_.known()) {
+    while (!device_.known()) {
       const auto left = until - PulseMainloop::Clock::now();
       if (left <= left.zero()) break;
       loop_.Iterate(left);
     }
   }
-  open_ = sink_.known();
+  open_ = device_.known();
   return open_;
 }
 
 std::string PulseMixerDriver::DescribeFailure() const {
   if (open_) return "the sound server gave no master volume";
-  const std::string why(sink_.failure());
+  const std::string why(device_.failure());
   return "no sound server answered within 10 s (PulseAudio or PipeWire" +
          (why.empty() ? std::string() : ": " + why) + ")";
 }
@@ -39,7 +40,7 @@ std::optional<VolumeRange> PulseMixerDriver::FindVolume() {
 }
 
 void PulseMixerDriver::Refresh() {
-  if (open_) sink_.AskOnPollTick();
+  if (open_) device_.AskOnPollTick();
 }
 
 bool PulseMixerDriver::FindMute() {
@@ -50,22 +51,22 @@ bool PulseMixerDriver::FindMute() {
 
 bool PulseMixerDriver::ReadVolume(std::int32_t& value) {
   if (!open_) return false;
-  value = sink_.volume();
+  value = device_.volume();
   return true;
 }
 
 bool PulseMixerDriver::WriteVolume(std::int32_t value) {
-  return open_ && sink_.SetVolume(value);
+  return open_ && device_.SetVolume(value);
 }
 
 bool PulseMixerDriver::ReadMute(bool& muted) {
   if (!open_) return false;
-  muted = sink_.muted();
+  muted = device_.muted();
   return true;
 }
 
 bool PulseMixerDriver::WriteMute(bool muted) {
-  return open_ && sink_.SetMute(muted);
+  return open_ && device_.SetMute(muted);
 }
 
 bool PulseMixerDriver::ReadAnnouncements() {
@@ -90,11 +91,11 @@ void PulseMixerDriver::Wake(WaitSet::Clock::time_point) {
   }
 }
 
-DriverCandidate MakePulseMixerDriver() {
+DriverCandidate MakePulseMixerDriver(DeviceKind kind) {
   if (!SoundServerExpected()) {
     return std::string("no sound server is set up here (PulseAudio or PipeWire)");
   }
-  return std::make_unique<PulseMixerDriver>();
+  return std::make_unique<PulseMixerDriver>(kind);
 }
 
 }  // namespace sorami

@@ -56,7 +56,7 @@ std::string ResolvedProgram(const std::string& program) {
 
 // Each of $XDG_CONFIG_DIRS (relative ones are ignored), else /etc/xdg, with
 // the entry's name: the most important first.
-std::vector<std::string> SystemEntryPaths() {
+std::vector<std::string> SystemEntryPaths(std::string_view name) {
   std::vector<std::string> paths;
   const char* dirs = std::getenv("XDG_CONFIG_DIRS");
   std::string_view rest = dirs != nullptr ? dirs : "";
@@ -65,10 +65,10 @@ std::vector<std::string> SystemEntryPaths() {
     const std::string_view dir = rest.substr(0, colon);
     rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
     if (!dir.empty() && dir.front() == '/') {
-      paths.push_back(std::string(dir) + "/autostart/sorami.desktop");
+      paths.push_back(std::string(dir) + "/autostart/" + std::string(name));
     }
   }
-  if (paths.empty()) paths.emplace_back("/etc/xdg/autostart/sorami.desktop");
+  if (paths.empty()) paths.push_back("/etc/xdg/autostart/" + std::string(name));
   return paths;
 }
 
@@ -82,10 +82,12 @@ std::string ConfigDirectory() {
 
 }  // namespace
 
-XdgLoginStart::XdgLoginStart()
-    : systemEntries_(SystemEntryPaths()), program_(StartableExecutablePath()) {
+XdgLoginStart::XdgLoginStart(DeviceKind kind)
+    : kind_(kind),
+      systemEntries_(SystemEntryPaths(AutostartEntryName(kind))),
+      program_(StartableExecutablePath()) {
   const std::string config = ConfigDirectory();
-  if (!config.empty()) entryPath_ = config + "/autostart/sorami.desktop";
+  if (!config.empty()) entryPath_ = config + "/autostart/" + std::string(AutostartEntryName(kind));
 }
 
 bool XdgLoginStart::SystemEntry(std::string& text) const {
@@ -109,15 +111,17 @@ bool XdgLoginStart::ApplyingEntry(std::string& text) const {
 bool XdgLoginStart::Enabled() {
   std::string entry;
   if (program_.empty() || !ApplyingEntry(entry) || EntryHidden(entry)) return false;
+  // The output's entry that starts the microphone's widget, or the other way
+  // round, does not start this one.
   const std::optional<std::string> runs = EntryProgram(entry);
-  return runs && ResolvedProgram(*runs) == ResolvedProgram(program_);
+  return runs && EntryKind(entry) == kind_ && ResolvedProgram(*runs) == ResolvedProgram(program_);
 }
 
 bool XdgLoginStart::SetEnabled(bool enabled) {
   if (entryPath_.empty()) return false;
   std::optional<std::string> text;
   if (enabled) {
-    text = AutostartEntryText(program_);
+    text = AutostartEntryText(program_, kind_);
     if (!text) {
       std::fprintf(stderr, "sorami: cannot start at login from %s: %.*s\n", program_.c_str(),
                    static_cast<int>(UnstartableBecause(program_).size()),
@@ -128,7 +132,7 @@ bool XdgLoginStart::SetEnabled(bool enabled) {
     // A system-wide entry would start it still: the user's own, hidden, stops it.
     std::string system;
     if (SystemEntry(system) && !EntryHidden(system)) {
-      text = HiddenEntryText();
+      text = HiddenEntryText(kind_);
     } else if (unlink(entryPath_.c_str()) == 0 || errno == ENOENT) {
       return true;
     } else {

@@ -1,6 +1,8 @@
 // The Linux widget: the master mixer on the sound server's default sink (or
 // ALSA's where no server answers), the settings file in the user's
-// configuration directory, and the widget window on FLTK.
+// configuration directory, and the widget window on FLTK. With the launch
+// option the same program is the microphone's widget, for the default source,
+// with a settings file, a window class and a login entry of its own.
 #include <FL/Fl.H>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,10 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/mixer_start.h"
 #include "core/widget_app.h"
+#include "core/widget_kind.h"
 #include "mixer/master_mixer.h"
 #include "mixer/platform_driver.h"
 #include "platform/linux/announcements.h"
@@ -25,10 +30,12 @@
 #include "platform/linux/wait_set.h"
 #include "settings/platform_settings.h"
 #include "settings/settings_file.h"
+#include "shell/beside_place.h"
 #include "shell/linux/desktop_settings.h"
 #include "shell/linux/fatal_box.h"
 #include "shell/linux/fonts.h"
 #include "shell/linux/login_start.h"
+#include "shell/linux/microphone_widget.h"
 #include "shell/linux/start_failure.h"
 #include "shell/linux/widget_window.h"
 
@@ -74,15 +81,27 @@ void CloseOnSignals(WidgetApp& app) {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 }
 
-int Run() {
+// Where the output's widget that opened this one stands, when it did.
+std::optional<PixelPoint> OpenedBeside() {
+  const char* beside = std::getenv(kBesideVariable.data());
+  return beside != nullptr ? ParseBesidePlace(beside) : std::nullopt;
+}
+
+int Run(DeviceKind kind) {
   // Before the display's thread starts: from then on only that thread uses FLTK
   // until the display is taken over.
   UseJapaneseFonts();
   StartOpeningDisplay();
+  // Before anything else: a second microphone's widget ends here, having
+  // touched neither the sound server nor a file.
+  MicrophoneClaim claim;
+  if (kind == DeviceKind::Input && claim.Claim() == MicrophoneClaim::Result::HeldElsewhere) {
+    return 0;
+  }
   // The drivers keep their descriptors in it from the start.
   WaitSet& waits = ProgramWait();
   FltkFatal fatal;
-  DriverChoice choice = ChoosePlatformMixerDriver();
+  DriverChoice choice = ChoosePlatformMixerDriver(kind);
   const MixerDriver* chosen = choice.driver.get();  // the mixer's from here on
   MasterMixer mixer(std::move(choice.driver));
   fatal.startLine = [&choice, chosen] { return StartFailureLine(choice.passedOver, *chosen); };
@@ -90,18 +109,27 @@ int Run() {
   if (!volume) return 1;
   fatal.startLine = nullptr;
 
-  const std::unique_ptr<ProfileStore> store = MakePlatformProfileStore(PlatformSettingsPath());
+  const std::unique_ptr<ProfileStore> store =
+      MakePlatformProfileStore(PlatformSettingsPath(SettingsSuffix(kind)));
   SettingsFile settings(*store);
   const DesktopMetrics metrics = ReadDesktopMetrics();
-  FltkWidgetWindow window(metrics, waits);
+  FltkWidgetWindow window(metrics, waits, kind);
   // FLTK's loops, from the load on, wait on the set as the main loop does.
   const FltkWaits fltkWaits(waits);
-  WidgetApp app(mixer, *volume, settings, window, window, fatal);
+  WidgetApp app(mixer, *volume, settings, window, window, fatal, kind);
   window.Attach(app);
   window.ShowHoverTipOn(waits);
-  XdgLoginStart loginStart;
+  XdgLoginStart loginStart(kind);
   app.UseLoginStart(loginStart);
+  XMicrophoneWidget microphone(waits);
+  if (kind == DeviceKind::Output) {
+    app.UseMicrophoneWidget(microphone);
+  } else if (const std::optional<PixelPoint> beside = OpenedBeside()) {
+    app.PlaceBesideAtFirstStart(*beside);
+  }
   CloseOnSignals(app);
+  // The output's widget closes this one as a window manager would.
+  claim.CloseOn(waits, [&app] { app.Exit(); });
   // Outside changes the sound server announces show at once; the poll timer still
   // finds those that nothing announces.
   Announcements announcements([&app] { app.MixerAnnounced(); });
@@ -114,6 +142,7 @@ int Run() {
 }  // namespace
 }  // namespace sorami
 
-int main() {
-  return sorami::Run();
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return sorami::Run(sorami::KindFromArguments(arguments));
 }

@@ -59,9 +59,10 @@ int SafeScale(int scale) {
 
 }  // namespace
 
-FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics, WaitSet& waits)
+FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics, WaitSet& waits, DeviceKind kind)
     : Fl_Double_Window(0, 0, kFaceSize * SafeScale(metrics.scale),
-                       kFaceSize * SafeScale(metrics.scale), "Form1"),
+                       kFaceSize * SafeScale(metrics.scale),
+                       kind == DeviceKind::Input ? "マイク" : "Form1"),
       scale_(SafeScale(metrics.scale)),
       doubleClicks_(metrics.doubleClickMs),
       hand_(art::HandCursor(), std::nullopt, SafeScale(metrics.scale)),
@@ -78,7 +79,7 @@ FltkWidgetWindow::FltkWidgetWindow(const DesktopMetrics& metrics, WaitSet& waits
   // Equal limits: a floating window manager is asked to keep the exact size.
   size_range(side(), side(), side(), side());
   force_position(1);  // the load sequence decides where the widget goes
-  xclass("sorami");
+  xclass(kind == DeviceKind::Input ? kMicrophoneClass : kOutputClass);
   icon(&icon_.image());
   callback(OnClose, this);
   // Every model change, from input or from the poll, reaches the screen before

@@ -14,6 +14,7 @@
 
 #include "core/ports.h"
 #include "core/widget.h"
+#include "mixer/mixer_driver.h"
 #include "platform/linux/program_loop.h"
 #include "platform/linux/program_wait.h"
 #include "platform/linux/wait_set.h"
@@ -37,8 +38,10 @@ class FltkWidgetWindow final : public Fl_Double_Window,
                                public PollTimer,
                                public LoopView {
  public:
-  // The poll timer's deadline is kept in WAITS.
-  explicit FltkWidgetWindow(const DesktopMetrics& metrics = {}, WaitSet& waits = ProgramWait());
+  // The poll timer's deadline is kept in WAITS. The microphone's widget has a
+  // window class of its own, so that a window manager's rules can tell the two apart.
+  explicit FltkWidgetWindow(const DesktopMetrics& metrics = {}, WaitSet& waits = ProgramWait(),
+                            DeviceKind kind = DeviceKind::Output);
   ~FltkWidgetWindow() override;
   FltkWidgetWindow(const FltkWidgetWindow&) = delete;
   FltkWidgetWindow& operator=(const FltkWidgetWindow&) = delete;
@@ -67,6 +70,8 @@ class FltkWidgetWindow final : public Fl_Double_Window,
   int WindowSizePixels() const override;
   PixelPoint WindowPosition() const override;
   void PlaceWindow(PixelPoint topLeft) override;
+  static constexpr const char* kOutputClass = "sorami";
+  static constexpr const char* kMicrophoneClass = "sorami-microphone";
   // The widget keeps the volume of the system, whatever sound system that is.
   static constexpr std::string_view kKeepSystemVolumeCaption = "起動時のシステムの設定を有効";
 

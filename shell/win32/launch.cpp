@@ -9,7 +9,7 @@
 #include "core/widget_kind.h"
 #include "platform/win32/module_path.h"
 #include "platform/win32/text.h"
-#include "shell/beside_position.h"
+#include "shell/beside_place.h"
 #include "shell/win32/ascii_wide.h"
 #include "shell/win32/command_line.h"
 
@@ -18,7 +18,7 @@ namespace sorami::win32 {
 namespace {
 
 constexpr AsciiWide<kMicrophoneOption.size()> kMicrophoneOptionWide(kMicrophoneOption);
-constexpr AsciiWide<sizeof kBesideVariable - 1> kBesideVariableWide(kBesideVariable);
+constexpr AsciiWide<kBesideVariable.size()> kBesideVariableWide(kBesideVariable);
 
 // The variable as set, up to a length no place has; a longer one, or one
 // with a character past ASCII, is no place.
@@ -31,7 +31,7 @@ std::optional<PixelPoint> BesideFromEnvironment() {
     if (value[i] > 0x7F) return std::nullopt;
     ascii[i] = static_cast<char>(value[i]);
   }
-  return ReadBeside({ascii, length});
+  return ParseBesidePlace({ascii, length});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "shell/beside_position.h"
+#include "shell/beside_place.h"
 #include "shell/win32/ascii_wide.h"
 #include "shell/win32/launch.h"
 
@@ -12,7 +12,7 @@ namespace sorami::win32 {
 
 namespace {
 
-constexpr AsciiWide<sizeof kBesideVariable - 1> kBesideVariableWide(kBesideVariable);
+constexpr AsciiWide<kBesideVariable.size()> kBesideVariableWide(kBesideVariable);
 
 // Named as the window's class, in the session's namespace: one microphone
 // widget a desktop, as its window's class is one a desktop.
@@ -28,7 +28,7 @@ class BesideForChild {
  public:
   explicit BesideForChild(PixelPoint beside) {
     // ASCII digits, minus and comma, at most 23 of them.
-    const std::string text = BesideText(beside);
+    const std::string text = BesidePlaceText(beside);
     wchar_t wide[24] = {};
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), std::size(wide) - 1), wide);
     SetEnvironmentVariableW(kBesideVariableWide.text, wide);

@@ -1,6 +1,7 @@
 # Linux: the FLTK shell's own logic, and the real widget in an X display
 # against a real sound server.
 sorami_test(linux_shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_shell_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/linux_microphone_widget_test.cpp
             LIBS sorami_shell_linux ENV display)
 sorami_test(linux_fltk_waits_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_fltk_waits_test.cpp
             LIBS sorami_shell_linux ENV display)
@@ -44,3 +45,7 @@ sorami_test(linux_start_shortcuts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_s
             LIBS sorami_shell_linux ${CMAKE_DL_LIBS} ENV display)
 # No Python file imports a test: what tests share lives in modules of its own.
 add_test(NAME e2e_imports_test COMMAND ${Python3_EXECUTABLE} ${here}/e2e_imports_test.py)
+# The microphone's widget on both servers: opened and closed from the output's
+# menu, started directly and only once, its own login entry.
+sorami_e2e_test(linux_microphone_e2e ENV display wm TIMEOUT 300 COST 60 SHARDS 2
+                COMMAND ${Python3_EXECUTABLE} ${here}/linux_microphone_test.py ${widget})

@@ -5,7 +5,7 @@ by side, with each other and with other runs on the same machine.
 
 As a command, around a test (this is how CMake's sorami_e2e_test runs them):
 
-    private_env.py [--display] [--wm] [--pulse] [--wine] [--dir DIR] -- COMMAND...
+    private_env.py [--display] [--wm] [--pulse | --pipewire] [--wine] [--dir DIR] -- COMMAND...
 
 starts what is asked for, runs COMMAND with the variables that reach it, then
 stops all it started (by process id, also when COMMAND fails or the run is
@@ -17,6 +17,8 @@ interrupted) and exits with COMMAND's code.
   directory (XDG_RUNTIME_DIR, PULSE_SERVER). Without it the test still gets an
   empty runtime directory of its own and no PULSE_SERVER, so nothing reaches
   a desktop's sound server by chance.
+- --pipewire: the same with PipeWire, WirePlumber and pipewire-pulse instead
+  (sound_servers.PipeWire), for tests that run against both servers.
 - --wine: a copy of a prepared prefix (WINEPREFIX, WINEDEBUG,
   WINEDLLOVERRIDES) with its wineserver and services running. The prepared
   prefix is made once (wineboot, the Japanese font links of
@@ -311,12 +313,13 @@ class Sway(_Processes):
 
 
 class Pulse:
-    """A private PulseAudio (sound_servers.py) with the null sink "speakers" as the default."""
+    """A private PulseAudio (sound_servers.py), or another server of that module,
+    with the null sink "speakers" as the default."""
 
-    def __init__(self, workdir, base=None):
-        root = Path(workdir) / "pulse"
+    def __init__(self, workdir, base=None, server=sound_servers.PulseAudio, name="pulse"):
+        root = Path(workdir) / name
         root.mkdir(parents=True, exist_ok=True)
-        self.server = sound_servers.PulseAudio(sinks=[SINK], root=str(root))
+        self.server = server(sinks=[SINK], root=str(root))
         try:
             self.server.start()
         except BaseException as error:
@@ -452,14 +455,14 @@ class Wine(_Processes):
 
 
 TOOLS = {"display": ("Xvfb", "xprop"), "wm": ("openbox", "xlogo", "xwininfo"),
-         "pulse": ("pulseaudio", "pactl"),
+         "pulse": ("pulseaudio", "pactl"), "pipewire": sound_servers.PipeWire.tools,
          "wine": ("wine", "wineserver", "wineboot")}
 
 
 class Environment:
     """What one test asked for, started under workdir; env reaches all of it."""
 
-    def __init__(self, workdir, display=False, wm=False, pulse=False, wine=False):
+    def __init__(self, workdir, display=False, wm=False, pulse=False, pipewire=False, wine=False):
         self.workdir = Path(workdir)
         self.parts = []
         # Sockets go to a short path: a socket's name has a length limit.
@@ -473,8 +476,10 @@ class Environment:
                 self.display = Display(self.workdir, wm="openbox" if wm else None, base=env)
                 self.parts.append(self.display)
                 env = self.display.env
-            if pulse:
-                part = Pulse(self.workdir, base=env)
+            if pulse or pipewire:
+                part = (Pulse(self.workdir, base=env) if pulse else
+                        Pulse(self.workdir, base=env, server=sound_servers.PipeWire,
+                              name="pipewire"))
                 self.parts.append(part)
                 env = part.env
             if wine:

@@ -31,25 +31,19 @@
 #include "platform/linux/poll_wait.h"
 #include "platform/linux/program_wait.h"
 #include "platform/linux/wait_set.h"
+#include "tests/mixer/private_pulse.h"
 
 namespace sorami {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::Env;
+using testing::EnvGuard;
+using testing::IsSocket;
+using testing::PrivatePulse;
 
 constexpr std::int32_t kStep = 65535 / 20;  // 3276, as the widget computes it
 // PulseAudio's raw volume of 100%, the top of the pulse plugin's element range.
 constexpr std::int64_t kPulseNorm = 65536;
-
-std::optional<std::string> Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::optional<std::string>(v) : std::nullopt;
-}
-
-bool IsSocket(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 // The socket the pulse plugin will connect to, as libpulse finds it.
 std::optional<std::string> ServerSocket() {
@@ -240,6 +234,76 @@ TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
   EXPECT_EQ(mixer->ReadMute(), true);
 }
 
+// The pulse plugin's Capture element is the server's default source: here
+// the null sink's monitor, whose volume and mute pactl sets and reads.
+struct AlsaCapture : ::testing::Test {
+  void SetUp() override {
+    if (!ServerReachable()) GTEST_SKIP() << "no PulseAudio server reachable";
+    Pactl("set-sink-volume speakers 65536");
+    Pactl("set-sink-mute speakers 0");
+    Pactl("set-source-volume speakers.monitor 65536");
+    Pactl("set-source-mute speakers.monitor 0");
+    auto owned = std::make_unique<AlsaMixerDriver>("default", ProgramWait(), DeviceKind::Input);
+    alsa = owned.get();
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    ASSERT_TRUE(mixer->Open());
+  }
+
+  AlsaMixerDriver* alsa = nullptr;
+  std::unique_ptr<MasterMixer> mixer;
+};
+
+std::string SourceMute() {
+  const Run run = Shell("pactl get-source-mute speakers.monitor");
+  return run.out.substr(0, run.out.find('\n'));
+}
+
+std::vector<std::int64_t> Volumes(const std::string& what) {
+  const Run run =
+      Shell("pactl get-" + what + "-volume " + (what == "sink" ? "speakers" : "speakers.monitor"));
+  std::vector<std::int64_t> volumes;
+  const std::string first = run.out.substr(0, run.out.find('\n'));
+  const std::regex channel(R"([a-z-]+: (\d+) /)");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), channel);
+       it != std::sregex_iterator(); ++it) {
+    volumes.push_back(std::stoll((*it)[1]));
+  }
+  return volumes;
+}
+
+// The recording level and its mute, both ways; the speakers are left alone,
+// and ALSA tells nothing of who records.
+TEST_F(AlsaCapture, TheCaptureElementIsTheDefaultSourceBothWays) {
+  EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
+  ASSERT_TRUE(mixer->FindMute());
+  EXPECT_FALSE(alsa->KnowsRecordings());
+  EXPECT_FALSE(alsa->Recording());
+  EXPECT_EQ(mixer->ReadVolume(), 65535);
+
+  Pactl("set-source-volume speakers.monitor 32768");
+  const std::int32_t half = 32768 * 65535 / kPulseNorm;
+  EXPECT_EQ(ReadOnceArrived([&] { return mixer->ReadVolume(); }, half), half);
+  const std::int32_t written = 7 * kStep;
+  ASSERT_TRUE(mixer->WriteVolume(written));
+  const std::int64_t expected = (std::int64_t{written} * kPulseNorm + 65534) / 65535;
+  EXPECT_EQ(Volumes("source"), (std::vector<std::int64_t>{expected, expected}));
+  EXPECT_EQ(mixer->ReadVolume(), written);
+
+  const auto readMute = [&]() -> std::optional<std::int32_t> {
+    if (const std::optional<bool> muted = mixer->ReadMute()) return *muted ? 1 : 0;
+    return std::nullopt;
+  };
+  Pactl("set-source-mute speakers.monitor 1");
+  EXPECT_EQ(ReadOnceArrived(readMute, 1), 1);
+  ASSERT_TRUE(mixer->WriteMute(false));
+  EXPECT_EQ(SourceMute(), "Mute: no");
+  ASSERT_TRUE(mixer->WriteMute(true));
+  EXPECT_EQ(SourceMute(), "Mute: yes");
+
+  EXPECT_EQ(Volumes("sink"), (std::vector<std::int64_t>{kPulseNorm, kPulseNorm}));
+  EXPECT_EQ(SinkMute(), "Mute: no");
+}
+
 std::vector<pollfd> PollFds(const AlsaMixerDriver& driver) {
   const std::span<const pollfd> fds = driver.descriptors();
   return {fds.begin(), fds.end()};
@@ -278,83 +342,6 @@ TEST_F(AlsaSpeakers, AnnouncedChangeIsTakenInFromTheDescriptors) {
   alsa->AnnounceTo(nullptr);
   EXPECT_FALSE(alsa->descriptors().empty());
 }
-
-// Restores the variables that the restart test points at its own server.
-class EnvGuard {
- public:
-  explicit EnvGuard(std::vector<const char*> names) {
-    for (const char* name : names) saved_.push_back({name, Env(name)});
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name, value->c_str(), 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
-// A private PulseAudio with the null sink "speakers", started the way
-// tests/env/start.sh starts the shared one, that the test may kill and restart.
-class PrivatePulse {
- public:
-  PrivatePulse() {
-    char pattern[] = "/tmp/sorami-alsa-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) dir_ = pattern;
-  }
-  ~PrivatePulse() {
-    Stop();
-    if (!dir_.empty()) {
-      std::error_code ignored;
-      fs::remove_all(dir_, ignored);
-    }
-  }
-  PrivatePulse(const PrivatePulse&) = delete;
-  PrivatePulse& operator=(const PrivatePulse&) = delete;
-
-  std::string runtime() const { return dir_ + "/xdg"; }
-  std::string socket() const { return runtime() + "/pulse/native"; }
-
-  bool Start() {
-    if (dir_.empty()) return false;
-    fs::create_directories(runtime());
-    fs::create_directories(dir_ + "/home");
-    fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
-    const std::string command =
-        "XDG_RUNTIME_DIR='" + runtime() + "' HOME='" + dir_ + "/home' " +
-        "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes "
-        "-L 'module-null-sink sink_name=speakers' -L module-native-protocol-unix "
-        "-L module-always-sink 2>>'" +
-        dir_ + "/pulse.log'";
-    if (std::system(command.c_str()) != 0) return false;
-    for (int i = 0; i < 100 && !IsSocket(socket()); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::ifstream pidFile(runtime() + "/pulse/pid");
-    pidFile >> pid_;
-    return IsSocket(socket()) && pid_ > 0;
-  }
-
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 200 && kill(pid_, 0) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    pid_ = 0;
-  }
-
- private:
-  std::string dir_;
-  pid_t pid_ = 0;
-};
 
 bool HavePulseaudio() {
   return Shell("command -v pulseaudio").status == 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "mixer/pulse/device_requests.h"
 #include "mixer/pulse/outputs.h"
 
 namespace sorami {
@@ -50,6 +51,7 @@ bool Muted(PulseMixerDriver& driver) {
 
 // The subscription the widget asks for, and one that a real server refuses as a
 // whole: autoload events left the protocol long ago.
+constexpr pa_subscription_mask_t kAnnouncedEvents = AnnouncedEvents(DeviceKind::Output);
 constexpr pa_subscription_mask_t kRefusedEvents =
     static_cast<pa_subscription_mask_t>(kAnnouncedEvents | PA_SUBSCRIPTION_MASK_AUTOLOAD);
 
@@ -80,9 +82,9 @@ class PulseDriver : public ::testing::TestWithParam<pa_subscription_mask_t> {
 // Refused or not, every outside change shows within a few ticks: the volume,
 // the mute and a new default sink.
 TEST_P(PulseDriver, EveryOutsideChangeShowsByThePollTicks) {
-  PulseMixerDriver driver(GetParam());
+  PulseMixerDriver driver(DeviceKind::Output, GetParam());
   ASSERT_TRUE(driver.Open());
-  EXPECT_EQ(driver.sink().subscribed(), GetParam() == kAnnouncedEvents);
+  EXPECT_EQ(driver.device().subscribed(), GetParam() == kAnnouncedEvents);
   ASSERT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 30000; }));
 
   ASSERT_TRUE(Pactl("set-sink-volume speakers 20000"));
@@ -97,11 +99,11 @@ TEST_P(PulseDriver, EveryOutsideChangeShowsByThePollTicks) {
 // An answer the server gave before it took the widget's own write does not
 // undo that write on the display.
 TEST_P(PulseDriver, AnAnswerOlderThanAWriteDoesNotUndoIt) {
-  PulseMixerDriver driver(GetParam());
+  PulseMixerDriver driver(DeviceKind::Output, GetParam());
   ASSERT_TRUE(driver.Open());
   ASSERT_TRUE(SeenByTicks(driver, [&] { return Volume(driver) == 30000; }));
   for (const std::int32_t written : {50000, 10000, 40000}) {
-    std::this_thread::sleep_for(PulseDefaultSink::kUnannouncedAskInterval + 50ms);
+    std::this_thread::sleep_for(PulseDefaultDevice::kUnannouncedAskInterval + 50ms);
     driver.Refresh();  // a tick that asks
     ASSERT_TRUE(driver.FindVolume());
     ASSERT_TRUE(driver.WriteVolume(written));
@@ -124,7 +126,7 @@ bool Lists(PulseMixerDriver& driver, const std::string& sink) {
 // Refused or not, the outputs follow the sinks that come and go, and a
 // chosen one becomes the server's default.
 TEST_P(PulseDriver, TheOutputsFollowTheSinksAndAChoiceBecomesTheDefault) {
-  PulseMixerDriver driver(GetParam());
+  PulseMixerDriver driver(DeviceKind::Output, GetParam());
   ASSERT_TRUE(driver.Open());
   ASSERT_NE(driver.outputChoice(), nullptr);
   ASSERT_TRUE(SeenByTicks(driver, [&] { return Lists(driver, "speakers"); }));
@@ -148,7 +150,7 @@ TEST_P(PulseDriver, TheOutputsFollowTheSinksAndAChoiceBecomesTheDefault) {
 // before 1.0 sometimes does not announce a new default.
 TEST_P(PulseDriver, TheWidgetsOwnChoiceIsFollowedWithoutWaitingForATick) {
   AddDefault("other", 12345);
-  PulseMixerDriver driver(GetParam());
+  PulseMixerDriver driver(DeviceKind::Output, GetParam());
   ASSERT_TRUE(driver.Open());
   ASSERT_EQ(Volume(driver), 12345);
   const auto announced = [&](const std::function<bool()>& seen) {
@@ -168,8 +170,8 @@ TEST_P(PulseDriver, TheWidgetsOwnChoiceIsFollowedWithoutWaitingForATick) {
 }
 
 // A sink whose active port says nothing is plugged in (an empty jack, HDMI
-// without a display) cannot play; one without ports, or whose card cannot
-// tell, can.
+// without a display) cannot play, nor a source record; one without ports, or
+// whose card cannot tell, can.
 TEST(PulseSinkPorts, OnlyAPortKnownUnpluggedMakesASinkUnplayable) {
   struct Case {
     const char* what;
@@ -190,7 +192,17 @@ TEST(PulseSinkPorts, OnlyAPortKnownUnpluggedMakesASinkUnplayable) {
     pa_sink_info info{};
     info.name = "alsa_output.pci";
     info.active_port = c.hasPort ? &port : nullptr;
-    EXPECT_EQ(SinkPlayable(info), c.playable) << c.what;
+    EXPECT_EQ(Playable(info), c.playable) << c.what;
+    // A microphone jack tells the same of a source.
+    pa_source_port_info jack{};
+    jack.name = const_cast<char*>("analog-input-mic");
+    jack.available = c.available;
+    pa_source_info source{};
+    source.name = "alsa_input.pci";
+    source.monitor_of_sink = PA_INVALID_INDEX;
+    source.active_port = c.hasPort ? &jack : nullptr;
+    EXPECT_EQ(DeviceInfo(source).playable, c.playable) << "source: " << c.what;
+    EXPECT_FALSE(DeviceInfo(source).monitor);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "mixer/pulse/default_sink.h"
+#include "mixer/pulse/default_device.h"
 #include "mixer/pulse/mainloop.h"
 #include "mixer/pulse/volume.h"
 #include "tests/support/test_pipe.h"

@@ -34,7 +34,8 @@ files_under() { (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort); 
 
 # What the Linux install holds under its prefix, relative and sorted.
 linux_tree_files() {
-  printf '%s\n' bin/sorami share/applications/sorami.desktop share/icons/hicolor/32x32/apps/sorami.png \
+  printf '%s\n' bin/sorami share/applications/sorami.desktop share/applications/sorami-microphone.desktop \
+    share/icons/hicolor/32x32/apps/sorami.png \
     share/man/man1/sorami.1.gz share/doc/sorami/copyright share/doc/sorami/changelog.gz | LC_ALL=C sort
 }
 
@@ -61,6 +62,12 @@ check_linux_tree() {
   local key
   for key in Type=Application Exec=sorami Icon=sorami "Categories=AudioVideo;Audio;Mixer;"; do
     grep -qxF "$key" "$entry" || fail "the desktop entry lacks $key"
+  done
+  # The microphone's entry of its own starts the same executable as the microphone's widget.
+  entry=$prefix/share/applications/sorami-microphone.desktop
+  desktop-file-validate "$entry" || fail "the microphone's desktop entry does not validate"
+  for key in Type=Application "Exec=sorami --microphone" Icon=sorami "Name=Sorami Microphone"; do
+    grep -qxF "$key" "$entry" || fail "the microphone's desktop entry lacks $key"
   done
   kind=$(file -b "$prefix/share/icons/hicolor/32x32/apps/sorami.png")
   [[ "$kind" == "PNG image data, 32 x 32,"* ]] || fail "the icon is not a 32x32 PNG: $kind"

@@ -88,5 +88,47 @@ TEST(DesktopEntryTest, EntriesOthersWrote) {
   EXPECT_FALSE(EntryStarts(HiddenEntryText(), "/usr/bin/sorami"));
 }
 
+// Each widget's own entry says which it starts; the other's never counts.
+TEST(DesktopEntryTest, EachWidgetsEntryStartsThatWidget) {
+  EXPECT_EQ(AutostartEntryName(DeviceKind::Output), "sorami.desktop");
+  EXPECT_EQ(AutostartEntryName(DeviceKind::Input), "sorami-microphone.desktop");
+  for (const std::string path : {"/usr/bin/sorami", "/x/a b/ソラミ"}) {
+    for (const DeviceKind kind : {DeviceKind::Output, DeviceKind::Input}) {
+      const std::optional<std::string> text = AutostartEntryText(path, kind);
+      ASSERT_TRUE(text) << path;
+      EXPECT_EQ(EntryProgram(*text), path) << *text;
+      EXPECT_EQ(EntryKind(*text), kind) << *text;
+      EXPECT_TRUE(EntryStarts(*text, path)) << *text;
+      EXPECT_TRUE(EntryHidden(HiddenEntryText(kind)));
+      EXPECT_EQ(EntryKind(HiddenEntryText(kind)), kind);
+    }
+  }
+  EXPECT_NE(
+      AutostartEntryText("/usr/bin/sorami", DeviceKind::Input)->find("Name=Sorami Microphone\n"),
+      std::string::npos);
+
+  struct Case {
+    const char* exec;
+    std::optional<DeviceKind> kind;
+  };
+  const Case cases[] = {
+      {"/usr/bin/sorami", DeviceKind::Output},
+      {"/usr/bin/sorami --microphone", DeviceKind::Input},
+      {"\"/usr/bin/sorami\" \"--microphone\"", DeviceKind::Input},
+      {"/usr/bin/sorami   --x --microphone %U", DeviceKind::Input},
+      {"/usr/bin/sorami --microphones", DeviceKind::Output},
+      {"/usr/bin/sorami \"--microphone \"", DeviceKind::Output},
+      {"/usr/bin/sorami --x \"\"", DeviceKind::Output},
+      // A later argument launchers refuse: the entry starts nothing.
+      {"/usr/bin/sorami --microphone \"open", std::nullopt},
+      {"/usr/bin/sorami --mic'rophone'", std::nullopt},
+      {"/usr/bin/sorami \"--microphone\"x", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EntryKind(std::string("[Desktop Entry]\nExec=") + c.exec + "\n"), c.kind) << c.exec;
+  }
+}
+
 }  // namespace
 }  // namespace sorami
