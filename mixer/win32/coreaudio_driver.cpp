@@ -13,6 +13,7 @@
 
 #include "mixer/endpoint_scale.h"
 #include "mixer/win32/com.h"
+#include "mixer/win32/recording_sessions.h"
 #include "platform/win32/text.h"
 
 namespace sorami {
@@ -66,21 +67,23 @@ std::string FriendlyName(IMMDevice& device) {
 }
 
 struct CoreAudioMixerDriver::State {
-  explicit State(DeviceListener& listener) {
+  State(DeviceListener& listener, EDataFlow of) : flow(of) {
     GUID context{};
     CoCreateGuid(&context);  // per driver: another copy's writes are news to this one
     volumeEvents->Use(listener, context);
+    if (flow == eCapture) sessions = std::make_unique<RecordingSessions>(listener);
   }
 
   // Releases the endpoint; the next lookup resolves the default one again.
   void DropEndpoint() {
+    if (sessions) sessions->Drop();
     if (volume && volumeNotifies) volume->UnregisterControlChangeNotify(volumeEvents.get());
     volumeNotifies = false;
     volume.Reset();
     device.Reset();
   }
   bool Resolve(DeviceEvents& events) {
-    HRESULT hr = events.enumerator()->GetDefaultAudioEndpoint(eRender, eConsole, device.Put());
+    HRESULT hr = events.enumerator()->GetDefaultAudioEndpoint(flow, eConsole, device.Put());
     if (SUCCEEDED(hr)) {
       hr = device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                             volume.PutVoid());
@@ -97,6 +100,7 @@ struct CoreAudioMixerDriver::State {
     // so it need not tell of its changes either.
     if (events.listening()) {
       volumeNotifies = SUCCEEDED(volume->RegisterControlChangeNotify(volumeEvents.get()));
+      if (sessions) sessions->Follow(*device.get());
     }
     return true;
   }
@@ -108,9 +112,11 @@ struct CoreAudioMixerDriver::State {
 
   // Declared first so that it is undone after every interface below is released.
   ComApartment apartment;
+  EDataFlow flow;
   ComPtr<VolumeEvents> volumeEvents = MakeComObject<VolumeEvents>();
-  bool following = false;  // the device events are started for this driver
-  DeviceChanges seen;      // the device events as last taken in
+  std::unique_ptr<RecordingSessions> sessions;  // a capture endpoint's
+  bool following = false;                       // the device events are started for this driver
+  DeviceChanges seen;                           // the device events as last taken in
   ComPtr<IMMDevice> device;
   ComPtr<IAudioEndpointVolume> volume;
   bool volumeNotifies = false;  // the endpoint tells of volume and mute changes
@@ -120,16 +126,16 @@ struct CoreAudioMixerDriver::State {
   bool answered = false;
 };
 
-CoreAudioMixerDriver::CoreAudioMixerDriver()
-    : ownEvents_(std::make_unique<DeviceEvents>()),
+CoreAudioMixerDriver::CoreAudioMixerDriver(EDataFlow flow)
+    : ownEvents_(std::make_unique<DeviceEvents>(flow)),
       events_(ownEvents_.get()),
-      state_(std::make_unique<State>(events_->listener())) {}
-CoreAudioMixerDriver::CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator)
-    : ownEvents_(std::make_unique<DeviceEvents>(std::move(makeEnumerator))),
+      state_(std::make_unique<State>(events_->listener(), flow)) {}
+CoreAudioMixerDriver::CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator, EDataFlow flow)
+    : ownEvents_(std::make_unique<DeviceEvents>(std::move(makeEnumerator), flow)),
       events_(ownEvents_.get()),
-      state_(std::make_unique<State>(events_->listener())) {}
+      state_(std::make_unique<State>(events_->listener(), flow)) {}
 CoreAudioMixerDriver::CoreAudioMixerDriver(DeviceEvents& events)
-    : events_(&events), state_(std::make_unique<State>(events_->listener())) {}
+    : events_(&events), state_(std::make_unique<State>(events_->listener(), events.flow())) {}
 CoreAudioMixerDriver::~CoreAudioMixerDriver() {
   Close();
 }
@@ -160,6 +166,23 @@ void CoreAudioMixerDriver::AnnounceTo(Announcements* to) {
 
 std::string CoreAudioMixerDriver::OutputName() const {
   return state_->friendlyName;
+}
+
+bool CoreAudioMixerDriver::ReadAnnouncements() {
+  if (state_->sessions) state_->sessions->ReadAnnouncements();
+  return true;
+}
+
+bool CoreAudioMixerDriver::KnowsRecordings() const {
+  return state_->sessions != nullptr;
+}
+
+bool CoreAudioMixerDriver::Recording() const {
+  return state_->sessions && !state_->sessions->programs().empty();
+}
+
+std::vector<std::string> CoreAudioMixerDriver::RecordingPrograms() const {
+  return state_->sessions ? state_->sessions->programs() : std::vector<std::string>();
 }
 
 bool CoreAudioMixerDriver::FindEndpoint() {

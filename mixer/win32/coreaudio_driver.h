@@ -1,6 +1,8 @@
-// The default render endpoint of Core Audio: its master volume (presented as
-// 0 to 65535) and its mute. On Vista and later this is the volume the user
-// hears; winmm's mixer there is per-program.
+// The default endpoint of Core Audio, render (the output) or capture (the
+// microphone), as its device events follow: its master volume (presented as
+// 0 to 65535) and its mute; for a capture endpoint also its recordings. On
+// Vista and later this is the volume the user hears; winmm's mixer there is
+// per-program.
 #pragma once
 
 // clang-format off
@@ -30,10 +32,11 @@ std::string FriendlyName(IMMDevice& device);
 // real fault.
 class CoreAudioMixerDriver final : public MixerDriver {
  public:
-  CoreAudioMixerDriver();
-  explicit CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator);
+  // FLOW: the default render endpoint, or the default capture endpoint.
+  explicit CoreAudioMixerDriver(EDataFlow flow = eRender);
+  explicit CoreAudioMixerDriver(DeviceEnumeratorFactory makeEnumerator, EDataFlow flow = eRender);
   // Following the devices through events shared with others (the outputs
-  // list); EVENTS outlives the driver.
+  // list), of their flow; EVENTS outlives the driver.
   explicit CoreAudioMixerDriver(DeviceEvents& events);
   ~CoreAudioMixerDriver() override;
   CoreAudioMixerDriver(const CoreAudioMixerDriver&) = delete;
@@ -59,7 +62,14 @@ class CoreAudioMixerDriver final : public MixerDriver {
   // made by anyone else is announced to TO, from the system's threads.
   void AnnounceTo(Announcements* to) override;
   // The lookups compare the listener's counts themselves: a message is news.
-  bool ReadAnnouncements() override { return true; }
+  // A capture endpoint's sessions are listed again here when they changed.
+  bool ReadAnnouncements() override;
+
+  // A capture endpoint's active audio sessions, as last listed; none while
+  // no endpoint is held.
+  bool KnowsRecordings() const override;
+  bool Recording() const override;
+  std::vector<std::string> RecordingPrograms() const override;
 
  private:
   // The default endpoint, resolved again when it changed; false without one.

@@ -20,7 +20,7 @@ HRESULT SystemEnumerator(IMMDeviceEnumerator** enumerator) {
 
 HRESULT STDMETHODCALLTYPE DeviceListener::OnDefaultDeviceChanged(EDataFlow flow, ERole role,
                                                                  LPCWSTR) {
-  if (flow == eRender && role == eConsole) {
+  if (flow == flow_ && role == eConsole) {
     ++endpoint_;
     ++list_;
     Announce();
@@ -82,9 +82,11 @@ void DeviceListener::Post(HWND window) {
   if (!Announcements(window).Announce()) posted_ = false;
 }
 
-DeviceEvents::DeviceEvents() : DeviceEvents(SystemEnumerator) {}
-DeviceEvents::DeviceEvents(DeviceEnumeratorFactory makeEnumerator)
-    : makeEnumerator_(std::move(makeEnumerator)) {}
+DeviceEvents::DeviceEvents(EDataFlow flow) : DeviceEvents(SystemEnumerator, flow) {}
+DeviceEvents::DeviceEvents(DeviceEnumeratorFactory makeEnumerator, EDataFlow flow)
+    : makeEnumerator_(std::move(makeEnumerator)), flow_(flow) {
+  listener_->Follow(flow);
+}
 DeviceEvents::~DeviceEvents() {
   users_ = 1;
   Stop();

@@ -1,7 +1,8 @@
 // The system's device events for the whole program: one device enumerator
 // and one listener registered on it, shared by the volume driver (which
 // follows the default endpoint) and the outputs list (which shows every
-// endpoint). The listener only counts what changed and posts one
+// endpoint), of one data flow: render for the output's widget, capture for
+// the microphone's. The listener only counts what changed and posts one
 // kMixerChangedMessage to the widget window; each follower compares the
 // counts with those it last took in, on the window's own thread.
 #pragma once
@@ -29,12 +30,14 @@ using DeviceEnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enum
 
 // Counts that only grow, one per kind of change.
 struct DeviceChanges {
-  // The default render endpoint changed, or a device went or changed its state.
+  // The default endpoint of the flow followed changed, or a device went or changed its state.
   unsigned endpoint = 0;
   // What a list of the outputs shows: all of the above, a device added, a name changed.
   unsigned list = 0;
   // A device's friendly name changed.
   unsigned names = 0;
+  // An audio session began on the endpoint followed, or one changed or ended.
+  unsigned sessions = 0;
 };
 
 // What the enumerator and the endpoint volume report from the system's
@@ -48,7 +51,14 @@ class DeviceListener final : public ComObject<IMMNotificationClient> {
   HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override;
   HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY key) override;
 
-  DeviceChanges changes() const { return {endpoint_, list_, names_}; }
+  // Set before the listener is registered: the flow whose default it follows.
+  void Follow(EDataFlow flow) { flow_ = flow; }
+  DeviceChanges changes() const { return {endpoint_, list_, names_, sessions_}; }
+  // From a session's notification, on the system's thread.
+  void SessionsChanged() {
+    ++sessions_;
+    Announce();
+  }
   // From here on changes are posted to TO's window (nullptr: to nobody); one
   // that came before, while nobody could be told (the start), is posted now.
   void AnnounceTo(const Announcements* to);
@@ -63,6 +73,8 @@ class DeviceListener final : public ComObject<IMMNotificationClient> {
   std::atomic<unsigned> endpoint_{0};
   std::atomic<unsigned> list_{0};
   std::atomic<unsigned> names_{0};
+  std::atomic<unsigned> sessions_{0};
+  EDataFlow flow_ = eRender;
   std::atomic<HWND> window_{nullptr};
   std::atomic<bool> posted_{false};
   std::atomic<bool> missed_{false};  // a change came while there was no window
@@ -73,8 +85,9 @@ class DeviceListener final : public ComObject<IMMNotificationClient> {
 // both go.
 class DeviceEvents {
  public:
-  DeviceEvents();  // the system's enumerator
-  explicit DeviceEvents(DeviceEnumeratorFactory makeEnumerator);
+  // FLOW: the default followed and the endpoints listed, eRender or eCapture.
+  explicit DeviceEvents(EDataFlow flow = eRender);  // the system's enumerator
+  explicit DeviceEvents(DeviceEnumeratorFactory makeEnumerator, EDataFlow flow = eRender);
   ~DeviceEvents();
   DeviceEvents(const DeviceEvents&) = delete;
   DeviceEvents& operator=(const DeviceEvents&) = delete;
@@ -86,9 +99,11 @@ class DeviceEvents {
   IMMDeviceEnumerator* enumerator() const { return enumerator_.get(); }
   bool listening() const { return registered_; }
   DeviceListener& listener() const { return *listener_.get(); }
+  EDataFlow flow() const { return flow_; }
 
  private:
   DeviceEnumeratorFactory makeEnumerator_;
+  EDataFlow flow_;
   // Entered first so that it is left after every interface below is released.
   ComApartment apartment_;
   ComPtr<DeviceListener> listener_ = MakeComObject<DeviceListener>();

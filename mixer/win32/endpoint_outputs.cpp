@@ -49,8 +49,8 @@ EndpointOutputs::EndpointOutputs()
       makePolicy_(SystemPolicy),
       state_(std::make_unique<State>()) {}
 EndpointOutputs::EndpointOutputs(DeviceEnumeratorFactory makeEnumerator,
-                                 PolicyConfigFactory makePolicy)
-    : ownEvents_(std::make_unique<DeviceEvents>(std::move(makeEnumerator))),
+                                 PolicyConfigFactory makePolicy, EDataFlow flow)
+    : ownEvents_(std::make_unique<DeviceEvents>(std::move(makeEnumerator), flow)),
       events_(ownEvents_.get()),
       makePolicy_(makePolicy),
       state_(std::make_unique<State>()) {}
@@ -95,7 +95,7 @@ void EndpointOutputs::ReadAnnouncements() {
   List();
 }
 
-// The active render endpoints in the system's order; an endpoint that fails
+// The active endpoints of the flow in the system's order; an endpoint that fails
 // to answer is left out, a failed listing lists none.
 void EndpointOutputs::List() {
   outputs_.clear();
@@ -103,8 +103,9 @@ void EndpointOutputs::List() {
   IMMDeviceEnumerator& enumerator = *events_->enumerator();
   ComPtr<IMMDeviceCollection> devices;
   UINT count = 0;
-  if (FAILED(enumerator.EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, devices.Put())) ||
-      !devices || FAILED(devices->GetCount(&count))) {
+  const EDataFlow flow = events_->flow();
+  if (FAILED(enumerator.EnumAudioEndpoints(flow, DEVICE_STATE_ACTIVE, devices.Put())) || !devices ||
+      FAILED(devices->GetCount(&count))) {
     return;
   }
   for (UINT i = 0; i < count; ++i) {
@@ -115,7 +116,7 @@ void EndpointOutputs::List() {
     outputs_.push_back({std::move(id), FriendlyName(*device.get())});
   }
   ComPtr<IMMDevice> current;
-  if (SUCCEEDED(enumerator.GetDefaultAudioEndpoint(eRender, eConsole, current.Put())) && current) {
+  if (SUCCEEDED(enumerator.GetDefaultAudioEndpoint(flow, eConsole, current.Put())) && current) {
     default_ = DeviceId(*current.get());
   }
 }

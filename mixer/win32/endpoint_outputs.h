@@ -1,4 +1,5 @@
-// The render endpoints as the desktop's outputs: listed again on the widget's
+// The render endpoints as the desktop's outputs (the capture endpoints as its
+// inputs, where the device events follow that flow): listed again on the widget's
 // thread after the system announces a device added, removed, enabled,
 // renamed or made the default, so that opening the menu asks the system
 // nothing; and the default endpoint set for every role, through the system's
@@ -34,7 +35,8 @@ HRESULT SystemPolicy(IPolicyConfig** policy);
 class EndpointOutputs final : public OutputChoice {
  public:
   EndpointOutputs();
-  EndpointOutputs(DeviceEnumeratorFactory makeEnumerator, PolicyConfigFactory makePolicy);
+  EndpointOutputs(DeviceEnumeratorFactory makeEnumerator, PolicyConfigFactory makePolicy,
+                  EDataFlow flow = eRender);
   // Listing the endpoints through device events shared with others (the
   // volume driver); EVENTS outlives the list.
   EndpointOutputs(DeviceEvents& events, PolicyConfigFactory makePolicy);
@@ -94,6 +96,11 @@ class WithEndpointOutputs final : public MixerDriver {
   // The outputs' list, then the volume driver's own.
   bool ReadAnnouncements() override;
   OutputChoice* outputChoice() override { return outputs_.get(); }
+  bool KnowsRecordings() const override { return volume_->KnowsRecordings(); }
+  bool Recording() const override { return volume_->Recording(); }
+  std::vector<std::string> RecordingPrograms() const override {
+    return volume_->RecordingPrograms();
+  }
 
   // The driver that sets the volume.
   MixerDriver& volume() { return *volume_; }

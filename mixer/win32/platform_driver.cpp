@@ -1,6 +1,7 @@
 #include "mixer/platform_driver.h"
 
 #include <memory>
+#include <vector>
 
 #include "mixer/driver_choice.h"
 #include "mixer/win32/coreaudio_driver.h"
@@ -16,14 +17,17 @@ namespace sorami {
 // endpoints either way.
 // One enumerator and one listener of device events serve both the endpoint
 // volume and the outputs list.
+// The default input: Core Audio's capture endpoint alone, the only one whose
+// recordings the system tells of; where there is none, the start waits for one
+// and then fails as the output's does.
 DriverChoice ChoosePlatformMixerDriver(DeviceKind kind) {
-  if (kind == DeviceKind::Input)
-    return ChooseMixerDriver({[] { return DriverCandidate("no input driver"); }});
-  auto events = std::make_unique<DeviceEvents>();
+  const bool input = kind == DeviceKind::Input;
+  auto events = std::make_unique<DeviceEvents>(input ? eCapture : eRender);
   DeviceEvents& shared = *events;
-  DriverChoice choice =
-      ChooseMixerDriver({[&shared] { return std::make_unique<CoreAudioMixerDriver>(shared); },
-                         [] { return std::make_unique<WinmmMixerDriver>(); }});
+  std::vector<MixerDriverFactory> candidates{
+      [&shared] { return std::make_unique<CoreAudioMixerDriver>(shared); }};
+  if (!input) candidates.push_back([] { return std::make_unique<WinmmMixerDriver>(); });
+  DriverChoice choice = ChooseMixerDriver(candidates);
   if (choice.driver) {
     choice.driver = std::make_unique<WithEndpointOutputs>(
         std::move(choice.driver), std::make_unique<EndpointOutputs>(shared, SystemPolicy),

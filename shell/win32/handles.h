@@ -50,6 +50,9 @@ inline void ReleaseIcon(HICON icon) {
 inline void ReleaseCursor(HCURSOR cursor) {
   DestroyCursor(cursor);
 }
+inline void ReleaseKernelObject(HANDLE object) {
+  CloseHandle(object);
+}
 
 using Bitmap = Owned<HBITMAP, ReleaseGdiObject>;
 using Brush = Owned<HBRUSH, ReleaseGdiObject>;
@@ -58,6 +61,8 @@ using Menu = Owned<HMENU, ReleaseMenu>;
 using MemoryDc = Owned<HDC, ReleaseDc>;
 using Icon = Owned<HICON, ReleaseIcon>;
 using Cursor = Owned<HCURSOR, ReleaseCursor>;
+// A process, a thread, a mutex: what CreateProcessW and CreateMutexW give.
+using KernelObject = Owned<HANDLE, ReleaseKernelObject>;
 
 // A window's DC (the screen's for no window) from GetDC, released to it.
 class WindowDc {

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/win32/module_path.h"
+#include "core/widget_kind.h"
+#include "shell/win32/launch.h"
 
 namespace sorami::win32 {
 
@@ -19,9 +20,11 @@ constexpr wchar_t kApprovedKey[] =
 constexpr BYTE kTurnedOff = 0x01;
 constexpr DWORD kLongestMark = 64;
 constexpr DWORD kMarkSize = 12;
-constexpr wchar_t kValueName[] = L"Sorami";
-// Windows' longest path and its quotes.
-constexpr DWORD kLongestCommand = 32767 + 2;
+// Each widget its own value and mark, so that neither ever touches the other's.
+constexpr wchar_t kOutputValueName[] = L"Sorami";
+constexpr wchar_t kMicrophoneValueName[] = L"Sorami Microphone";
+// Windows' longest path, its quotes, and a blank and the microphone's option.
+constexpr DWORD kLongestCommand = 32767 + 2 + 1 + kMicrophoneOption.size();
 
 class Key {
  public:
@@ -46,8 +49,8 @@ struct Mark {
   DWORD size = sizeof(bytes);
   BYTE bytes[kLongestMark] = {};
 
-  explicit Mark(HKEY approved) {
-    read = RegQueryValueExW(approved, kValueName, nullptr, &type, bytes, &size);
+  Mark(HKEY approved, const wchar_t* name) {
+    read = RegQueryValueExW(approved, name, nullptr, &type, bytes, &size);
   }
   bool On() const {
     if (read == ERROR_FILE_NOT_FOUND) return true;
@@ -57,38 +60,50 @@ struct Mark {
 
 // Turns the user's switch on again where it is off, as the switch itself
 // leaves it: its other bits kept, the time it was turned off cleared.
-bool ApproveAgain() {
+bool ApproveAgain(const wchar_t* name) {
   Key approved;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kApprovedKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                     approved.Put()) != ERROR_SUCCESS) {
     return true;  // no switch was ever turned: the entry runs
   }
-  Mark mark(approved.get());
+  Mark mark(approved.get(), name);
   if (mark.On()) return true;
   BYTE on[kMarkSize] = {0x02};
   if (mark.read == ERROR_SUCCESS && mark.type == REG_BINARY && mark.size > 0) {
     on[0] = static_cast<BYTE>((mark.bytes[0] | 0x02) & ~kTurnedOff);
   }
-  return RegSetValueExW(approved.get(), kValueName, 0, REG_BINARY, on, sizeof(on)) == ERROR_SUCCESS;
+  return RegSetValueExW(approved.get(), name, 0, REG_BINARY, on, sizeof(on)) == ERROR_SUCCESS;
 }
 
-bool Approved() {
+bool Approved(const wchar_t* name) {
   Key approved;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kApprovedKey, 0, KEY_QUERY_VALUE, approved.Put()) !=
       ERROR_SUCCESS) {
     return true;
   }
-  return Mark(approved.get()).On();
+  return Mark(approved.get(), name).On();
 }
 
 }  // namespace
 
-RunKeyLoginStart::RunKeyLoginStart() {
-  const std::wstring path = ModulePath();
-  if (path.empty()) return;
-  std::wstring quoted(path.size() + 2, L'"');
-  path.copy(quoted.data() + 1, path.size());
-  command_ = std::move(quoted);
+RunKeyLoginStart::RunKeyLoginStart(DeviceKind kind)
+    : valueName_(kind == DeviceKind::Input ? kMicrophoneValueName : kOutputValueName),
+      command_(LaunchCommand(kind)) {}
+
+// This executable, quoted or not, then exactly this widget's option, as the
+// program reads it. File names compare as the file system does, without case
+// but character by character, never by a language's rules. Any other command
+// is another copy's, the other widget's, or someone else's. VALUE ends in
+// zeros well past the command's length.
+bool RunKeyLoginStart::Ours(const wchar_t* value) const {
+  const std::size_t closing = command_.find(L'"', 1);
+  const int path = static_cast<int>(closing - 1);
+  const bool quoted = value[0] == L'"';
+  const wchar_t* at = value + (quoted ? 1 : 0);
+  if (CompareStringOrdinal(at, path, command_.c_str() + 1, path, TRUE) != CSTR_EQUAL) return false;
+  at += path;
+  if (quoted && *at++ != L'"') return false;
+  return CompareStringOrdinal(at, -1, command_.c_str() + closing + 1, -1, FALSE) == CSTR_EQUAL;
 }
 
 bool RunKeyLoginStart::Enabled() {
@@ -100,20 +115,12 @@ bool RunKeyLoginStart::Enabled() {
   std::wstring value(kLongestCommand + 1, L'\0');
   DWORD type = 0;
   DWORD bytes = kLongestCommand * sizeof(wchar_t);  // the last one stays the end
-  if (RegQueryValueExW(run.get(), kValueName, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+  if (RegQueryValueExW(run.get(), valueName_, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
                        &bytes) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return false;
   }
-  // This executable, quoted or not; file names compare as the file system
-  // does, without case but character by character, never by a language's
-  // rules. Any other command is another copy's, or someone else's.
-  const wchar_t* bare = command_.c_str() + 1;
-  const bool ours =
-      CompareStringOrdinal(value.c_str(), -1, command_.c_str(), -1, TRUE) == CSTR_EQUAL ||
-      CompareStringOrdinal(value.c_str(), -1, bare, static_cast<int>(command_.size()) - 2, TRUE) ==
-          CSTR_EQUAL;
-  return ours && Approved();
+  return Ours(value.c_str()) && Approved(valueName_);
 }
 
 bool RunKeyLoginStart::SetEnabled(bool enabled) {
@@ -124,13 +131,13 @@ bool RunKeyLoginStart::SetEnabled(bool enabled) {
     return false;
   }
   if (!enabled) {
-    const LONG removed = RegDeleteValueW(run.get(), kValueName);
+    const LONG removed = RegDeleteValueW(run.get(), valueName_);
     return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
   }
   return RegSetValueExW(
-             run.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command_.c_str()),
+             run.get(), valueName_, 0, REG_SZ, reinterpret_cast<const BYTE*>(command_.c_str()),
              static_cast<DWORD>((command_.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
-         ApproveAgain();
+         ApproveAgain(valueName_);
 }
 
 }  // namespace sorami::win32

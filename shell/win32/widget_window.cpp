@@ -9,13 +9,14 @@
 #include "shell/display_scale.h"
 #include "shell/widget_layout.h"
 #include "shell/win32/context_menu.h"
+#include "shell/win32/microphone_widget.h"
 #include "shell/win32/window_behaviours.h"
 
 namespace sorami::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"Form1";
+constexpr wchar_t kOutputClassAndTitle[] = L"Form1";
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT kPollMilliseconds = 500;
 
@@ -47,7 +48,11 @@ bool AnyButtonHeld() {
 
 }  // namespace
 
-bool WidgetWindow::Create(HINSTANCE instance) {
+bool WidgetWindow::Create(HINSTANCE instance, DeviceKind kind) {
+  // What finds either widget finds it by these: the output's as it always was.
+  const bool microphone = kind == DeviceKind::Input;
+  const wchar_t* const className = microphone ? kMicrophoneWindowClass : kOutputClassAndTitle;
+  const wchar_t* const title = microphone ? kMicrophoneWindowTitle : kOutputClassAndTitle;
   hand_ = HandCursor(static_cast<HCURSOR>(
       LoadImageW(instance, MAKEINTRESOURCEW(IDC_KNOB_HAND), IMAGE_CURSOR, 32, 32, 0)));
   UseScale(DrawScaleForDpi(dpi_.WindowDpi(nullptr)));
@@ -61,13 +66,13 @@ bool WidgetWindow::Create(HINSTANCE instance) {
   windowClass.hIcon =
       static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_WINDOW), IMAGE_ICON, 32, 32, 0));
   windowClass.hCursor = nullptr;  // set per element in WM_SETCURSOR
-  windowClass.lpszClassName = kClassName;
+  windowClass.lpszClassName = className;
   if (!RegisterClassExW(&windowClass)) return false;
 
   // No caption, no frame, no taskbar button: the window rectangle is the client.
   const int size = WindowSizePixels();
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP, 0, 0, size, size,
-                            nullptr, nullptr, instance, this);
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, className, title, WS_POPUP, 0, 0, size, size, nullptr,
+                            nullptr, instance, this);
   if (!window_) return false;
   // The widget takes keys but never text: with no input context, an input
   // method that is on (Japanese, say) cannot take M and the arrows for its

@@ -26,8 +26,8 @@ class WidgetWindow final : public DesktopPort, public PollTimer {
   WidgetWindow& operator=(const WidgetWindow&) = delete;
 
   // Creates the window hidden: the 32x32 face at the whole-number scale of the
-  // window's own DPI, 32 x scale device pixels square.
-  bool Create(HINSTANCE instance);
+  // window's own DPI, 32 x scale device pixels square; KIND's class and title.
+  bool Create(HINSTANCE instance, DeviceKind kind = DeviceKind::Output);
   void Attach(WidgetApp& app);
   HWND handle() const { return window_; }
   // Repaints what the last operation changed on the face.

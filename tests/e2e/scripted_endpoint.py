@@ -5,7 +5,42 @@ device enumerator and of the policy configuration, in the registry's 32-bit
 view where the 32-bit sorami.exe looks. Its world lives in a directory of the
 test's: `state.txt`, which the test writes before a run and the DLL rewrites
 after every change, and `commands/`, where each command file is applied by
-the DLL's own thread, its callbacks made, and then deleted.
+the DLL's own thread, its callbacks made, and then deleted. The file's lines
+are described in tests/endpoint/endpoint_world.h.
+
+Commands (tuples of words for `Endpoint.send`; the builders below make the
+session ones). A device is either flow's, render (an output) or capture (an
+input); the commands on a device act on its own flow:
+
+    ("volume", ID, SCALAR)   ("mute", ID, "0"|"1")   ("balance", ID, "1,0.5")
+    ("default", ID)          every role of ID's flow
+    ("add", ID, NAME[, "render"|"capture"])   the first active one of its flow
+                             becomes that flow's default where there is none
+    ("remove", ID)   ("state", ID, "active"|"disabled"|"notpresent"|"unplugged")
+    ("rename", ID, NAME)     ("invalidate", ID)   ("service", "stop"|"start")
+    ("refuse", "default"|"writes", "0"|"1")
+    ("load",)                state.txt read afresh (a world laid out anew while a
+                             program runs; nobody is told)
+
+Audio sessions, on any device (on a capture device: recordings). A program
+sees them through IAudioSessionManager2 activated on the device; each change
+is told from the DLL's thread (IAudioSessionNotification::OnSessionCreated,
+IAudioSessionEvents::OnStateChanged / OnDisplayNameChanged /
+OnSessionDisconnected). A device removed or no longer active, and the
+service stopped, end its sessions (OnSessionDisconnected) and forget them.
+
+    ("session", SID, DEVICE, PID, NAME)   a new, inactive session; PID a number,
+                             "-" (no single process), "self" (the program under
+                             test) or "exe:NAME.exe" (a running process of that name)
+    ("session_state", SID, "active"|"inactive")
+    ("session_name", SID, NAME)
+    ("session_end", SID)     its program let go: expired, and forgotten
+
+Counts the world keeps of what the program holds now (World.count): enumerators,
+listeners (device notification clients), session_managers,
+session_notifications (IAudioSessionNotification registered), session_listeners
+(IAudioSessionEvents registered); and of what it did: activations (of endpoint
+volumes), volume_writes, mute_writes, announced, told_own, told_outside.
 """
 
 import os
@@ -54,12 +89,44 @@ class Device:
                 f"balance {self.balance} {'muted' if self.muted else 'unmuted'}>")
 
 
+class Session:
+    """One audio session as the world holds it: STATE "inactive" or "active",
+    PID 0 for none, NAME its display name ("" for none)."""
+
+    def __init__(self, id, device, state, pid, name):
+        self.id, self.device, self.state, self.pid, self.name = id, device, state, pid, name
+
+    def __repr__(self):
+        return f"<session {self.id} on {self.device} {self.state} pid {self.pid} {self.name!r}>"
+
+
+def start_session(id, device, name="", pid=None, active=True):
+    """The commands that begin session ID on DEVICE (a recording, on a capture
+    device): NAME its display name, PID as the "session" command takes it
+    (None: no single process); active unless ACTIVE is false. For Endpoint.send(*...)."""
+    commands = [("session", id, device, "-" if pid is None else pid, name)]
+    if active:
+        commands.append(("session_state", id, "active"))
+    return commands
+
+
+def session_state(id, active):
+    """The command that makes session ID active or inactive."""
+    return ("session_state", id, "active" if active else "inactive")
+
+
+def end_session(id):
+    """The command that ends session ID (its program let go of it)."""
+    return ("session_end", id)
+
+
 class World:
     """state.txt as read back."""
 
     def __init__(self, text):
         self.service = "running"
         self.devices, self.defaults, self.counts, self.log = {}, {}, {}, []
+        self.sessions = {}
         self.refuse, self.seen = {}, ""
         for line in text.splitlines():
             f = line.split("\t")
@@ -80,12 +147,20 @@ class World:
                 self.seen = f[1] if len(f) > 1 else ""
             elif f[0] == "log":
                 self.log.append(tuple(f[1:]))
+            elif f[0] == "session" and len(f) >= 6:
+                self.sessions[f[1]] = Session(f[1], f[2], f[3], int(f[4]), f[5])
 
     def count(self, name):
         return self.counts.get(name, 0)
 
     def default(self, flow="render", role="console"):
+        """The id of FLOW's ("render" or "capture") default for ROLE; None for none."""
         return self.defaults.get((flow, role))
+
+    def active_sessions(self, device=None):
+        """The active sessions (on DEVICE, if given), in the order they began."""
+        return [s for s in self.sessions.values()
+                if s.state == "active" and device in (None, s.device)]
 
     def set_defaults(self):
         """SetDefaultEndpoint's calls, in order: (id, role[, "refused"])."""
@@ -93,7 +168,8 @@ class World:
 
     def __repr__(self):
         return (f"service {self.service}, defaults {self.defaults}, devices "
-                f"{list(self.devices.values())}, counts {self.counts}, log {self.log}")
+                f"{list(self.devices.values())}, sessions {list(self.sessions.values())}, "
+                f"counts {self.counts}, log {self.log}")
 
 
 class Endpoint:
@@ -133,16 +209,22 @@ class Endpoint:
         """What the widget's Wine process needs to find this world."""
         return {"SORAMI_ENDPOINT_DIR": windows_path(self.directory)}
 
-    def write(self, devices, default=None, service="running", refuse_default=False):
-        """The world before the widget starts: DEVICES, the render default
-        (every role; the first active device unless named, None for none)."""
+    def write(self, devices, default=None, service="running", refuse_default=False,
+              capture_default=None, sessions=()):
+        """The world before the widget starts: DEVICES; the render default and
+        the capture default (every role; the first active device of the flow
+        unless named, "" for none); SESSIONS, Session objects (pid a number, 0
+        for none)."""
         lines = [f"service\t{service}"] + [device.line() for device in devices]
-        if default is None:
-            default = next((d.id for d in devices if d.state == "active" and d.flow == "render"),
-                           None)
-        if default:
-            lines += [f"default\trender\t{role}\t{default}" for role in ROLES]
+        for flow, chosen in (("render", default), ("capture", capture_default)):
+            if chosen is None:
+                chosen = next((d.id for d in devices if d.state == "active" and d.flow == flow),
+                              None)
+            if chosen:
+                lines += [f"default\t{flow}\t{role}\t{chosen}" for role in ROLES]
         lines.append(f"refuse\tdefault\t{int(refuse_default)}")
+        lines += ["\t".join(["session", s.id, s.device, s.state, str(s.pid), s.name])
+                  for s in sessions]
         (self.directory / "state.txt").write_text("\n".join(lines) + "\n", encoding="utf-8")
 
     def world(self):

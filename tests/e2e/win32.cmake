@@ -66,3 +66,9 @@ sorami_warnings(win32_failing_drag)
 sorami_e2e_test(e2e_win32_end_during_move ENV display wm pulse wine TIMEOUT 180 COST 30
                 COMMAND ${Python3_EXECUTABLE} ${here}/win32_end_during_move_test.py ${widget}
                         $<TARGET_FILE:win32_failing_drag> $<TARGET_FILE:win32_close_widget>)
+# The microphone's widget: opened and closed from the output's menu, started by
+# its option, its own settings file and login entry, and on the scripted
+# endpoint's capture side.
+sorami_e2e_test(e2e_win32_microphone ENV display wm pulse wine TIMEOUT 600 COST 120 SHARDS 2
+                COMMAND ${Python3_EXECUTABLE} ${here}/win32_microphone_test.py ${widget}
+                        $<TARGET_FILE:scripted_endpoint>)

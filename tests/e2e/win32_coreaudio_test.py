@@ -25,6 +25,7 @@ from win32_driver import Failure
 SPEAKERS = "{0.0.0.00000000}.{speakers}"
 HEADPHONES = "{0.0.0.00000000}.{headphones}"
 USB = "{0.0.0.00000000}.{usb}"
+MIC = "{0.0.1.00000000}.{mic}"
 SPEAKERS_NAME = "スピーカー (Scripted Audio)"
 HEADPHONES_NAME = "ヘッドホン (USB Audio)"
 USB_NAME = "USB スピーカー"
@@ -494,6 +495,29 @@ def mute_at_exit_and_the_start_volume_act_on_the_endpoint(c):
                                  "VOLMUTE_E": "OFF"}, "after the snapshot")
     c.start([speakers(1.0)], 7, box="ticked")
     c.expect_written(SPEAKERS, 7, muted=True, what="the start's stored volume and mute")
+
+
+@case
+def the_output_widget_leaves_the_inputs_and_their_recordings_alone(c):
+    mic = se.Device(MIC, "マイク (USB)", 0.3, balance=(1.0,), flow="capture")
+    early = se.Session("{early}", MIC, "active", 0, "Early")
+    c.start([speakers(0.5), mic], 10, sessions=[early])
+    c.send(*se.start_session("{rec}", MIC, name="Recorder"))
+    c.send(("volume", MIC, "0.9"), ("mute", MIC, "1"), ("default", MIC))
+    faces.expect_still(c.widget, 10)
+    world = c.endpoint.world()
+    if [s.name for s in world.active_sessions(MIC)] != ["Early", "Recorder"]:
+        raise Failure(f"the recordings are not as started: {world}")
+    if world.default("capture") != MIC or world.count("session_managers"):
+        raise Failure(f"the output's widget holds the input's sessions: {world}")
+    steps.focus(c.widget)
+    c.widget.wheel(-1)
+    c.expect_written(SPEAKERS, 9, what="a notch beside an input")
+    if (c.device(MIC).master, c.device(MIC).muted) != (0.9, True):
+        raise Failure(f"the input changed with the output: {c.device(MIC)}")
+    world = c.send(se.session_state("{early}", False), se.end_session("{rec}"))
+    if world.active_sessions() or list(world.sessions) != ["{early}"]:
+        raise Failure(f"the sessions did not end as told: {world}")
 
 
 def run(exe, dll, *chosen):

@@ -189,10 +189,21 @@ def managed(window):
     return state.returncode == 0 and "window state:" in state.stdout
 
 
+# The widgets' window titles: the output's, and the microphone's (started with
+# MICROPHONE_OPTION).
+OUTPUT_TITLE = "Form1"
+MICROPHONE_TITLE = "マイク"
+MICROPHONE_OPTION = "--microphone"
+
+
+def widget_windows(title=OUTPUT_TITLE):
+    return visible_windows("--name", f"^{title}$")
+
+
 def popups():
-    """Geometry of the program's shown windows other than the widget and its hover
-    tip: menus, boxes."""
-    widgets = set(visible_windows("--name", "^Form1$")) | set(tips())
+    """Geometry of the program's shown windows other than the widgets and their hover
+    tips: menus, boxes."""
+    widgets = set(widget_windows()) | set(widget_windows(MICROPHONE_TITLE)) | set(tips())
     shown = []
     for window in visible_windows("--classname", "sorami"):
         where = geometry(window)
@@ -205,32 +216,70 @@ def popups():
 
 
 class Widget:
-    """A copy of sorami.exe in its own directory, so its sorami.ini is its own."""
+    """A copy of sorami.exe in its own directory, so its sorami.ini is its own;
+    with MICROPHONE, the microphone's widget of that copy (sorami-mic.ini)."""
 
-    def __init__(self, exe, directory, scale=1):
+    def __init__(self, exe, directory, scale=1, microphone=False):
         self.directory = directory
         self.scale = scale  # device pixels per face pixel
         self.exe = os.path.join(directory, "sorami.exe")
         if not os.path.exists(self.exe):
             shutil.copy(exe, self.exe)
-        self.ini = os.path.join(directory, "sorami.ini")
+        self.microphone = microphone
+        self.title = MICROPHONE_TITLE if microphone else OUTPUT_TITLE
+        self.ini = os.path.join(directory, "sorami-mic.ini" if microphone else "sorami.ini")
         self.proc = None
+        self.pid = None  # of a widget that another process started
         self.window = None
 
-    def start(self):
-        wait_for("earlier widgets to close", lambda: not visible_windows("--name", "^Form1$"),
+    def start(self, environment=None):
+        """Starts the widget with the options its kind takes, and ENVIRONMENT's
+        variables beside the test's."""
+        wait_for(f"earlier {self.title} widgets to close", lambda: not widget_windows(self.title),
                  timeout=10)
         pointer_to(5, 5)  # nothing under the pointer as the widget appears
-        self.log = open(os.path.join(self.directory, "wine.log"), "ab")
-        self.proc = subprocess.Popen(["wine", self.exe], cwd=self.directory, stdin=subprocess.DEVNULL,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = wait_for("the Form1 window", self._find_window)
+        self.proc = self.launch(environment)
+        self.window = wait_for(f"the {self.title} window", self._find_window)
         return self
+
+    def launch(self, environment=None):
+        """A process of this widget's kind, its window not waited for."""
+        self.log = open(os.path.join(self.directory, "wine.log"), "ab")
+        options = [MICROPHONE_OPTION] if self.microphone else []
+        return subprocess.Popen(["wine", self.exe, *options], cwd=self.directory,
+                                stdin=subprocess.DEVNULL, stdout=self.log,
+                                stderr=subprocess.STDOUT, env={**os.environ, **(environment or {})})
+
+    def adopt(self):
+        """The widget of this kind that another process started: its window and,
+        by the window's pid, its process."""
+        self.window = wait_for(f"the {self.title} window", lambda: next(
+            iter(widget_windows(self.title)), None))
+        words = run("xprop", "-id", self.window, "_NET_WM_PID").split()
+        if not words or not words[-1].isdigit():
+            raise Failure(f"the {self.title} window names no process: {words}")
+        self.pid = int(words[-1])
+        return self
+
+    def gone(self):
+        """Whether an adopted widget's window and process have ended."""
+        if self.window in widget_windows(self.title):
+            return False
+        try:
+            os.kill(self.pid, 0)
+        except ProcessLookupError:
+            return True
+        # A zombie has ended too; its parent is Wine's, not the test's.
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except FileNotFoundError:
+            return True
 
     def _find_window(self):
         if self.proc.poll() is not None:
             raise Failure(f"sorami.exe ended at once with {self.proc.returncode}")
-        found = visible_windows("--name", "^Form1$")
+        found = widget_windows(self.title)
         return found[0] if found else None
 
     def geometry(self):
@@ -298,6 +347,11 @@ class Widget:
         run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
 
     def wait_exit(self):
+        """The exit code; None for an adopted widget, whose code its parent reads."""
+        if self.proc is None and self.pid:
+            wait_for(f"the {self.title} widget to end", self.gone, timeout=60)
+            self.pid = None
+            return None
         try:
             code = self.proc.wait(timeout=60)  # generous: a busy machine
         except subprocess.TimeoutExpired:
@@ -312,6 +366,12 @@ class Widget:
         if self.proc:
             self.log.close()
         self.proc = None
+        if self.pid:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.pid = None
 
     def settings(self):
         if not os.path.exists(self.ini):
@@ -389,10 +449,11 @@ def registry_value(key, name):
                             capture_output=True, text=True)
     if result.returncode != 0:
         return None
+    # "    NAME    REG_KIND    DATA": four blanks apart, as a name may hold blanks.
     for line in result.stdout.splitlines():
-        words = line.split(None, 2)
-        if len(words) >= 2 and words[0] == name and words[1].startswith("REG_"):
-            return words[2].strip() if len(words) > 2 else ""
+        found = re.fullmatch(r"\s+(.*?)\s{4}(REG_\w+)(?:\s{4}(.*))?", line)
+        if found and found.group(1) == name:
+            return (found.group(3) or "").strip()
     return None
 
 

@@ -1,13 +1,14 @@
 // The documented interfaces that the program under test calls, each answered
 // from the scripted world: the device enumerator and its collections, the
-// devices and their property stores, the endpoint volume, and the policy
-// configuration's SetDefaultEndpoint.
+// devices and their property stores, the endpoint volume, a device's audio
+// sessions, and the policy configuration's SetDefaultEndpoint.
 #include "tests/endpoint/endpoint_objects.h"
 
 // clang-format off
 #include <windows.h>
 #include <objbase.h>
 #include <audioclient.h>
+#include <audiopolicy.h>
 // clang-format on
 
 #include <algorithm>
@@ -34,6 +35,9 @@ using sorami::ComPtr;
 using sorami::MakeComObject;
 
 constexpr float kMinimumDb = -65.25f;
+// AUDCLNT_S_NO_SINGLE_PROCESS, which mingw-w64's headers lack: a session of
+// several processes, or of none.
+constexpr HRESULT kNoSingleProcess = AUDCLNT_SUCCESS(0xd);
 constexpr PROPERTYKEY PKEY_Device_FriendlyName = sorami::kFriendlyName;
 // The device's own description ("Speakers"), beside the friendly name.
 constexpr PROPERTYKEY PKEY_Device_DeviceDesc{sorami::kFriendlyName.fmtid, 2};
@@ -310,6 +314,164 @@ class EndpointVolume final : public ComObject<IAudioEndpointVolume> {
   unsigned generation_ = 0;
 };
 
+// One session's control; the session is looked up at each call, and one that
+// ended answers as expired.
+class SessionControl final : public ComObject<IAudioSessionControl2> {
+ public:
+  void Bind(const std::wstring& id) { id_ = id; }
+
+  // IAudioSessionControl too, which the enumerator hands out.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out && IsEqualIID(iid, __uuidof(IAudioSessionControl))) {
+      *out = static_cast<IAudioSessionControl*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE GetState(AudioSessionState* state) override {
+    if (!state) return E_POINTER;
+    *state = Read<AudioSessionState>(AudioSessionStateExpired,
+                                     [](const Session& session) { return session.state; });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDisplayName(LPWSTR* name) override {
+    if (!name) return E_POINTER;
+    return CopyText(Read<std::wstring>({}, [](const Session& session) { return session.name; }),
+                    name);
+  }
+  HRESULT STDMETHODCALLTYPE GetProcessId(DWORD* pid) override {
+    if (!pid) return E_POINTER;
+    *pid = Read<DWORD>(0, [](const Session& session) { return session.pid; });
+    return *pid ? S_OK : kNoSingleProcess;
+  }
+  HRESULT STDMETHODCALLTYPE RegisterAudioSessionNotification(IAudioSessionEvents* events) override {
+    if (!events) return E_POINTER;
+    System::Get().AddSessionEvents(id_, events);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterAudioSessionNotification(IAudioSessionEvents* events) override {
+    if (!events) return E_POINTER;
+    return System::Get().RemoveSessionEvents(id_, events) ? S_OK : E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE IsSystemSoundsSession() override { return S_FALSE; }
+
+  HRESULT STDMETHODCALLTYPE SetDisplayName(LPCWSTR, LPCGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIconPath(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetIconPath(LPCWSTR, LPCGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetGroupingParam(GUID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetGroupingParam(LPCGUID, LPCGUID) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSessionIdentifier(LPWSTR* id) override {
+    return id ? CopyText(id_, id) : E_POINTER;
+  }
+  HRESULT STDMETHODCALLTYPE GetSessionInstanceIdentifier(LPWSTR* id) override {
+    return id ? CopyText(id_, id) : E_POINTER;
+  }
+  HRESULT STDMETHODCALLTYPE SetDuckingPreference(BOOL) override { return E_NOTIMPL; }
+
+ private:
+  template <typename Result, typename Field>
+  Result Read(Result gone, Field&& field) {
+    return System::Get().Read<Result>([&](World& world) {
+      const Session* session = world.FindSession(id_);
+      return session ? field(*session) : gone;
+    });
+  }
+
+  std::wstring id_;
+};
+
+class SessionList final : public ComObject<IAudioSessionEnumerator> {
+ public:
+  std::vector<std::wstring> ids;
+
+  HRESULT STDMETHODCALLTYPE GetCount(int* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<int>(ids.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetSession(int index, IAudioSessionControl** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= ids.size()) return E_INVALIDARG;
+    return NewSessionControl(ids[static_cast<std::size_t>(index)], out);
+  }
+};
+
+// A device's session manager, valid for the device's life it was activated in.
+class SessionManager final : public ComObject<IAudioSessionManager2> {
+ public:
+  // Counted while they live, so the test sees how many the program holds.
+  SessionManager() { Count(+1); }
+  ~SessionManager() override { Count(-1); }
+  void Bind(const std::wstring& id, unsigned generation) {
+    id_ = id;
+    generation_ = generation;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetSessionEnumerator(IAudioSessionEnumerator** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    ComPtr<SessionList> list = MakeComObject<SessionList>();
+    const HRESULT hr = Valid([&](World& world) {
+      for (const Session& session : world.sessions) {
+        if (session.device == id_) list->ids.push_back(session.id);
+      }
+    });
+    return FAILED(hr) ? hr : HandOut<IAudioSessionEnumerator>(list, out);
+  }
+  HRESULT STDMETHODCALLTYPE
+  RegisterSessionNotification(IAudioSessionNotification* client) override {
+    if (!client) return E_POINTER;
+    const HRESULT hr = Valid([](World&) {});
+    if (SUCCEEDED(hr)) System::Get().AddSessionClient(id_, generation_, client);
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE
+  UnregisterSessionNotification(IAudioSessionNotification* client) override {
+    if (!client) return E_POINTER;
+    return System::Get().RemoveSessionClient(client) ? S_OK : E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE GetAudioSessionControl(LPCGUID, DWORD,
+                                                   IAudioSessionControl**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetSimpleAudioVolume(LPCGUID, DWORD, ISimpleAudioVolume**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RegisterDuckNotification(LPCWSTR,
+                                                     IAudioVolumeDuckNotification*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE UnregisterDuckNotification(IAudioVolumeDuckNotification*) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  static void Count(long by) {
+    System::Get().Change(
+        [by](World& world, std::vector<Event>&) { world.counts["session_managers"] += by; });
+  }
+  // Runs USE while the device's life this manager belongs to goes on.
+  template <typename Use>
+  HRESULT Valid(Use&& use) {
+    return System::Get().Read<HRESULT>([&](World& world) {
+      if (!world.serviceRunning) return AUDCLNT_E_SERVICE_NOT_RUNNING;
+      const Device* device = world.Find(id_);
+      if (!device || device->generation != generation_ || device->state != DEVICE_STATE_ACTIVE) {
+        return AUDCLNT_E_DEVICE_INVALIDATED;
+      }
+      use(world);
+      return S_OK;
+    });
+  }
+
+  std::wstring id_;
+  unsigned generation_ = 0;
+};
+
 class MmDevice final : public ComObject<IMMDevice, IMMEndpoint> {
  public:
   void Bind(const std::wstring& id) { id_ = id; }
@@ -317,7 +479,8 @@ class MmDevice final : public ComObject<IMMDevice, IMMEndpoint> {
   HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!IsEqualIID(iid, __uuidof(IAudioEndpointVolume))) return E_NOINTERFACE;
+    const bool sessions = IsEqualIID(iid, __uuidof(IAudioSessionManager2));
+    if (!sessions && !IsEqualIID(iid, __uuidof(IAudioEndpointVolume))) return E_NOINTERFACE;
     System::Get().WatchThisThread();
     unsigned generation = 0;
     const HRESULT hr = System::Get().Read<HRESULT>([&](World& world) {
@@ -328,6 +491,12 @@ class MmDevice final : public ComObject<IMMDevice, IMMEndpoint> {
       return S_OK;
     });
     if (FAILED(hr)) return hr;
+    if (sessions) {
+      ComPtr<SessionManager> manager = MakeComObject<SessionManager>();
+      manager->Bind(id_, generation);
+      return HandOut<IAudioSessionManager2>(manager,
+                                            reinterpret_cast<IAudioSessionManager2**>(out));
+    }
     System::Get().Change([](World& world, std::vector<Event>&) { ++world.counts["activations"]; });
     ComPtr<EndpointVolume> volume = MakeComObject<EndpointVolume>();
     volume->Bind(id_, generation);
@@ -491,6 +660,12 @@ HRESULT NewEnumerator(REFIID iid, void** out) {
 
 HRESULT NewPolicyConfig(REFIID iid, void** out) {
   return MakeComObject<PolicyConfig>()->QueryInterface(iid, out);
+}
+
+HRESULT NewSessionControl(const std::wstring& id, IAudioSessionControl** out) {
+  ComPtr<SessionControl> control = MakeComObject<SessionControl>();
+  control->Bind(id);
+  return HandOut<IAudioSessionControl>(control, out);
 }
 
 }  // namespace endpoint

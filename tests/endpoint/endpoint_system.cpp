@@ -7,6 +7,7 @@
 
 #include "mixer/win32/coreaudio_driver.h"  // kFriendlyName
 #include "platform/win32/announcements.h"
+#include "tests/endpoint/endpoint_objects.h"
 
 namespace endpoint {
 
@@ -70,6 +71,53 @@ void System::RemoveVolumeCallback(IAudioEndpointVolumeCallback* callback) {
                 [callback](const VolumeCallback& held) { return held.callback.get() == callback; });
 }
 
+void System::AddSessionClient(const std::wstring& id, unsigned generation,
+                              IAudioSessionNotification* client) {
+  sorami::ComPtr<IAudioSessionNotification> held = sorami::AddReference(client);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    sessionClients_.push_back({id, generation, std::move(held)});
+  }
+  Change([](World& world, std::vector<Event>&) { ++world.counts["session_notifications"]; });
+}
+
+bool System::RemoveSessionClient(IAudioSessionNotification* client) {
+  std::size_t removed = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    removed = std::erase_if(sessionClients_, [client](const SessionClient& held) {
+      return held.client.get() == client;
+    });
+  }
+  if (removed) {
+    Change([](World& world, std::vector<Event>&) { --world.counts["session_notifications"]; });
+  }
+  return removed != 0;
+}
+
+void System::AddSessionEvents(const std::wstring& id, IAudioSessionEvents* events) {
+  sorami::ComPtr<IAudioSessionEvents> held = sorami::AddReference(events);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    sessionEvents_.push_back({id, std::move(held)});
+  }
+  Change([](World& world, std::vector<Event>&) { ++world.counts["session_listeners"]; });
+}
+
+bool System::RemoveSessionEvents(const std::wstring& id, IAudioSessionEvents* events) {
+  std::size_t removed = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    removed = std::erase_if(sessionEvents_, [&](const SessionEvents& held) {
+      return held.session == id && held.events.get() == events;
+    });
+  }
+  if (removed) {
+    Change([](World& world, std::vector<Event>&) { --world.counts["session_listeners"]; });
+  }
+  return removed != 0;
+}
+
 void System::WatchThisThread() {
   if (watchedThread_ != 0) return;
   watchedThread_ = GetCurrentThreadId();
@@ -131,7 +179,12 @@ void System::TakeCommands() {
       std::string line;
       while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) world_.Apply(line, kOutsideContext, events);
+        // "load": the world as the test wrote it anew, told to nobody.
+        if (line == "load") {
+          world_.Load(directory_ + L"\\state.txt");
+        } else if (!line.empty()) {
+          world_.Apply(line, kOutsideContext, events);
+        }
       }
       world_.Save(directory_ + L"\\state.txt");
       events.insert(events.begin(), pending_.begin(), pending_.end());
@@ -142,8 +195,56 @@ void System::TakeCommands() {
   }
 }
 
+// A session's event, to the listeners of its device (a new session) or of
+// the session itself, from this thread as the system's own would.
+void System::TellSession(const Event& event) {
+  std::vector<sorami::ComPtr<IAudioSessionNotification>> clients;
+  std::vector<sorami::ComPtr<IAudioSessionEvents>> listeners;
+  std::wstring name;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    const Device* device = world_.Find(event.id);
+    for (const SessionClient& held : sessionClients_) {
+      if (device && held.device == event.id && held.generation == device->generation) {
+        clients.push_back(Share(held.client));
+      }
+    }
+    for (const SessionEvents& held : sessionEvents_) {
+      if (held.session == event.session) listeners.push_back(Share(held.events));
+    }
+    if (const Session* session = world_.FindSession(event.session)) name = session->name;
+  }
+  switch (event.kind) {
+    case Event::Kind::SessionCreated:
+      for (const auto& client : clients) {
+        sorami::ComPtr<IAudioSessionControl> control;
+        if (SUCCEEDED(NewSessionControl(event.session, control.Put()))) {
+          client->OnSessionCreated(control.get());
+        }
+      }
+      break;
+    case Event::Kind::SessionState:
+      for (const auto& listener : listeners) {
+        listener->OnStateChanged(static_cast<AudioSessionState>(event.state));
+      }
+      break;
+    case Event::Kind::SessionDisconnected:
+      for (const auto& listener : listeners) {
+        listener->OnSessionDisconnected(static_cast<AudioSessionDisconnectReason>(event.state));
+      }
+      break;
+    default:
+      for (const auto& listener : listeners) listener->OnDisplayNameChanged(name.c_str(), nullptr);
+      break;
+  }
+}
+
 void System::Tell(const std::vector<Event>& events) {
   for (const Event& event : events) {
+    if (event.kind >= Event::Kind::SessionCreated) {
+      TellSession(event);
+      continue;
+    }
     std::vector<sorami::ComPtr<IMMNotificationClient>> clients;
     std::vector<sorami::ComPtr<IAudioEndpointVolumeCallback>> callbacks;
     std::vector<BYTE> data;
@@ -197,6 +298,8 @@ void System::Tell(const std::vector<Event>& events) {
       case Event::Kind::Renamed:
         for (const auto& client : clients)
           client->OnPropertyValueChanged(id, sorami::kFriendlyName);
+        break;
+      default:
         break;
     }
   }

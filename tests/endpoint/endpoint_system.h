@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <mmdeviceapi.h>
 #include <endpointvolume.h>
+#include <audiopolicy.h>
 // clang-format on
 
 #include <functional>
@@ -42,6 +43,14 @@ class System {
   void AddVolumeCallback(const std::wstring& id, unsigned generation,
                          IAudioEndpointVolumeCallback* callback);
   void RemoveVolumeCallback(IAudioEndpointVolumeCallback* callback);
+  // A session manager's listener for new sessions on the device ID, for its life GENERATION.
+  void AddSessionClient(const std::wstring& id, unsigned generation,
+                        IAudioSessionNotification* client);
+  // False when CLIENT was not registered.
+  bool RemoveSessionClient(IAudioSessionNotification* client);
+  // A session control's listener for the session ID's changes.
+  void AddSessionEvents(const std::wstring& id, IAudioSessionEvents* events);
+  bool RemoveSessionEvents(const std::wstring& id, IAudioSessionEvents* events);
 
   // What the program's thread is dispatching now: the message last taken
   // from its queue, so that a read can say whether a poll or an announcement made it.
@@ -53,6 +62,7 @@ class System {
   static LRESULT CALLBACK MessageTaken(int code, WPARAM how, LPARAM message);
   void TakeCommands();
   void Tell(const std::vector<Event>& events);
+  void TellSession(const Event& event);
 
   std::mutex lock_;
   World world_;
@@ -66,6 +76,17 @@ class System {
     sorami::ComPtr<IAudioEndpointVolumeCallback> callback;
   };
   std::vector<VolumeCallback> volumeCallbacks_;
+  struct SessionClient {
+    std::wstring device;
+    unsigned generation;
+    sorami::ComPtr<IAudioSessionNotification> client;
+  };
+  std::vector<SessionClient> sessionClients_;
+  struct SessionEvents {
+    std::wstring session;
+    sorami::ComPtr<IAudioSessionEvents> events;
+  };
+  std::vector<SessionEvents> sessionEvents_;
   DWORD watchedThread_ = 0;
   volatile UINT dispatching_ = 0;
 };

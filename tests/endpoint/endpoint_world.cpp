@@ -1,5 +1,10 @@
 #include "tests/endpoint/endpoint_world.h"
 
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +64,30 @@ const char* StateText(DWORD state) {
   return "active";
 }
 
+constexpr const char* kSessionStates[] = {"inactive", "active", "expired"};
+
+std::optional<AudioSessionState> SessionStateOf(std::string_view name) {
+  for (int state = 0; state < 3; ++state) {
+    if (name == kSessionStates[state]) return static_cast<AudioSessionState>(state);
+  }
+  return std::nullopt;
+}
+
+// The first running process whose executable is NAME (no path, any case).
+DWORD ProcessByName(const std::wstring& name) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  DWORD found = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, name.c_str()) == 0) found = entry.th32ProcessID;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
 EDataFlow FlowOf(std::string_view name) {
   return name == "capture" ? eCapture : eRender;
 }
@@ -88,6 +117,19 @@ std::wstring Utf16(std::string_view text) {
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
   return wide;
+}
+
+DWORD ProcessIdOf(std::string_view text) {
+  if (text == "self") return GetCurrentProcessId();
+  if (text.substr(0, 4) == "exe:") return ProcessByName(Utf16(text.substr(4)));
+  return static_cast<DWORD>(std::strtoul(std::string(text).c_str(), nullptr, 10));
+}
+
+Session* World::FindSession(std::wstring_view id) {
+  for (Session& session : sessions) {
+    if (session.id == id) return &session;
+  }
+  return nullptr;
 }
 
 Device* World::Find(std::wstring_view id) {
@@ -139,6 +181,10 @@ bool World::Load(const std::wstring& path) {
       loaded.log.push_back(line.substr(4));
     } else if (f[0] == "armed" && f.size() >= 2) {
       loaded.armed.push_back(line.substr(6));
+    } else if (f[0] == "session" && f.size() >= 6) {
+      loaded.sessions.push_back({Utf16(f[1]), Utf16(f[2]),
+                                 SessionStateOf(f[3]).value_or(AudioSessionStateInactive),
+                                 ProcessIdOf(f[4]), Utf16(f[5])});
     }
   }
   *this = std::move(loaded);
@@ -171,13 +217,23 @@ void World::Save(const std::wstring& path) const {
   out << "seen\t" << seen << "\n";
   for (const std::string& entry : log) out << "log\t" << entry << "\n";
   for (const std::string& command : armed) out << "armed\t" << command << "\n";
+  for (const Session& session : sessions) {
+    out << "session\t" << Utf8(session.id) << "\t" << Utf8(session.device) << "\t"
+        << kSessionStates[session.state] << "\t" << session.pid << "\t" << Utf8(session.name)
+        << "\n";
+  }
 
   const std::wstring fresh = path + L".new";
   {
     std::ofstream file(fresh.c_str(), std::ios::binary | std::ios::trunc);
     file << out.str();
   }
-  MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  // A reader that holds the old file open without sharing its deletion makes
+  // the replacement fail for that moment: tried again rather than lost.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) break;
+    Sleep(2);
+  }
 }
 
 void World::ReplaceDefaults(std::wstring_view gone, EDataFlow flow, std::vector<Event>& events) {
@@ -210,9 +266,54 @@ void World::FillDefaults(const Device& device, std::vector<Event>& events) {
   }
 }
 
+void World::DisconnectSessions(std::wstring_view device, AudioSessionDisconnectReason reason,
+                               std::vector<Event>& events) {
+  std::erase_if(sessions, [&](const Session& session) {
+    if (!device.empty() && session.device != device) return false;
+    events.push_back({Event::Kind::SessionDisconnected,
+                      session.device,
+                      eCapture,
+                      eConsole,
+                      static_cast<DWORD>(reason),
+                      {},
+                      session.id});
+    return true;
+  });
+}
+
+bool World::ApplySession(const std::vector<std::string>& f, std::vector<Event>& events) {
+  const std::string& verb = f[0];
+  Session* session = f.size() >= 2 ? FindSession(Utf16(f[1])) : nullptr;
+  const auto tell = [&](Event::Kind kind, DWORD state) {
+    events.push_back({kind, session->device, eCapture, eConsole, state, {}, session->id});
+  };
+  if (verb == "session" && !session && f.size() >= 3 && Find(Utf16(f[2]))) {
+    sessions.push_back({Utf16(f[1]), Utf16(f[2]), AudioSessionStateInactive,
+                        f.size() >= 4 ? ProcessIdOf(f[3]) : 0,
+                        f.size() >= 5 ? Utf16(f[4]) : std::wstring()});
+    session = &sessions.back();
+    tell(Event::Kind::SessionCreated, 0);
+  } else if (verb == "session_state" && session && f.size() >= 3 && SessionStateOf(f[2]) &&
+             *SessionStateOf(f[2]) != AudioSessionStateExpired) {
+    session->state = *SessionStateOf(f[2]);
+    tell(Event::Kind::SessionState, session->state);
+  } else if (verb == "session_name" && session && f.size() >= 3) {
+    session->name = Utf16(f[2]);
+    tell(Event::Kind::SessionRenamed, 0);
+  } else if (verb == "session_end" && session) {
+    // Its program let go of it: expired, and no longer listed.
+    tell(Event::Kind::SessionState, AudioSessionStateExpired);
+    sessions.erase(sessions.begin() + (session - sessions.data()));
+  } else {
+    return false;  // not a session's, or not one that can be made: Apply says so
+  }
+  return true;
+}
+
 void World::Apply(std::string_view line, const GUID& outside, std::vector<Event>& events) {
   const std::vector<std::string> f = Fields(line);
   const std::string& verb = f[0];
+  if (ApplySession(f, events)) return;
   Device* device = f.size() >= 2 ? Find(Utf16(f[1])) : nullptr;
   const auto volumeChanged = [&] {
     events.push_back({Event::Kind::Volume, device->id, device->flow, eConsole, 0, outside});
@@ -248,6 +349,7 @@ void World::Apply(std::string_view line, const GUID& outside, std::vector<Event>
     const std::wstring id = device->id;
     const EDataFlow flow = device->flow;
     devices.erase(devices.begin() + (device - devices.data()));
+    DisconnectSessions(id, DisconnectReasonDeviceRemoval, events);
     events.push_back({Event::Kind::Removed, id, flow, eConsole, 0, {}});
     ReplaceDefaults(id, flow, events);
   } else if (verb == "state" && device && f.size() >= 3 && StateOf(f[2])) {
@@ -259,6 +361,7 @@ void World::Apply(std::string_view line, const GUID& outside, std::vector<Event>
     if (state == DEVICE_STATE_ACTIVE) {
       FillDefaults(*device, events);
     } else {
+      DisconnectSessions(device->id, DisconnectReasonDeviceRemoval, events);
       ReplaceDefaults(device->id, device->flow, events);
     }
   } else if (verb == "rename" && device && f.size() >= 3) {
@@ -271,6 +374,9 @@ void World::Apply(std::string_view line, const GUID& outside, std::vector<Event>
     if (f[1] == "start" && !serviceRunning) {
       for (Device& each : devices) ++each.generation;
     }
+    // Its streams end with it, each told as the service goes.
+    if (f[1] == "stop" && serviceRunning)
+      DisconnectSessions({}, DisconnectReasonServerShutdown, events);
     serviceRunning = f[1] == "start";
   } else if (verb == "refuse" && f.size() >= 3) {
     (f[1] == "default" ? refuseDefault : refuseWrites) = f[2] == "1";

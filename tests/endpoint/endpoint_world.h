@@ -15,17 +15,26 @@
 //   log      TEXT              (SetDefaultEndpoint calls, in order)
 //   armed    COMMAND           (applied at the program's first volume read once an
 //                               enumerator that lists the devices also listens: its start)
+//   session  ID  DEVICE  inactive|active  PID  NAME
+//                              (an audio session on DEVICE, in the order they began; PID 0:
+//                               no single process; NAME: its display name, may be empty)
+//
+// A PID in the file or in a command may also be "self" (the process the DLL runs in: the
+// program under test), "exe:NAME" (the first running process of that executable name), or
+// "-" (none); each is kept as the number it names.
 #pragma once
 
 // clang-format off
 #include <windows.h>
 #include <mmdeviceapi.h>
+#include <audiopolicy.h>
 // clang-format on
 
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace endpoint {
@@ -45,21 +54,53 @@ struct Device {
   float Channel(std::size_t index) const { return master * balance[index]; }
 };
 
+// An audio session: one program's stream on a device (a recording, on a capture device).
+struct Session {
+  std::wstring id;
+  std::wstring device;
+  AudioSessionState state = AudioSessionStateInactive;
+  DWORD pid = 0;  // 0: no single process
+  std::wstring name;
+};
+
 // What the program under test is told, in the order it happened.
 struct Event {
-  enum class Kind { Volume, DefaultChanged, Added, Removed, StateChanged, Renamed };
-  Kind kind = Kind::Volume;
+  enum class Kind {
+    Volume,
+    DefaultChanged,
+    Added,
+    Removed,
+    StateChanged,
+    Renamed,
+    SessionCreated,       // id: the device; session: the new one
+    SessionState,         // state: the session's AudioSessionState
+    SessionDisconnected,  // state: the AudioSessionDisconnectReason
+    SessionRenamed,
+  };
+  Event(Kind what, std::wstring device, EDataFlow of, ERole as = eConsole, DWORD value = 0,
+        GUID by = {}, std::wstring ofSession = {})
+      : kind(what),
+        id(std::move(device)),
+        flow(of),
+        role(as),
+        state(value),
+        context(by),
+        session(std::move(ofSession)) {}
+
+  Kind kind;
   std::wstring id;  // empty for a default that is no device
-  EDataFlow flow = eRender;
-  ERole role = eConsole;
-  DWORD state = 0;
-  GUID context{};  // of a volume change: who made it
+  EDataFlow flow;
+  ERole role;
+  DWORD state;
+  GUID context;          // of a volume change: who made it
+  std::wstring session;  // of a session's event
 };
 
 class World {
  public:
   bool serviceRunning = true;
   std::vector<Device> devices;
+  std::vector<Session> sessions;
   bool refuseDefault = false;
   bool refuseWrites = false;
   std::map<std::string, long> counts;
@@ -70,6 +111,7 @@ class World {
   bool listingListener = false;  // an enumerator has both listed and registered a listener
 
   Device* Find(std::wstring_view id);
+  Session* FindSession(std::wstring_view id);
   // The default device of a flow and role; nullptr without one.
   Device* Default(EDataFlow flow, ERole role);
   void SetDefault(EDataFlow flow, ERole role, std::wstring_view id) {
@@ -91,10 +133,18 @@ class World {
   void ReplaceDefaults(std::wstring_view gone, EDataFlow flow, std::vector<Event>& events);
   // A first active device of a flow becomes its default where there is none.
   void FillDefaults(const Device& device, std::vector<Event>& events);
+  // The sessions on DEVICE (every device: empty) end for REASON, each one told.
+  void DisconnectSessions(std::wstring_view device, AudioSessionDisconnectReason reason,
+                          std::vector<Event>& events);
+  // A session's command (session, session_state, session_name, session_end); false
+  // when VERB is none of them.
+  bool ApplySession(const std::vector<std::string>& f, std::vector<Event>& events);
   std::wstring defaults_[2][3];
 };
 
 std::string Utf8(std::wstring_view text);
 std::wstring Utf16(std::string_view text);
+// A process id as the file or a command gives it (see above); 0 for none or one not found.
+DWORD ProcessIdOf(std::string_view text);
 
 }  // namespace endpoint

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # sorami.exe stays small and needs nothing the system does not have: at most
-# 136 KiB, and every DLL it imports is one that Windows itself ships (no C++
+# 146 KiB, and every DLL it imports is one that Windows itself ships (no C++
 # runtime, no threads library, nothing beside it in the .zip).
 # Usage: win32_exe_test.sh EXE
 set -euo pipefail
@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/check.sh"
 need i686-w64-mingw32-objdump
 exe=${1:?the executable}
-limit=$((136 * 1024))
+limit=$((146 * 1024))
 size=$(stat -c %s "$exe")
 ((size <= limit)) || fail "sorami.exe is $size bytes, over its $limit"
 # Windows' own DLLs, as of Vista, that a widget may reasonably import.

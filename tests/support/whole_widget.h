@@ -22,11 +22,12 @@ struct WholeWidget {
   }
   // Loads the widget over the open mixer; false where it ended in the fatal message.
   bool Load(MasterMixer& master) {
-    app.emplace(master, *range, settings, desktop, timer, fatal);
+    app.emplace(master, *range, settings, desktop, timer, fatal, kind);
     return app->Load();
   }
   bool Start(MasterMixer& master) { return Open(master) && Load(master); }
 
+  DeviceKind kind = DeviceKind::Output;
   RecordingFatal fatal;
   FakeTimer timer;
   FakeDesktop desktop;
