@@ -1,5 +1,6 @@
-// Reads the master volume through the ALSA driver again and again while
-// nothing changes; alsa_read_bench.sh runs it and prints the figures.
+// Reads the master volume (or, given "capture", the recording level) through
+// the ALSA driver again and again while nothing changes; alsa_read_bench.sh
+// runs it and prints the figures.
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "mixer/alsa/alsa_driver.h"
@@ -26,9 +28,13 @@ void Mark(const char* text) {
 
 int main(int argc, char** argv) {
   const long reads = argc > 1 ? std::atol(argv[1]) : 100000;
-  sorami::MasterMixer mixer(std::make_unique<sorami::AlsaMixerDriver>());
+  const bool capture = argc > 2 && std::string_view(argv[2]) == "capture";
+  sorami::MasterMixer mixer(std::make_unique<sorami::AlsaMixerDriver>(
+      "default", sorami::ProgramWait(),
+      capture ? sorami::DeviceKind::Input : sorami::DeviceKind::Output));
   if (!mixer.Open() || !mixer.FindVolume()) {
-    std::fprintf(stderr, "no master volume on the default ALSA device\n");
+    std::fprintf(stderr, "no %s volume on the default ALSA device\n",
+                 capture ? "capture" : "master");
     return 1;
   }
   // Take in the events that opening announces, then measure a quiet mixer.

@@ -2,12 +2,13 @@
 # How much a ReadValue of the ALSA driver costs when nothing changed: reads per
 # second, and the system calls per read (none of them a message to the sound
 # server). Needs a sound server (source the env.sh of tests/env/start.sh) and a
-# built linux preset.
-# Usage: bench/alsa_read_bench.sh [BUILD_DIR] [READS]
+# built linux preset. "capture" measures the input's recording level instead.
+# Usage: bench/alsa_read_bench.sh [BUILD_DIR] [READS] [playback|capture]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/linux}" && pwd)
 reads="${2:-100000}"
+side="${3:-playback}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -16,11 +17,11 @@ cmake --build "$build" --target alsa_read_bench >/dev/null ||
 cp "$build/bench/alsa_read_bench" "$work/bench"
 
 echo "== plain run"
-"$work/bench" "$reads"
+"$work/bench" "$reads" "$side"
 
 if command -v strace >/dev/null; then
   traced=1000
-  strace -f -o "$work/trace" "$work/bench" "$traced" >/dev/null
+  strace -f -o "$work/trace" "$work/bench" "$traced" "$side" >/dev/null
   echo "== system calls during $traced traced reads (all threads)"
   awk -v reads="$traced" '
     /sorami-bench-begin/ { on = 1; next }

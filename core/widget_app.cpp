@@ -93,12 +93,12 @@ void WidgetApp::CentreOnScreen() {
   desktop_.PlaceWindow({TwipsToPixels(left, tppX), TwipsToPixels(top, tppY)});
 }
 
-// To the right of the other widget, or to its left where the screen ends.
+// To the right of the other widget, or to its left where the screen ends. A
+// monitor left of the main one has negative places: those are kept as they are.
 void WidgetApp::PlaceBeside(PixelPoint other) {
   const int size = desktop_.WindowSizePixels();
   int left = other.x + size;
-  if (left + size > desktop_.ScreenWidthPixels()) left = other.x - size;
-  if (left < 0) left = 0;
+  if (left + size > desktop_.ScreenWidthPixels() && other.x - size >= 0) left = other.x - size;
   desktop_.PlaceWindow({left, other.y});
 }
 

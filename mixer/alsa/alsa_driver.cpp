@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <utility>
 
+#include "mixer/alsa/element_calls.h"
 #include "mixer/volume_scale.h"
 
 namespace sorami {
 
 namespace {
 
-constexpr const char* kMasterName = "Master";
 constexpr short kBroken = POLLERR | POLLHUP | POLLNVAL;
 // Longer than the lookups and reads of one poll tick take, far shorter than
 // the tick's period: one readiness check serves the whole tick.
@@ -49,8 +49,11 @@ void AlsaMixerDriver::MixerCloser::operator()(_snd_mixer* mixer) const {
   snd_mixer_close(mixer);
 }
 
-AlsaMixerDriver::AlsaMixerDriver(std::string device, WaitSet& waits)
-    : device_(std::move(device)), waits_(&waits), reconnect_(kReconnectTiming) {}
+AlsaMixerDriver::AlsaMixerDriver(std::string device, WaitSet& waits, DeviceKind kind)
+    : calls_(kind == DeviceKind::Output ? &kAlsaPlayback : &kAlsaCapture),
+      device_(std::move(device)),
+      waits_(&waits),
+      reconnect_(kReconnectTiming) {}
 
 AlsaMixerDriver::~AlsaMixerDriver() {
   Drop();
@@ -87,20 +90,38 @@ AlsaMixerDriver::MixerPtr AlsaMixerDriver::OpenMixer() {
 }
 
 std::string AlsaMixerDriver::DescribeFailure() const {
-  return std::string("ALSA's default device has no mixer: ") +
-         (openError_ < 0 ? snd_strerror(openError_) : "it has no Master volume control");
+  if (openError_ < 0) {
+    return std::string("ALSA's default device has no mixer: ") + snd_strerror(openError_);
+  }
+  return calls_ == &kAlsaPlayback
+             ? "ALSA's default device has no mixer: it has no Master volume control"
+             : "ALSA's default device has no capture volume control";
+}
+
+// The element of the handle's that the driver controls: the preferred one
+// (Master, Capture); for capture, where there is none, the first with a
+// capture volume.
+snd_mixer_elem_t* AlsaMixerDriver::FindElement(snd_mixer_t* mixer) const {
+  snd_mixer_selem_id_t* id = nullptr;
+  snd_mixer_selem_id_alloca(&id);
+  snd_mixer_selem_id_set_name(id, calls_->preferredName);
+  snd_mixer_selem_id_set_index(id, 0);
+  if (snd_mixer_elem_t* elem = snd_mixer_find_selem(mixer, id)) return elem;
+  // Another playback element is no speakers line: only Master is.
+  if (calls_ == &kAlsaPlayback) return nullptr;
+  for (snd_mixer_elem_t* elem = snd_mixer_first_elem(mixer); elem != nullptr;
+       elem = snd_mixer_elem_next(elem)) {
+    if (calls_->hasVolume(elem)) return elem;
+  }
+  return nullptr;
 }
 
 // Takes a fresh handle into use with what every later call needs from it: the
-// Master element, what it can do, its channels and the descriptors. False
-// when it shows no Master element; it is dropped then.
+// element, what it can do, its channels and the descriptors. False when it
+// shows no such element; it is dropped then.
 bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
   Drop();
-  snd_mixer_selem_id_t* id = nullptr;
-  snd_mixer_selem_id_alloca(&id);
-  snd_mixer_selem_id_set_name(id, kMasterName);
-  snd_mixer_selem_id_set_index(id, 0);
-  snd_mixer_elem_t* elem = snd_mixer_find_selem(mixer.get(), id);
+  snd_mixer_elem_t* elem = FindElement(mixer.get());
   if (elem == nullptr) return false;
 
   const int count = snd_mixer_poll_descriptors_count(mixer.get());
@@ -116,14 +137,14 @@ bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
 
   channelCount_ = 0;
   for (int c = SND_MIXER_SCHN_FRONT_LEFT; c <= SND_MIXER_SCHN_LAST; ++c) {
-    if (snd_mixer_selem_has_playback_channel(elem, static_cast<snd_mixer_selem_channel_id_t>(c))) {
+    if (calls_->hasChannel(elem, static_cast<snd_mixer_selem_channel_id_t>(c))) {
       channels_[static_cast<std::size_t>(channelCount_++)] = c;
     }
   }
-  hasVolume_ = snd_mixer_selem_has_playback_volume(elem) != 0;
-  hasSwitch_ = snd_mixer_selem_has_playback_switch(elem) != 0;
+  hasVolume_ = calls_->hasVolume(elem) != 0;
+  hasSwitch_ = calls_->hasSwitch(elem) != 0;
   mixer_ = std::move(mixer);
-  master_ = elem;
+  element_ = elem;
   lastCheck_ = Clock::now();
   return true;
 }
@@ -131,7 +152,7 @@ bool AlsaMixerDriver::UseHandle(MixerPtr mixer) {
 void AlsaMixerDriver::Drop() {
   read_ = {};
   if (!mixer_ && descriptors().empty()) return;
-  master_ = nullptr;
+  element_ = nullptr;
   channelCount_ = 0;
   // Out of the wait before the handle closes them.
   waits_->Describe(*this, {});
@@ -142,7 +163,7 @@ bool AlsaMixerDriver::Open() {
   Close();
   MixerPtr mixer = OpenMixer();
   if (!mixer) return false;
-  // A device without the Master element opens; the lookup reports it.
+  // A device without the element opens; the lookup reports it.
   if (UseHandle(std::move(mixer))) {
     reconnect_.Connected(Clock::now());
   } else {
@@ -210,10 +231,10 @@ void AlsaMixerDriver::Reconnect() {
   }
 }
 
-// The Master element with its pending changes applied. A handle found broken
-// is dropped, and one is opened anew when the policy says, until the server
-// is back.
-snd_mixer_elem_t* AlsaMixerDriver::Master() {
+// The element with its pending changes applied. A handle found broken is
+// dropped, and one is opened anew when the policy says, until the server is
+// back.
+snd_mixer_elem_t* AlsaMixerDriver::Element() {
   if (!mixer_ && !reconnect_.Waiting()) return nullptr;  // closed
   // With the descriptors watched, the loop has just checked them; the clock
   // is needed only while a returned server settles.
@@ -229,33 +250,34 @@ snd_mixer_elem_t* AlsaMixerDriver::Master() {
     }
   }
   if (!mixer_) Reconnect();
-  return master_;
+  return element_;
 }
 
-// The speakers line is a Master element with a playback volume; without one
-// neither control is there.
+// The speakers line is a Master element with a playback volume, the
+// recording level an element with a capture volume; without one neither
+// control is there.
 std::optional<VolumeRange> AlsaMixerDriver::FindVolume() {
-  if (Master() == nullptr || !hasVolume_) return std::nullopt;
+  if (Element() == nullptr || !hasVolume_) return std::nullopt;
   return VolumeRange{0, kStandardVolumeMax};
 }
 
 bool AlsaMixerDriver::FindMute() {
-  return Master() != nullptr && hasVolume_ && hasSwitch_;
+  return Element() != nullptr && hasVolume_ && hasSwitch_;
 }
 
 bool AlsaMixerDriver::ReadVolume(std::int32_t& value) {
-  snd_mixer_elem_t* elem = Master();
+  snd_mixer_elem_t* elem = Element();
   if (elem == nullptr || channelCount_ == 0 || !hasVolume_) return false;
   if (!read_.volume) {
     long min = 0, max = 0;
-    if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
+    if (calls_->volumeRange(elem, &min, &max) < 0) return false;
     // The loudest channel: a balance set elsewhere still shows the volume
     // that is heard, as the sound server itself reports it.
     long loudest = min;
     for (const int c : std::span(channels_).first(static_cast<std::size_t>(channelCount_))) {
       long v = 0;
       const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-      if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+      if (calls_->getVolume(elem, channel, &v) < 0) return false;
       loudest = std::max(loudest, v);
     }
     read_.volume = ElementToStandard(loudest, min, max);
@@ -265,7 +287,7 @@ bool AlsaMixerDriver::ReadVolume(std::int32_t& value) {
 }
 
 bool AlsaMixerDriver::ReadMute(bool& muted) {
-  snd_mixer_elem_t* elem = Master();
+  snd_mixer_elem_t* elem = Element();
   if (elem == nullptr || channelCount_ == 0 || !hasSwitch_) return false;
   if (!read_.mute) {
     // Muted while no channel is switched on.
@@ -273,7 +295,7 @@ bool AlsaMixerDriver::ReadMute(bool& muted) {
     for (const int c : std::span(channels_).first(static_cast<std::size_t>(channelCount_))) {
       int sw = 0;
       const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-      if (snd_mixer_selem_get_playback_switch(elem, channel, &sw) < 0) return false;
+      if (calls_->getSwitch(elem, channel, &sw) < 0) return false;
       on = on || sw != 0;
     }
     read_.mute = !on;
@@ -283,13 +305,13 @@ bool AlsaMixerDriver::ReadMute(bool& muted) {
 }
 
 bool AlsaMixerDriver::WriteVolume(std::int32_t value) {
-  snd_mixer_elem_t* elem = Master();
+  snd_mixer_elem_t* elem = Element();
   if (elem == nullptr || !hasVolume_) return false;
   long min = 0, max = 0;
-  if (snd_mixer_selem_get_playback_volume_range(elem, &min, &max) < 0) return false;
+  if (calls_->volumeRange(elem, &min, &max) < 0) return false;
   const auto target = static_cast<long>(StandardToElement(value, min, max));
-  if (channelCount_ < 2 || snd_mixer_selem_has_playback_volume_joined(elem)) {
-    return Written(snd_mixer_selem_set_playback_volume_all(elem, target));
+  if (channelCount_ < 2 || calls_->hasVolumeJoined(elem)) {
+    return Written(calls_->setVolumeAll(elem, target));
   }
   // Each channel keeps its share of the loudest, which becomes the target:
   // a balance set elsewhere stays.
@@ -299,22 +321,22 @@ bool AlsaMixerDriver::WriteVolume(std::int32_t value) {
   for (std::size_t i = 0; i < channels.size(); ++i) {
     long v = 0;
     const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
-    if (snd_mixer_selem_get_playback_volume(elem, channel, &v) < 0) return false;
+    if (calls_->getVolume(elem, channel, &v) < 0) return false;
     values[i] = v;
   }
   ScaleLoudestTo(std::span(values).first(channels.size()), target, min);
   int result = 0;
   for (std::size_t i = 0; i < channels.size() && result >= 0; ++i) {
     const auto channel = static_cast<snd_mixer_selem_channel_id_t>(channels[i]);
-    result = snd_mixer_selem_set_playback_volume(elem, channel, static_cast<long>(values[i]));
+    result = calls_->setVolume(elem, channel, static_cast<long>(values[i]));
   }
   return Written(result);
 }
 
 bool AlsaMixerDriver::WriteMute(bool muted) {
-  snd_mixer_elem_t* elem = Master();
+  snd_mixer_elem_t* elem = Element();
   if (elem == nullptr || !hasSwitch_) return false;
-  return Written(snd_mixer_selem_set_playback_switch_all(elem, muted ? 0 : 1));
+  return Written(calls_->setSwitchAll(elem, muted ? 0 : 1));
 }
 
 bool AlsaMixerDriver::Written(int result) {

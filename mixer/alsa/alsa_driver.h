@@ -1,5 +1,8 @@
 // The mixer seam over ALSA's simple mixer: the "Master" playback element of
-// the "default" device is the speakers line.
+// the "default" device is the speakers line; for an input, its "Capture"
+// element (or its first with a capture volume) is the recording level, and
+// that element's capture switch off is the mute. ALSA tells nothing of who
+// records.
 #pragma once
 
 #include <poll.h>
@@ -24,10 +27,13 @@ struct _snd_mixer_elem;
 
 namespace sorami {
 
+struct AlsaElementCalls;
+
 class AlsaMixerDriver final : public MixerDriver, private Waiter {
  public:
-  // Its descriptors are kept in WAITS.
-  explicit AlsaMixerDriver(std::string device = "default", WaitSet& waits = ProgramWait());
+  // Its descriptors are kept in WAITS; KIND: the playback or the capture side.
+  explicit AlsaMixerDriver(std::string device = "default", WaitSet& waits = ProgramWait(),
+                           DeviceKind kind = DeviceKind::Output);
   ~AlsaMixerDriver() override;
   AlsaMixerDriver(const AlsaMixerDriver&) = delete;
   AlsaMixerDriver& operator=(const AlsaMixerDriver&) = delete;
@@ -41,7 +47,7 @@ class AlsaMixerDriver final : public MixerDriver, private Waiter {
   bool WriteVolume(std::int32_t value) override;
   bool ReadMute(bool& muted) override;
   bool WriteMute(bool muted) override;
-  // While the handle is wanted but there is none that shows the Master element.
+  // While the handle is wanted but there is none that shows the element.
   bool DeviceLost() const override { return reconnect_.Waiting(); }
   std::string DescribeFailure() const override;
   // Once someone hears of changes, the program's wait wakes the driver to
@@ -86,14 +92,16 @@ class AlsaMixerDriver final : public MixerDriver, private Waiter {
   void Reconnect();
   // After a write: what was read is stale, and a refusal means a broken handle.
   bool Written(int result);
-  _snd_mixer_elem* Master();
+  _snd_mixer_elem* Element();
+  _snd_mixer_elem* FindElement(_snd_mixer* mixer) const;
 
   QuietErrors quiet_;
+  const AlsaElementCalls* calls_;
   std::string device_;
   int openError_ = 0;  // the last failed open's error, 0 after one that worked
   MixerPtr mixer_;
-  _snd_mixer_elem* master_ = nullptr;  // found once per handle
-  // The element's playback channels, found once per handle.
+  _snd_mixer_elem* element_ = nullptr;  // found once per handle
+  // The element's channels of its direction, found once per handle.
   static constexpr std::size_t kMaxChannels = 32;
   std::array<int, kMaxChannels> channels_{};
   int channelCount_ = 0;

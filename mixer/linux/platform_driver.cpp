@@ -13,7 +13,10 @@ namespace sorami {
 DriverChoice ChoosePlatformMixerDriver(DeviceKind kind) {
   if (kind == DeviceKind::Input) {
     return ChooseMixerDriver({[] { return MakePulseMixerDriver(DeviceKind::Input); },
-                              [] { return DriverCandidate("no ALSA capture driver"); }});
+                              [] {
+                                return std::make_unique<AlsaMixerDriver>("default", ProgramWait(),
+                                                                         DeviceKind::Input);
+                              }});
   }
   return ChooseMixerDriver({[] { return MakePulseMixerDriver(DeviceKind::Output); },
                             [] { return std::make_unique<AlsaMixerDriver>(); }});

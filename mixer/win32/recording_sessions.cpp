@@ -44,6 +44,45 @@ class SessionWatch final : public ComObject<IAudioSessionNotification, IAudioSes
   ComPtr<DeviceListener> listener_;  // set before any registration
 };
 
+// The system tells of new sessions only to a process with a multithreaded
+// apartment, and the widget's thread is single-threaded: a thread of its own
+// stays in one for as long as the sessions are followed.
+class MultithreadedApartment {
+ public:
+  MultithreadedApartment()
+      : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (ready_ && stop_) thread_ = CreateThread(nullptr, 0, Stay, this, 0, nullptr);
+    if (thread_) WaitForSingleObject(ready_, INFINITE);
+  }
+  ~MultithreadedApartment() {
+    if (thread_) {
+      SetEvent(stop_);
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+    }
+    for (const HANDLE event : {ready_, stop_}) {
+      if (event) CloseHandle(event);
+    }
+  }
+  MultithreadedApartment(const MultithreadedApartment&) = delete;
+  MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
+
+ private:
+  static DWORD WINAPI Stay(void* self) {
+    const auto& apartment = *static_cast<const MultithreadedApartment*>(self);
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    SetEvent(apartment.ready_);
+    WaitForSingleObject(apartment.stop_, INFINITE);
+    if (SUCCEEDED(hr)) CoUninitialize();
+    return 0;
+  }
+
+  HANDLE ready_;
+  HANDLE stop_;
+  HANDLE thread_ = nullptr;
+};
+
 using QueryImageName = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 
 // What the session is called where the sound settings list its program.
@@ -100,6 +139,7 @@ struct RecordingSessions::State {
     return watch;
   }
 
+  MultithreadedApartment apartment;  // first: left after every interface below is released
   DeviceListener& listener;
   unsigned seen = 0;  // the listener's session count as last taken in
   ComPtr<IAudioSessionManager2> manager;

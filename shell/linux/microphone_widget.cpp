@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/pidfd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "core/widget_kind.h"
 #include "platform/linux/user_files.h"
@@ -79,6 +81,8 @@ class SpawnSetUp {
 };
 
 }  // namespace
+
+static_assert(std::is_same_v<Window, XWindowId> && std::is_same_v<Atom, XAtomId>);
 
 std::string MicrophoneSelectionName(Display* display) {
   return "SORAMI_MICROPHONE_S" + std::to_string(DefaultScreen(display));
@@ -159,7 +163,7 @@ XMicrophoneWidget::~XMicrophoneWidget() {
   }
 }
 
-Window XMicrophoneWidget::Owner() {
+XWindowId XMicrophoneWidget::Owner() {
   if (fl_display == nullptr) return None;
   if (selection_ == None) {
     selection_ = AtomNamed(MicrophoneSelectionName(fl_display).c_str());

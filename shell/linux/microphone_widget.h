@@ -4,7 +4,6 @@
 // knows not to start.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -15,10 +14,17 @@
 #include "core/ports.h"
 #include "platform/linux/wait_set.h"
 
+// Xlib's types by what they are, so that this header brings no X macros
+// (None, Status, Bool) into the files that include it.
+struct _XDisplay;
+
 namespace sorami {
 
+using XWindowId = unsigned long;
+using XAtomId = unsigned long;
+
 // The selection's name on DISPLAY's default screen.
-std::string MicrophoneSelectionName(Display* display);
+std::string MicrophoneSelectionName(_XDisplay* display);
 
 // The microphone process's hold on the selection. It keeps a display
 // connection and an unmapped window of its own for it, so the toolkit, which
@@ -49,10 +55,10 @@ class MicrophoneClaim final : private Waiter {
  private:
   void Wake(MonotonicClock::time_point now) override;
 
-  Display* display_ = nullptr;
-  Window window_ = None;
-  Atom protocols_ = None;
-  Atom deleteWindow_ = None;
+  _XDisplay* display_ = nullptr;
+  XWindowId window_ = 0;
+  XAtomId protocols_ = 0;
+  XAtomId deleteWindow_ = 0;
   WaitSet* waits_ = nullptr;
   std::function<void()> close_;
 };
@@ -82,10 +88,10 @@ class XMicrophoneWidget final : public MicrophoneWidget, private Waiter {
   void Wake(MonotonicClock::time_point now) override;
   void Reap();
   void DescribeChildren();
-  Window Owner();
+  XWindowId Owner();
 
   WaitSet& waits_;
-  Atom selection_ = None;
+  XAtomId selection_ = 0;
   std::vector<Child> children_;
 };
 

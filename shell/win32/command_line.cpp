@@ -48,7 +48,7 @@ std::wstring ArgumentsOf(std::wstring_view line) {
     }
     *out++ = L'\0';
   }
-  arguments.resize(static_cast<std::size_t>(out - arguments.data()));
+  arguments.erase(static_cast<std::size_t>(out - arguments.data()));  // what is left unwritten
   return arguments;
 }
 

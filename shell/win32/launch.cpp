@@ -9,7 +9,7 @@
 #include "core/widget_kind.h"
 #include "platform/win32/module_path.h"
 #include "platform/win32/text.h"
-#include "shell/beside_position.h"
+#include "shell/beside_place.h"
 #include "shell/win32/ascii_wide.h"
 #include "shell/win32/command_line.h"
 
@@ -18,14 +18,20 @@ namespace sorami::win32 {
 namespace {
 
 constexpr AsciiWide<kMicrophoneOption.size()> kMicrophoneOptionWide(kMicrophoneOption);
-constexpr AsciiWide<sizeof kBesideVariable - 1> kBesideVariableWide(kBesideVariable);
+constexpr AsciiWide<kBesideVariable.size()> kBesideVariableWide(kBesideVariable);
 
-// The variable as set, up to a length no place has; a longer one is no place.
+// The variable as set, up to a length no place has; a longer one, or one
+// with a character past ASCII, is no place.
 std::optional<PixelPoint> BesideFromEnvironment() {
   wchar_t value[32];
   const DWORD length = GetEnvironmentVariableW(kBesideVariableWide.text, value, std::size(value));
   if (length == 0 || length >= std::size(value)) return std::nullopt;
-  return ReadBeside(Narrow({value, length}));
+  char ascii[std::size(value)];
+  for (DWORD i = 0; i < length; ++i) {
+    if (value[i] > 0x7F) return std::nullopt;
+    ascii[i] = static_cast<char>(value[i]);
+  }
+  return ParseBesidePlace({ascii, length});
 }
 
 }  // namespace
@@ -34,11 +40,10 @@ Launch ThisLaunch() {
   // Each argument in UTF-8, where the core reads the option.
   const std::string all = Narrow(ArgumentsOf(GetCommandLineW()));
   std::vector<std::string_view> arguments(static_cast<std::size_t>(std::ranges::count(all, '\0')));
-  std::size_t start = 0;
+  const char* at = all.c_str();
   for (std::string_view& argument : arguments) {
-    const std::size_t end = all.find('\0', start);
-    argument = std::string_view(all).substr(start, end - start);
-    start = end + 1;
+    argument = at;  // to its end
+    at += argument.size() + 1;
   }
   Launch launch{KindFromArguments(arguments), std::nullopt};
   if (launch.kind == DeviceKind::Input) launch.beside = BesideFromEnvironment();

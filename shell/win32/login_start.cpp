@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/widget_kind.h"
 #include "shell/win32/launch.h"
 
 namespace sorami::win32 {
@@ -22,8 +23,8 @@ constexpr DWORD kMarkSize = 12;
 // Each widget its own value and mark, so that neither ever touches the other's.
 constexpr wchar_t kOutputValueName[] = L"Sorami";
 constexpr wchar_t kMicrophoneValueName[] = L"Sorami Microphone";
-// Windows' longest path and its quotes.
-constexpr DWORD kLongestCommand = 32767 + 2;
+// Windows' longest path, its quotes, and a blank and the microphone's option.
+constexpr DWORD kLongestCommand = 32767 + 2 + 1 + kMicrophoneOption.size();
 
 class Key {
  public:

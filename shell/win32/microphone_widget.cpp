@@ -1,9 +1,10 @@
 #include "shell/win32/microphone_widget.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
-#include "platform/win32/text.h"
-#include "shell/beside_position.h"
+#include "shell/beside_place.h"
 #include "shell/win32/ascii_wide.h"
 #include "shell/win32/launch.h"
 
@@ -11,7 +12,7 @@ namespace sorami::win32 {
 
 namespace {
 
-constexpr AsciiWide<sizeof kBesideVariable - 1> kBesideVariableWide(kBesideVariable);
+constexpr AsciiWide<kBesideVariable.size()> kBesideVariableWide(kBesideVariable);
 
 // Named as the window's class, in the session's namespace: one microphone
 // widget a desktop, as its window's class is one a desktop.
@@ -26,7 +27,11 @@ HWND MicrophoneWindow() {
 class BesideForChild {
  public:
   explicit BesideForChild(PixelPoint beside) {
-    SetEnvironmentVariableW(kBesideVariableWide.text, Wide(BesideText(beside)).c_str());
+    // ASCII digits, minus and comma, at most 23 of them.
+    const std::string text = BesidePlaceText(beside);
+    wchar_t wide[24] = {};
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), std::size(wide) - 1), wide);
+    SetEnvironmentVariableW(kBesideVariableWide.text, wide);
   }
   ~BesideForChild() { SetEnvironmentVariableW(kBesideVariableWide.text, nullptr); }
   BesideForChild(const BesideForChild&) = delete;

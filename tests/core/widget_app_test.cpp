@@ -539,8 +539,8 @@ TEST_F(WidgetAppTest, AFirstStartBesideAnotherWidgetStandsNextToIt) {
     PixelPoint other;
     PixelPoint placed;
   };
-  for (const Case& c :
-       {Case{{100, 50}, {132, 50}}, Case{{1000, 50}, {968, 50}}, Case{{992, 7}, {960, 7}}}) {
+  for (const Case& c : {Case{{100, 50}, {132, 50}}, Case{{1000, 50}, {968, 50}},
+                        Case{{992, 7}, {960, 7}}, Case{{-500, 40}, {-468, 40}}}) {
     ASSERT_TRUE(Launch());  // a new app: the first start again
     app.reset();
     auto owned = std::make_unique<FakeMixerDriver>(script);

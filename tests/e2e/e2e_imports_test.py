@@ -10,6 +10,7 @@ or run. Exits 1 naming each import of a test, else 0.
 """
 
 import ast
+import os
 import sys
 from pathlib import Path
 
@@ -54,10 +55,13 @@ FORMS = [
 
 
 def python_files(root):
-    for path in sorted(root.rglob("*.py")):
-        folders = path.relative_to(root).parts[:-1]
-        if not any(f in SKIPPED_FOLDERS or f.startswith(".") for f in folders):
-            yield path
+    """The sources' Python files. Skipped folders are never entered: tests that
+    run meanwhile make and remove whole trees under build/."""
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [f for f in subfolders if f not in SKIPPED_FOLDERS and not f.startswith(".")]
+        found += [Path(folder) / name for name in files if name.endswith(".py")]
+    return sorted(found)
 
 
 def main():

@@ -1,6 +1,7 @@
 # Linux: the FLTK shell's own logic, and the real widget in an X display
 # against a real sound server.
 sorami_test(linux_shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_shell_test.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/linux_microphone_widget_test.cpp
             LIBS sorami_shell_linux ENV display)
 sorami_test(linux_fltk_waits_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux_fltk_waits_test.cpp
             LIBS sorami_shell_linux ENV display)

@@ -172,25 +172,24 @@ def menu_picture(widget):
     return width, height, raw
 
 
-def mark_darkness(picture, row, rows=OUTPUT_MENU_ROWS):
-    """How dark the check box of top-level row ROW (of ROWS) is: the sum of the
-    darkness of the darkest quarter of the pixels in the box's column."""
+def dark_pixels(picture, row, rows=OUTPUT_MENU_ROWS):
+    """How many near-black pixels the check box column of top-level row ROW (of
+    ROWS) holds: an empty box's border has some, a tick about as many again."""
     width, height, raw = picture
-    top, bottom = int(row * height / rows) + 2, int((row + 1) * height / rows) - 2
-    values = sorted(765 - sum(raw[(y * width + x) * 3:][:3])
-                    for x in range(2, min(BOX_RIGHT, width)) for y in range(top, bottom))
-    return sum(values[-len(values) // 4:])
+    top, bottom = int(row * height / rows) + 1, int((row + 1) * height / rows) - 1
+    return sum(1 for x in range(min(BOX_RIGHT, width)) for y in range(top, bottom)
+               if sum(raw[(y * width + x) * 3:][:3]) < 150)
 
 
 def expect_mark(output, marked, context):
     """ﾏｲｸも表示する's check mark in OUTPUT's menu shows (MARKED) or not, against
     ログオン時に起動's box just above it, unchecked in these tests."""
     picture = menu_picture(output)
-    ours = mark_darkness(picture, SHOW_MICROPHONE_ROW)
-    login = mark_darkness(picture, SHOW_MICROPHONE_ROW - 1)
-    if marked != (ours > login * 1.2 + 500):
-        raise Failure(f"{context}: the mark's darkness is {ours} against {login} unchecked; "
-                      f"expected it {'on' if marked else 'off'}")
+    ours = dark_pixels(picture, SHOW_MICROPHONE_ROW)
+    login = dark_pixels(picture, SHOW_MICROPHONE_ROW - 1)
+    if marked != (ours > login + 8):
+        raise Failure(f"{context}: the mark's box has {ours} dark pixels against {login} in an "
+                      f"empty one; expected it {'ticked' if marked else 'empty'}")
 
 
 def add_source(server, name, description=None):

@@ -270,8 +270,11 @@ class Widget:
         except ProcessLookupError:
             return True
         # A zombie has ended too; its parent is Wine's, not the test's.
-        with open(f"/proc/{self.pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except FileNotFoundError:
+            return True
 
     def _find_window(self):
         if self.proc.poll() is not None:

@@ -162,6 +162,39 @@ def the_menu_opens_the_microphone_widget_beside_and_unticking_closes_it(c):
 
 
 @case
+def at_the_screens_right_edge_it_opens_left_and_outlives_its_opener(c):
+    c.endpoint.write(world())
+    screen_w, _ = map(int, d.run("xdotool", "getdisplaygeometry").split())
+    left, top = screen_w - d.SIZE, 200
+    with open(c.output.ini, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write(f"[Data]\nX={left * d.TWIPS_PER_PIXEL}\nY={top * d.TWIPS_PER_PIXEL}\n")
+    c.output.start()
+    d.wait_for(f"the output widget at {(left, top)}", lambda: c.output.position() == (left, top),
+               seen=c.output.position)
+    pick(c.output, SHOW_MICROPHONE)
+    c.microphone.adopt()
+    d.wait_for(f"the microphone widget left of the output's at {(left - d.SIZE, top)}",
+               lambda: c.microphone.position() == (left - d.SIZE, top),
+               seen=c.microphone.position)
+    expect_mic_face(c, 10)
+
+    # A process of its own: the output's exit leaves it running, and the next
+    # output widget's mark shows it, whoever started it.
+    steps.exit_by_double_click(c.output)
+    time.sleep(faces.PAST_A_POLL)
+    if c.microphone.gone():
+        raise Failure("the microphone widget ended with the output widget that opened it")
+    expect_no_file(c.microphone.ini, "after the output widget's exit")
+    c.output.start()
+    if not menu_mark(c.output, SHOW_MICROPHONE_ROW):
+        raise Failure("ﾏｲｸも表示する shows unchecked while a microphone widget runs")
+    pick(c.output, SHOW_MICROPHONE)
+    c.microphone.wait_exit()
+    steps.expect_position_in_twips(c.microphone.settings(), left - d.SIZE, top,
+                                   "the microphone's file")
+
+
+@case
 def a_microphone_widget_started_directly_runs_alone_with_its_own_settings_file(c):
     c.endpoint.write(world())
     # A place that is no place is ignored: the first start is centred.

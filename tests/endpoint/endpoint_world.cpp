@@ -228,7 +228,12 @@ void World::Save(const std::wstring& path) const {
     std::ofstream file(fresh.c_str(), std::ios::binary | std::ios::trunc);
     file << out.str();
   }
-  MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  // A reader that holds the old file open without sharing its deletion makes
+  // the replacement fail for that moment: tried again rather than lost.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) break;
+    Sleep(2);
+  }
 }
 
 void World::ReplaceDefaults(std::wstring_view gone, EDataFlow flow, std::vector<Event>& events) {

@@ -62,6 +62,7 @@ pulseaudio                  test
 pulseaudio-utils            test
 pipewire                    test
 pipewire-pulse              test
+pipewire-bin                test
 wireplumber                 test
 dbus                        test
 xvfb                        test

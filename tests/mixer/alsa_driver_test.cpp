@@ -234,6 +234,76 @@ TEST_F(AlsaSpeakers, MuteFollowsTheSinkBothWays) {
   EXPECT_EQ(mixer->ReadMute(), true);
 }
 
+// The pulse plugin's Capture element is the server's default source: here
+// the null sink's monitor, whose volume and mute pactl sets and reads.
+struct AlsaCapture : ::testing::Test {
+  void SetUp() override {
+    if (!ServerReachable()) GTEST_SKIP() << "no PulseAudio server reachable";
+    Pactl("set-sink-volume speakers 65536");
+    Pactl("set-sink-mute speakers 0");
+    Pactl("set-source-volume speakers.monitor 65536");
+    Pactl("set-source-mute speakers.monitor 0");
+    auto owned = std::make_unique<AlsaMixerDriver>("default", ProgramWait(), DeviceKind::Input);
+    alsa = owned.get();
+    mixer = std::make_unique<MasterMixer>(std::move(owned));
+    ASSERT_TRUE(mixer->Open());
+  }
+
+  AlsaMixerDriver* alsa = nullptr;
+  std::unique_ptr<MasterMixer> mixer;
+};
+
+std::string SourceMute() {
+  const Run run = Shell("pactl get-source-mute speakers.monitor");
+  return run.out.substr(0, run.out.find('\n'));
+}
+
+std::vector<std::int64_t> Volumes(const std::string& what) {
+  const Run run =
+      Shell("pactl get-" + what + "-volume " + (what == "sink" ? "speakers" : "speakers.monitor"));
+  std::vector<std::int64_t> volumes;
+  const std::string first = run.out.substr(0, run.out.find('\n'));
+  const std::regex channel(R"([a-z-]+: (\d+) /)");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), channel);
+       it != std::sregex_iterator(); ++it) {
+    volumes.push_back(std::stoll((*it)[1]));
+  }
+  return volumes;
+}
+
+// The recording level and its mute, both ways; the speakers are left alone,
+// and ALSA tells nothing of who records.
+TEST_F(AlsaCapture, TheCaptureElementIsTheDefaultSourceBothWays) {
+  EXPECT_EQ(mixer->FindVolume(), (VolumeRange{0, 65535}));
+  ASSERT_TRUE(mixer->FindMute());
+  EXPECT_FALSE(alsa->KnowsRecordings());
+  EXPECT_FALSE(alsa->Recording());
+  EXPECT_EQ(mixer->ReadVolume(), 65535);
+
+  Pactl("set-source-volume speakers.monitor 32768");
+  const std::int32_t half = 32768 * 65535 / kPulseNorm;
+  EXPECT_EQ(ReadOnceArrived([&] { return mixer->ReadVolume(); }, half), half);
+  const std::int32_t written = 7 * kStep;
+  ASSERT_TRUE(mixer->WriteVolume(written));
+  const std::int64_t expected = (std::int64_t{written} * kPulseNorm + 65534) / 65535;
+  EXPECT_EQ(Volumes("source"), (std::vector<std::int64_t>{expected, expected}));
+  EXPECT_EQ(mixer->ReadVolume(), written);
+
+  const auto readMute = [&]() -> std::optional<std::int32_t> {
+    if (const std::optional<bool> muted = mixer->ReadMute()) return *muted ? 1 : 0;
+    return std::nullopt;
+  };
+  Pactl("set-source-mute speakers.monitor 1");
+  EXPECT_EQ(ReadOnceArrived(readMute, 1), 1);
+  ASSERT_TRUE(mixer->WriteMute(false));
+  EXPECT_EQ(SourceMute(), "Mute: no");
+  ASSERT_TRUE(mixer->WriteMute(true));
+  EXPECT_EQ(SourceMute(), "Mute: yes");
+
+  EXPECT_EQ(Volumes("sink"), (std::vector<std::int64_t>{kPulseNorm, kPulseNorm}));
+  EXPECT_EQ(SinkMute(), "Mute: no");
+}
+
 std::vector<pollfd> PollFds(const AlsaMixerDriver& driver) {
   const std::span<const pollfd> fds = driver.descriptors();
   return {fds.begin(), fds.end()};

@@ -10,7 +10,8 @@ sorami_test(pulse_loop_test SOURCES pulse_loop_test.cpp LIBS sorami_mixer_pulse)
 sorami_test(pulse_driver_test SOURCES pulse_driver_test.cpp LIBS sorami_mixer_pulse ENV pulse)
 # The default input's driver against both servers: PulseAudio, then PipeWire's
 # pulse server (the restart case starts a PulseAudio of its own, so it runs once).
-sorami_test(pulse_input_test SOURCES pulse_input_test.cpp heap_counter.cpp LIBS sorami_mixer_pulse ENV pulse)
+sorami_test(pulse_input_test SOURCES pulse_input_test.cpp heap_counter.cpp LIBS sorami_mixer_platform
+            ENV pulse)
 sorami_env_command(pipewire_env pulse_input_pipewire_test pipewire)
 add_test(NAME pulse_input_pipewire_test
          COMMAND ${pipewire_env} -- $<TARGET_FILE:pulse_input_test>

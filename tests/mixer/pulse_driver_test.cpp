@@ -170,8 +170,8 @@ TEST_P(PulseDriver, TheWidgetsOwnChoiceIsFollowedWithoutWaitingForATick) {
 }
 
 // A sink whose active port says nothing is plugged in (an empty jack, HDMI
-// without a display) cannot play; one without ports, or whose card cannot
-// tell, can.
+// without a display) cannot play, nor a source record; one without ports, or
+// whose card cannot tell, can.
 TEST(PulseSinkPorts, OnlyAPortKnownUnpluggedMakesASinkUnplayable) {
   struct Case {
     const char* what;
@@ -193,6 +193,16 @@ TEST(PulseSinkPorts, OnlyAPortKnownUnpluggedMakesASinkUnplayable) {
     info.name = "alsa_output.pci";
     info.active_port = c.hasPort ? &port : nullptr;
     EXPECT_EQ(Playable(info), c.playable) << c.what;
+    // A microphone jack tells the same of a source.
+    pa_source_port_info jack{};
+    jack.name = const_cast<char*>("analog-input-mic");
+    jack.available = c.available;
+    pa_source_info source{};
+    source.name = "alsa_input.pci";
+    source.monitor_of_sink = PA_INVALID_INDEX;
+    source.active_port = c.hasPort ? &jack : nullptr;
+    EXPECT_EQ(DeviceInfo(source).playable, c.playable) << "source: " << c.what;
+    EXPECT_FALSE(DeviceInfo(source).monitor);
   }
 }
 

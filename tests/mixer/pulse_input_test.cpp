@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "mixer/platform_driver.h"
 #include "mixer/pulse/pulse_driver.h"
 #include "mixer/pulse/recordings.h"
 #include "tests/mixer/heap_counter.h"
@@ -479,6 +480,17 @@ INSTANTIATE_TEST_SUITE_P(Subscription, PulseInput, ::testing::Values(kAnnounced,
                          [](const ::testing::TestParamInfo<pa_subscription_mask_t>& param) {
                            return param.param == kAnnounced ? "Announced" : "Refused";
                          });
+
+// The platform's input is the server's default source where a server answers.
+TEST(PlatformInput, IsTheServersDefaultSource) {
+  if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no sound server of the test's own";
+  const DriverChoice choice = ChoosePlatformMixerDriver(DeviceKind::Input);
+  ASSERT_NE(choice.driver, nullptr);
+  EXPECT_TRUE(choice.passedOver.empty());
+  EXPECT_TRUE(choice.driver->KnowsRecordings());
+  const std::string name = choice.driver->OutputName();
+  EXPECT_NE(name.find("Monitor of"), std::string::npos) << name;
+}
 
 // Which source outputs are programs recording, and the names they go by.
 TEST(PulseRecordingStreams, OnlyAProgramsOwnLiveStreamIsARecording) {

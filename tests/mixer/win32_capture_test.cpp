@@ -126,8 +126,7 @@ class CaptureTest : public ::testing::Test {
 };
 
 std::string Master(std::string_view id) {
-  const std::vector<std::string> device = World().Device(id);
-  return device.size() > 5 ? device[5] : "";
+  return World().Device(id, 5);
 }
 
 TEST_F(CaptureTest, TheDefaultInputsVolumeAndMuteBothWaysWithAnnouncements) {
@@ -146,7 +145,7 @@ TEST_F(CaptureTest, TheDefaultInputsVolumeAndMuteBothWaysWithAnnouncements) {
   ASSERT_TRUE(mixer->WriteVolume(5 * kStep));
   ASSERT_TRUE(mixer->WriteMute(false));
   EXPECT_EQ(Value(std::stof(Master("{mic-usb}"))), 5 * kStep);
-  EXPECT_EQ(World().Device("{mic-usb}")[4], "0");
+  EXPECT_EQ(World().Device("{mic-usb}", 4), "0");
   EXPECT_EQ(Master("{speakers}"), "0.5") << "the output is left alone";
   Sleep(100);
   EXPECT_EQ(window.TakeAnnouncements(), 0);
@@ -223,6 +222,13 @@ TEST_F(CaptureTest, TheDefaultInputsActiveSessionsAreItsRecordings) {
   EXPECT_TRUE(mixer->KnowsRecordings());
   EXPECT_FALSE(mixer->Recording());
   EXPECT_EQ(World().Count("session_notifications"), 1);
+  // The system tells of new sessions only where the process has a
+  // multithreaded apartment: a thread that entered none is in it.
+  APTTYPE type = APTTYPE_STA;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  win32_test::OnAnotherThread([&] { CoGetApartmentType(&type, &qualifier); });
+  EXPECT_EQ(type, APTTYPE_MTA);
+  EXPECT_EQ(qualifier, APTTYPEQUALIFIER_IMPLICIT_MTA);
 
   EXPECT_EQ(Outside("session\t{rec}\t{mic-usb}\t-\tRecorder\nsession_state\t{rec}\tactive\n"), 1);
   Poll();

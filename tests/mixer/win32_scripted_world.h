@@ -88,12 +88,19 @@ class ScriptedWorld {
     return false;
   }
 
-  // The world's lines as the DLL last saved them.
+  // The world's lines as the DLL last saved them. The file is opened so that
+  // the DLL may put a new one in its place meanwhile; a read in the moment
+  // between the two finds none and tries again.
   std::vector<std::vector<std::string>> Lines() const {
-    std::ifstream file((directory_ + L"\\state.txt").c_str(), std::ios::binary);
+    std::string text;
+    for (int attempt = 0; attempt < 100 && text.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      text = ReadShared(directory_ + L"\\state.txt");
+    }
     std::vector<std::vector<std::string>> lines;
+    std::stringstream read(text);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(read, line)) {
       std::vector<std::string> fields;
       std::stringstream parts(line);
       std::string field;
@@ -111,10 +118,11 @@ class ScriptedWorld {
     }
     return 0;
   }
-  // The fields of the device line of ID; empty when there is none.
-  std::vector<std::string> Device(std::string_view id) const {
+  // Field N of the device line of ID ("device", ID, flow, state, muted,
+  // master, ...); empty when there is none.
+  std::string Device(std::string_view id, std::size_t n) const {
     for (const auto& fields : Lines()) {
-      if (fields.size() >= 9 && fields[0] == "device" && fields[1] == id) return fields;
+      if (fields.size() >= 9 && fields[0] == "device" && fields[1] == id) return fields[n];
     }
     return {};
   }
@@ -131,6 +139,20 @@ class ScriptedWorld {
   }
 
  private:
+  static std::string ReadShared(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+      text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+  }
+
   using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 
   std::wstring Serial() {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sorami {
 namespace {
 
@@ -35,9 +37,15 @@ TEST(BesidePlaceTest, TwoWholeNumbersOrNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParseBesidePlace(c.text), c.place) << c.text;
   }
-  for (const PixelPoint place : {PixelPoint{3, 4}, PixelPoint{-1024, 768}}) {
+  for (const PixelPoint place : {PixelPoint{3, 4}, PixelPoint{-1024, 768}, PixelPoint{0, -7},
+                                 PixelPoint{1048576, -1048576}}) {
     EXPECT_EQ(ParseBesidePlace(BesidePlaceText(place)), place);
   }
+  // Beyond any desktop it is still written whole, and read as no place.
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  EXPECT_EQ(BesidePlaceText({kLeast, kLeast}), "-2147483648,-2147483648");
+  EXPECT_EQ(BesidePlaceText({std::numeric_limits<int>::max(), 0}), "2147483647,0");
+  EXPECT_EQ(ParseBesidePlace(BesidePlaceText({kLeast, 0})), std::nullopt);
 }
 
 }  // namespace
