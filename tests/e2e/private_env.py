@@ -282,8 +282,10 @@ class Sway(_Processes):
         said, display = self.home / "xhost.log", self.home / "display"
         self.msg("exec", f"xhost +si:localuser:{me} >{said} 2>&1 && printenv DISPLAY "
                          f">{display}.new && mv {display}.new {display}")
+        # Xwayland starts only on this first X client: on a loaded machine
+        # (fresh roots, the three presets at once) that took over 20 s.
         _wait("sway's Xwayland to let this user in", lambda: display.exists() or (
-            sway.poll() is not None), 20, said)
+            sway.poll() is not None), 60, said)
         if not display.exists():
             raise StartFailure(f"sway ended with {sway.returncode}; see {log}")
         self.env = dict(base, DISPLAY=display.read_text().strip())

@@ -94,8 +94,9 @@ bool HasSource(const std::string& name) {
 
 // Each recording stream by its media.name (a name met before gets its index
 // added: modules name all their streams alike), with the name of the source
-// it records from.
-std::map<std::string, std::string> StreamSources() {
+// it records from; and into INDICES, where given, each one's index.
+std::map<std::string, std::string> StreamSources(
+    std::map<std::string, std::uint32_t>* indices = nullptr) {
   const std::map<std::uint32_t, std::string> sources = Sources();
   std::map<std::string, std::string> streams;
   const std::string out = Shell("pactl list source-outputs").out;
@@ -112,6 +113,7 @@ std::map<std::string, std::string> StreamSources() {
       const auto index = static_cast<std::uint32_t>(std::stoul(s[1]));
       const std::string key = streams.count(n[1]) ? n[1].str() + " #" + i[1].str() : n[1].str();
       streams[key] = sources.count(index) ? sources.at(index) : "#" + s[1].str();
+      if (indices != nullptr) (*indices)[key] = static_cast<std::uint32_t>(std::stoul(i[1]));
     }
     at = next;
   }
@@ -422,9 +424,18 @@ TEST_P(PulseInput, RecordingsFromTheDefaultAreAnnounced) {
     std::this_thread::sleep_for(30ms);
   }
 
-  Program& recorder = Start({"parecord", RecordingFile("parecord")});
+  Program& recorder = Start({"parecord", "--stream-name=recorder", RecordingFile("parecord")});
   EXPECT_TRUE(Announced([&] { return driver_->Recording(); }));
   EXPECT_EQ(Programs(), std::vector<std::string>{"parecord"});
+  // Moved to another source by the user, and back.
+  std::map<std::string, std::uint32_t> indices;
+  StreamSources(&indices);
+  ASSERT_EQ(indices.count("recorder"), 1u);
+  const std::string recorderIndex = std::to_string(indices["recorder"]);
+  Pactl("move-source-output " + recorderIndex + " headset_mic");
+  EXPECT_TRUE(Announced([&] { return !driver_->Recording(); }));
+  Pactl("move-source-output " + recorderIndex + " desk_mic");
+  EXPECT_TRUE(Announced([&] { return driver_->Recording(); }));
   elsewhere.Stop();
   recorder.Stop();
   EXPECT_TRUE(Announced([&] { return !driver_->Recording(); }));
