@@ -452,9 +452,15 @@ TEST_P(PulseInput, RecordingsFromTheDefaultAreAnnounced) {
   StreamSources(&indices);
   ASSERT_EQ(indices.count("recorder"), 1u);
   const std::string recorderIndex = std::to_string(indices["recorder"]);
-  Pactl("move-source-output " + recorderIndex + " headset_mic");
+  // Each move is awaited on the server first, so that one the server has not
+  // carried out fails as such, not as the driver's, and never overlaps the next.
+  const auto moved = [&](const std::string& source) {
+    Pactl("move-source-output " + recorderIndex + " " + source);
+    return Eventually([&] { return StreamSources()["recorder"] == source; });
+  };
+  ASSERT_TRUE(moved("headset_mic"));
   EXPECT_TRUE(Announced([&] { return !driver_->Recording(); }));
-  Pactl("move-source-output " + recorderIndex + " desk_mic");
+  ASSERT_TRUE(moved("desk_mic"));
   EXPECT_TRUE(Announced([&] { return driver_->Recording(); }));
   elsewhere.Stop();
   recorder.Stop();
