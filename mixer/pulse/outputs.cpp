@@ -29,12 +29,8 @@ void PulseOutputs::Connected(pa_context* context) {
 void PulseOutputs::Relist() {
   if (context_ == nullptr) return;
   // What the listing under way named may be older than the news.
-  if (listing_) {
-    relistAfter_ = true;
-    return;
-  }
-  listed_.clear();
-  listing_ = Started(ListDevices<&OnListed>(context_, kind_, this));
+  if (!round_.Begin()) return;
+  round_.Started(Started(ListDevices<&OnListed>(context_, kind_, this)));
 }
 
 void PulseOutputs::OnListed(pa_context* context, const PulseDeviceInfo* info, int eol, void* self) {
@@ -43,19 +39,17 @@ void PulseOutputs::OnListed(pa_context* context, const PulseDeviceInfo* info, in
   if (eol == 0) {
     if (info == nullptr) return;
     outputs.Update(*info);
-    outputs.listed_.push_back(info->index);
+    outputs.round_.Named(info->index);
     return;
   }
-  outputs.listing_ = false;
-  if (std::exchange(outputs.relistAfter_, false)) {
+  if (outputs.round_.EndedWithNews()) {
     outputs.Relist();
     return;
   }
   if (eol < 0) return;
   // What the listing did not name is gone.
   for (std::size_t i = outputs.indices_.size(); i-- > 0;) {
-    if (std::find(outputs.listed_.begin(), outputs.listed_.end(), outputs.indices_[i]) ==
-        outputs.listed_.end()) {
+    if (!outputs.round_.WasNamed(outputs.indices_[i])) {
       outputs.indices_.erase(outputs.indices_.begin() + static_cast<std::ptrdiff_t>(i));
       outputs.outputs_.erase(outputs.outputs_.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -64,8 +58,7 @@ void PulseOutputs::OnListed(pa_context* context, const PulseDeviceInfo* info, in
 
 void PulseOutputs::Disconnected() {
   context_ = nullptr;
-  listing_ = false;
-  relistAfter_ = false;
+  round_.Reset();
   outputs_.clear();
   indices_.clear();
   default_.clear();

@@ -20,6 +20,7 @@
 
 #include "mixer/mixer_driver.h"
 #include "mixer/pulse/device_requests.h"
+#include "mixer/pulse/listing_round.h"
 
 namespace sorami {
 
@@ -72,9 +73,7 @@ class PulseOutputs final : public OutputChoice {
   std::vector<OutputDevice> outputs_;   // in the server's order: by index
   std::vector<std::uint32_t> indices_;  // parallel to outputs_
   std::string default_;
-  bool listing_ = false;
-  bool relistAfter_ = false;           // news came during the listing: list again after it
-  std::vector<std::uint32_t> listed_;  // the devices the listing under way has named
+  ListingRound round_;
   std::uint32_t following_ = PA_INVALID_INDEX;
   std::string chosen_;  // the device last asked to be the default: the streams move to it
   std::uint32_t movedFrom_ = PA_INVALID_INDEX;  // the default when it was asked: streams leave it

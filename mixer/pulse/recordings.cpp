@@ -52,8 +52,7 @@ void PulseRecordings::Connected(pa_context* context) {
 
 void PulseRecordings::Disconnected() {
   context_ = nullptr;
-  listing_ = false;
-  relistAfter_ = false;
+  round_.Reset();
   if (recordings_.empty()) return;
   recordings_.clear();
   Changed();
@@ -65,12 +64,8 @@ void PulseRecordings::Changed() {
 
 void PulseRecordings::Relist() {
   if (context_ == nullptr) return;
-  if (listing_) {
-    relistAfter_ = true;
-    return;
-  }
-  listed_.clear();
-  listing_ = Started(pa_context_get_source_output_info_list(context_, &OnListed, this));
+  if (!round_.Begin()) return;
+  round_.Started(Started(pa_context_get_source_output_info_list(context_, &OnListed, this)));
 }
 
 void PulseRecordings::OnListed(pa_context* context, const pa_source_output_info* info, int eol,
@@ -80,20 +75,17 @@ void PulseRecordings::OnListed(pa_context* context, const pa_source_output_info*
   if (eol == 0) {
     if (info == nullptr) return;
     recordings.Take(*info);
-    recordings.listed_.push_back(info->index);
+    recordings.round_.Named(info->index);
     return;
   }
-  recordings.listing_ = false;
-  if (std::exchange(recordings.relistAfter_, false)) {
+  if (recordings.round_.EndedWithNews()) {
     recordings.Relist();
     return;
   }
   if (eol < 0) return;
-  const auto gone = std::remove_if(
-      recordings.recordings_.begin(), recordings.recordings_.end(), [&](const Recording& r) {
-        return std::find(recordings.listed_.begin(), recordings.listed_.end(), r.index) ==
-               recordings.listed_.end();
-      });
+  const auto gone =
+      std::remove_if(recordings.recordings_.begin(), recordings.recordings_.end(),
+                     [&](const Recording& r) { return !recordings.round_.WasNamed(r.index); });
   if (gone == recordings.recordings_.end()) return;
   recordings.recordings_.erase(gone, recordings.recordings_.end());
   recordings.Changed();

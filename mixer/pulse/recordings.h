@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "mixer/pulse/listing_round.h"
+
 namespace sorami {
 
 // Whether a source output is a program recording now: not a level meter's
@@ -58,9 +60,7 @@ class PulseRecordings {
 
   pa_context* context_ = nullptr;
   std::vector<Recording> recordings_;  // by index: the server's order
-  bool listing_ = false;
-  bool relistAfter_ = false;
-  std::vector<std::uint32_t> listed_;  // the streams the listing under way has named
+  ListingRound round_;
   std::function<void()> changed_;
 };
 

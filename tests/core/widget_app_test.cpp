@@ -25,14 +25,17 @@ using testing::RecordingFatal;
 
 class WidgetAppTest : public ::testing::Test {
  protected:
-  // Starts the process as the entry does: mixer first, then the load sequence.
-  bool Launch() {
+  // Starts the process as the entry does: mixer first, then the load sequence;
+  // the microphone's with BESIDE where the output's widget opened it.
+  bool Launch(DeviceKind kind = DeviceKind::Output, std::optional<PixelPoint> beside = {}) {
+    app.reset();
     auto owned = std::make_unique<FakeMixerDriver>(script);
     driver = owned.get();
     mixer = std::make_unique<MasterMixer>(std::move(owned));
     const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
     if (!volume) return false;
-    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal);
+    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal, kind);
+    if (beside) app->PlaceBesideAtFirstStart(*beside);
     return app->Load();
   }
   void Set(const std::string& key, const std::string& value) {
@@ -541,25 +544,13 @@ TEST_F(WidgetAppTest, AFirstStartBesideAnotherWidgetStandsNextToIt) {
   };
   for (const Case& c : {Case{{100, 50}, {132, 50}}, Case{{1000, 50}, {968, 50}},
                         Case{{992, 7}, {960, 7}}, Case{{-500, 40}, {-468, 40}}}) {
-    ASSERT_TRUE(Launch());  // a new app: the first start again
-    app.reset();
-    auto owned = std::make_unique<FakeMixerDriver>(script);
-    mixer = std::make_unique<MasterMixer>(std::move(owned));
-    const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
-    ASSERT_TRUE(volume);
-    app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal,
-                                      DeviceKind::Input);
-    app->PlaceBesideAtFirstStart(c.other);
-    ASSERT_TRUE(app->Load());
+    ASSERT_TRUE(Launch(DeviceKind::Input, c.other));  // nothing stored: a first start
     EXPECT_EQ(desktop.position, c.placed);
   }
   // A place of its own wins.
   Set("X", "150");
   Set("Y", "300");
-  app = std::make_unique<WidgetApp>(*mixer, VolumeRange{0, 65535}, settings, desktop, timer, fatal,
-                                    DeviceKind::Input);
-  app->PlaceBesideAtFirstStart({500, 500});
-  ASSERT_TRUE(app->Load());
+  ASSERT_TRUE(Launch(DeviceKind::Input, PixelPoint{500, 500}));
   EXPECT_EQ(desktop.position, (PixelPoint{10, 20}));
 }
 
@@ -567,13 +558,7 @@ TEST_F(WidgetAppTest, AFirstStartBesideAnotherWidgetStandsNextToIt) {
 TEST_F(WidgetAppTest, TheMicrophonesFaceGoesOnAirWhileAProgramRecords) {
   script.knowsRecordings = true;
   script.outputName = "USB Mic";
-  auto owned = std::make_unique<FakeMixerDriver>(script);
-  mixer = std::make_unique<MasterMixer>(std::move(owned));
-  const std::optional<VolumeRange> volume = StartMixer(*mixer, fatal);
-  ASSERT_TRUE(volume);
-  app = std::make_unique<WidgetApp>(*mixer, *volume, settings, desktop, timer, fatal,
-                                    DeviceKind::Input);
-  ASSERT_TRUE(app->Load());
+  ASSERT_TRUE(Launch(DeviceKind::Input));
   EXPECT_TRUE(app->display().microphone);
   EXPECT_FALSE(app->display().onAir);
 

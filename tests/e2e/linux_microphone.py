@@ -8,12 +8,15 @@ the menu's check marks read from its pixels.
 """
 
 import os
+import select
 import signal
 import subprocess
 import time
 
+import e2e_env
 import linux_server_cases as cases
 from linux_widget import Failure, wait_for
+from sound_servers import WAIT
 
 OPTION = "--microphone"
 CLASS = "^sorami-microphone$"
@@ -194,13 +197,47 @@ def expect_mark(output, marked, context):
 
 def add_source(server, name, description=None):
     """A source of its own: a remap of the stand-in sink's monitor (both servers load
-    it alike, and it is no monitor itself); its module's index."""
+    it alike, and it is no monitor itself), on PipeWire recorded from once; its
+    module's index."""
     arguments = [f"source_name={name}", f"master={server.sinks[0]}.monitor"]
     if description:
         arguments.append(f"source_properties=device.description={description}")
     module = server.pactl("load-module", "module-remap-source", *arguments).stdout.strip()
     server.wait(f"the source {name}", lambda: name in source_names(server))
+    if server.name == "PipeWire":
+        record_a_moment(server, name)
     return module
+
+
+def record_a_moment(server, name, size=4096):
+    """Reads SIZE bytes recorded from the source, then waits for that stream to go.
+
+    PipeWire 1.4 holds back a volume written to a virtual source that has never run
+    (it has no format yet) and reports its first one until it runs; a sound card's
+    source takes its volume on the card at once. Once run, the source takes writes.
+    (PulseAudio takes them anyway, and a new remap source there first records after
+    nearly 2 s.)"""
+    # A short latency: else the first data comes after about 2 s.
+    proc = subprocess.Popen(["parecord", "--raw", "--latency-msec=20", f"--device={name}"],
+                            env=server.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    read = 0
+    try:
+        deadline = time.monotonic() + WAIT
+        while read < size and time.monotonic() < deadline:
+            ready, _, _ = select.select([proc.stdout], [], [], 0.1)
+            if ready:
+                chunk = os.read(proc.stdout.fileno(), size - read)
+                if not chunk:
+                    break
+                read += len(chunk)
+    finally:
+        proc.kill()
+        proc.wait()
+        proc.stdout.close()
+    if read < size:
+        raise Failure(f"parecord from {name} gave {read} of {size} bytes")
+    server.wait(f"the moment's recording from {name} to end",
+                lambda: name not in recordings(server).values())
 
 
 def source_names(server):
@@ -228,6 +265,15 @@ def source_percent(server, name):
     return int(out_.split("/")[1].strip().rstrip("%"))
 
 
+def set_source_percent(server, name, percent):
+    """Writes the source's volume until it shows."""
+    def written():
+        server.pactl("set-source-volume", name, f"{percent}%")
+        return e2e_env.poll_until(lambda: source_percent(server, name) == percent, 1.0)
+
+    server.wait(f"the source {name} at {percent} %", written)
+
+
 def source_muted(server, name):
     return "yes" in server.pactl("get-source-mute", name).stdout
 
@@ -238,7 +284,7 @@ def start_server_with_sources(server, sources=("mic1",), percent=50):
     server.pactl("set-sink-volume", "speakers", "50%")
     for name in sources:
         add_source(server, name, description=name.capitalize())
-        server.pactl("set-source-volume", name, f"{percent}%")
+        set_source_percent(server, name, percent)
         server.pactl("set-source-mute", name, "0")
     set_default_source(server, sources[0])
 

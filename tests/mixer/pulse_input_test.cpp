@@ -234,6 +234,7 @@ class PulseInput : public ::testing::TestWithParam<pa_subscription_mask_t> {
     for (const char* source : {"desk_mic", "headset_mic"}) {
       Pactl(std::string("set-source-volume ") + source + " 30000");
       Pactl(std::string("set-source-mute ") + source + " 0");
+      ASSERT_TRUE(Eventually([&] { return SourceVolume(source) == 30000; })) << source;
     }
     driver_ = std::make_unique<PulseMixerDriver>(DeviceKind::Input, GetParam());
     ASSERT_TRUE(driver_->Open());
@@ -250,6 +251,25 @@ class PulseInput : public ::testing::TestWithParam<pa_subscription_mask_t> {
                    " \"source_properties='device.description=\\\"" + description + "\\\"'\"");
     ASSERT_FALSE(module.empty());
     ASSERT_TRUE(Eventually([&] { return HasSource(name); })) << name;
+    if (OnPipeWire()) RecordAMoment(name);
+  }
+  // PipeWire 1.4 holds back a volume written to a virtual source that has
+  // never run (it has no format yet) and reports its first one until it runs;
+  // a sound card's source takes its volume on the card at once. A moment of
+  // recording, its stream gone again before the test begins, runs it (with a
+  // short latency: else the first data comes after about 2 s). PulseAudio
+  // takes the writes anyway.
+  static void RecordAMoment(const std::string& name) {
+    const Ran run = Shell("timeout 30 parecord --raw --latency-msec=20 --device=" + name +
+                          " 2>/dev/null | head -c 4096 | wc -c");
+    ASSERT_EQ(run.out, "4096\n") << "parecord from " << name;
+    ASSERT_TRUE(Eventually([&] {
+      for (const auto& [stream, source] : StreamSources()) {
+        if (source == name) return false;
+      }
+      return true;
+    })) << "the moment's recording from "
+        << name;
   }
   std::string LoadModule(const std::string& args) {
     const Ran run = Shell("pactl load-module " + args);
@@ -432,9 +452,15 @@ TEST_P(PulseInput, RecordingsFromTheDefaultAreAnnounced) {
   StreamSources(&indices);
   ASSERT_EQ(indices.count("recorder"), 1u);
   const std::string recorderIndex = std::to_string(indices["recorder"]);
-  Pactl("move-source-output " + recorderIndex + " headset_mic");
+  // Each move is awaited on the server first, so that one the server has not
+  // carried out fails as such, not as the driver's, and never overlaps the next.
+  const auto moved = [&](const std::string& source) {
+    Pactl("move-source-output " + recorderIndex + " " + source);
+    return Eventually([&] { return StreamSources()["recorder"] == source; });
+  };
+  ASSERT_TRUE(moved("headset_mic"));
   EXPECT_TRUE(Announced([&] { return !driver_->Recording(); }));
-  Pactl("move-source-output " + recorderIndex + " desk_mic");
+  ASSERT_TRUE(moved("desk_mic"));
   EXPECT_TRUE(Announced([&] { return driver_->Recording(); }));
   elsewhere.Stop();
   recorder.Stop();
