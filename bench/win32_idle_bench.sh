@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What an idle sorami.exe costs under Wine: CPU time of the program and of the
 # prefix's wineserver over one sampling window, against the same window with no
-# widget running, and the wineserver requests the program makes per poll tick.
+# widget running, and the wineserver requests the program makes per poll tick;
+# then the same for the microphone widget (sorami.exe --microphone).
 # Needs the display and prefix of tests/env/start.sh (source its env.sh), a
 # built win32 preset, and strace for the request count.
 # Usage: bench/win32_idle_bench.sh [SORAMI_EXE] [SECONDS]
@@ -16,9 +17,11 @@ fi
 [[ -f "$exe" ]] || { echo "no $exe: build the win32 preset first"; exit 0; }
 work=$(mktemp -d /tmp/sorami-idle-XXXXXX)
 started=()
+source_module=""
 cleanup() {
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [[ -n "$source_module" ]] && pactl unload-module "$source_module" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,9 +63,10 @@ find_program() {
   return 0
 }
 
-# Starts the widget and waits until it has settled: 5 s, as a user leaves it.
+# Starts the widget (its arguments: none, or --microphone) and waits until it
+# has settled: 5 s, as a user leaves it.
 start_widget() {
-  (cd "$work" && exec wine sorami.exe >"$work/wine.log" 2>&1) &
+  (cd "$work" && exec wine sorami.exe "$@" >"$work/wine.log" 2>&1) &
   started+=("$!")
   sleep 5
   # The launcher may hand over to another loader process first; take the last.
@@ -82,6 +86,8 @@ stop_widget() {
 }
 
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true  # the prefix's server and services up
+# The pointer to a corner: a widget under it shows its tip, which an idle one does not.
+command -v xdotool >/dev/null && xdotool mousemove 0 0
 server=$(find_wineserver)
 [[ -n "$server" ]] || { echo "no wineserver for $WINEPREFIX"; exit 1; }
 sleep 5  # the services the prefix just started settle
@@ -91,28 +97,40 @@ sleep "$seconds"
 s1=$(cpu_ticks "$server")
 quiet=$((s1 - s0))
 
-start_widget
-p0=$(cpu_ticks "$program") s0=$(cpu_ticks "$server")
-sleep "$seconds"
-p1=$(cpu_ticks "$program") s1=$(cpu_ticks "$server")
-stop_widget
 ms() { echo $(($1 * 1000 / hz)); }
-echo "idle CPU over ${seconds} s (ms): sorami.exe $(ms $((p1 - p0))), wineserver $(ms $((s1 - s0)))" \
-  "(with no widget: $(ms "$quiet"))"
+
+# The idle CPU of one widget (its arguments as start_widget's) and of the server meanwhile.
+measure_idle() {
+  start_widget "$@"
+  local p0 p1 s0 s1
+  p0=$(cpu_ticks "$program") s0=$(cpu_ticks "$server")
+  sleep "$seconds"
+  p1=$(cpu_ticks "$program") s1=$(cpu_ticks "$server")
+  stop_widget
+  echo "idle CPU over ${seconds} s (ms): sorami.exe${*:+ $*} $(ms $((p1 - p0))), wineserver" \
+    "$(ms $((s1 - s0))) (with no widget: $(ms "$quiet"))"
+}
 
 # Requests to wineserver: each is one write to the request pipe, the fd the
 # program writes to most. Traced from the start (attaching to a running Wine
 # process upsets it); the 10 s after the first 5 are 20 idle ticks.
-if ! command -v strace >/dev/null; then
-  echo "strace not installed: no request count"
-  exit 0
-fi
-{ (cd "$work" && exec timeout -s KILL 17 strace -f -tt -e trace=write,writev -o "$work/trace" \
-  wine sorami.exe >/dev/null 2>&1) || true; } 2>/dev/null
-# The traced program outlives its killed tracer.
-program=$(find_program)
-[[ -n "$program" ]] && kill "$program" 2>/dev/null || true
-awk '
+count_requests() {
+  rm -f "$work/trace"
+  { (cd "$work" && exec timeout -s KILL 17 strace -f -tt -e trace=write,writev -o "$work/trace" \
+    wine sorami.exe "$@" >/dev/null 2>&1) || true; } 2>/dev/null
+  # The traced program outlives its killed tracer.
+  program=$(find_program)
+  [[ -n "$program" ]] && kill "$program" 2>/dev/null || true
+  # Its end is seen before the next start, which would otherwise find it again.
+  for _ in $(seq 50); do
+    [[ -n "$program" && -e "/proc/$program" ]] || break
+    sleep 0.1
+  done
+  requests_per_tick "sorami.exe${*:+ $*}" <"$work/trace"
+}
+
+requests_per_tick() {
+  awk -v widget="$1" '
   function seconds(clock, parts) { split(clock, parts, ":"); return parts[1] * 3600 + parts[2] * 60 + parts[3] }
   NR == 1 { start = seconds($2) }
   {
@@ -123,5 +141,24 @@ awk '
   }
   END {
     for (fd in count) if (count[fd] > most) { most = count[fd]; pipe = fd }
-    printf "wineserver requests per idle tick: %.1f (writes to fd %s over 20 ticks)\n", most / 20, pipe
-  }' "$work/trace"
+    printf "wineserver requests per idle tick, %s: %.1f (writes to fd %s over 20 ticks)\n", widget, most / 20, pipe
+  }'
+}
+
+measure_idle
+# The microphone widget's input: a source that is no monitor of an output, made
+# the default, when the sound server is one that pactl reaches.
+if command -v pactl >/dev/null && source_module=$(pactl load-module module-null-source \
+  source_name=bench-microphone 2>/dev/null); then
+  pactl set-default-source bench-microphone
+else
+  source_module=""
+  echo "no sound server for pactl: the microphone widget records from the default input as it is"
+fi
+measure_idle --microphone
+if ! command -v strace >/dev/null; then
+  echo "strace not installed: no request count"
+  exit 0
+fi
+count_requests
+count_requests --microphone
