@@ -5,8 +5,8 @@
 // Writes into OUT_DIR art_pixels.cpp (the panels, knobs, mute boxes, level
 // glyphs and the rest as constant arrays, each over a palette of its own of at
 // most 16 colours, for the portable code), the hand cursor, the two icons, and
-// the application icon as a PNG for desktop menus. It runs on the build machine with the standard library alone, so
-// building the widget needs nothing but a C++ compiler.
+// the application icon as a PNG for desktop menus. It runs on the build machine with the standard
+// library alone, so building the widget needs nothing but a C++ compiler.
 //
 // A map is a header, then the line "pixels", then one line per pixel row:
 //     size W H             picture size (required)
