@@ -201,8 +201,8 @@ class PeakMeter {
   static void OnState(pa_context* context, void* self) {
     auto& meter = *static_cast<PeakMeter*>(self);
     if (pa_context_get_state(context) != PA_CONTEXT_READY) return;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32, 25, 1};
-    meter.stream_ = pa_stream_new(context, "peak meter", &spec, nullptr);
+    const pa_sample_spec levels{PA_SAMPLE_FLOAT32, 25, 1};
+    meter.stream_ = pa_stream_new(context, "peak meter", &levels, nullptr);
     const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                               static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                               sizeof(float)};

@@ -302,16 +302,17 @@ TEST(ArtTest, WindowIconIsADottedFrameOnBlack) {
 
 TEST(ArtTest, AboutImageIsTheWidgetAtLevelTwenty) {
   const Picture& about = AboutImage();
-  struct Part {
+  struct Control {
     const Picture& picture;
     int left, top;
   };
-  const Part parts[] = {{KnobLarge(), 2, 4}, {MuteBox(false), 20, 11}, {LevelGlyph(20), 21, 21}};
+  const Control controls[] = {
+      {KnobLarge(), 2, 4}, {MuteBox(false), 20, 11}, {LevelGlyph(20), 21, 21}};
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
       std::uint32_t expected = Background().At(x, y);
-      for (const Part& part : parts) {
-        const std::uint32_t p = part.picture.At(x - part.left, y - part.top);
+      for (const Control& control : controls) {
+        const std::uint32_t p = control.picture.At(x - control.left, y - control.top);
         if (p != 0) expected = p;
       }
       EXPECT_EQ(about.At(x, y), expected) << x << "," << y;
