@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "replace_file.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -572,18 +574,8 @@ std::string CppSource(const std::vector<std::pair<std::string, Picture>>& pictur
   return out.str();
 }
 
-// Written beside and renamed over: a stopped build never leaves half a file.
 bool Write(const std::filesystem::path& path, const Bytes& data) {
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(tmp, path, error);
-  return !error;
+  return sorami::art::ReplaceFile(path, {}, data.data(), data.size());
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 // files it wrote on standard output, one a line.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "shell/art/replace_file.h"
 #include "shell/face.h"
 #include "tests/support/display_models.h"
 
@@ -32,19 +32,10 @@ constexpr State kStates[] = {
 // The level the pictures show: the knob half way up, a two-digit glyph.
 constexpr int kLevel = 14;
 
-// Written beside and renamed over, so a stopped run leaves no half picture.
 bool WritePpm(const std::filesystem::path& path, const sorami::Face& face) {
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << "P6\n" << face.side << ' ' << face.side << "\n255\n";
-    out.write(reinterpret_cast<const char*>(face.pixels.data()),
-              static_cast<std::streamsize>(face.pixels.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(tmp, path, error);
-  return !error;
+  const std::string header =
+      "P6\n" + std::to_string(face.side) + ' ' + std::to_string(face.side) + "\n255\n";
+  return sorami::art::ReplaceFile(path, header, face.pixels.data(), face.pixels.size());
 }
 
 }  // namespace
