@@ -316,18 +316,8 @@ def recordings(server):
     names = {line.split()[0]: line.split()[1]
              for line in server.pactl("list", "short", "sources").stdout.splitlines()
              if line.split()}
-    found = {}
-    for block in server.pactl("list", "source-outputs").stdout.split("Source Output #")[1:]:
-        fields = {}
-        for line in block.splitlines():
-            key, _, value = line.strip().partition(": ")
-            fields.setdefault(key, value)
-            if line.strip().startswith("application.name = "):
-                fields["application.name"] = line.split("=", 1)[1].strip().strip('"')
-        name = (f"module {fields.get('Owner Module')}" if fields.get("Client") == "n/a"
-                else fields.get("application.name"))
-        found[name] = names.get(fields.get("Source"))
-    return found
+    return cases.stream_places(server, "source-outputs", "Source Output #", "Source",
+                               "application.name", names)
 
 
 def input_rows(server):

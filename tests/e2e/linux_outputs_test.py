@@ -76,19 +76,8 @@ def stream_sinks(server):
 def playing(server):
     """Each stream's sink by name: a program's by its stream name, a module's own
     stream as "module N" (N its owner's index)."""
-    names = sink_names(server)
-    found = {}
-    for block in server.pactl("list", "sink-inputs").stdout.split("Sink Input #")[1:]:
-        fields = {}
-        for line in block.splitlines():
-            key, _, value = line.strip().partition(": ")
-            fields.setdefault(key, value)
-            if line.strip().startswith("media.name = "):
-                fields["media.name"] = line.split("=", 1)[1].strip().strip('"')
-        name = (f"module {fields.get('Owner Module')}" if fields.get("Client") == "n/a"
-                else fields.get("media.name"))
-        found[name] = names.get(fields.get("Sink"))
-    return found
+    return cases.stream_places(server, "sink-inputs", "Sink Input #", "Sink", "media.name",
+                               sink_names(server))
 
 
 class Stream:

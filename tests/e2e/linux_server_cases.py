@@ -136,6 +136,24 @@ class Widget(OwnWindowWidget):
         subprocess.run(["xdotool", "click", "1"], check=True)
 
 
+def stream_places(server, streams, header, device, name_property, device_names):
+    """Each stream of `pactl list STREAMS` (blocks starting with HEADER) by its
+    NAME_PROPERTY, a module's own stream as "module N" (N its owner's index),
+    with the name DEVICE_NAMES gives the index in its DEVICE field."""
+    found = {}
+    for block in server.pactl("list", streams).stdout.split(header)[1:]:
+        fields = {}
+        for line in block.splitlines():
+            key, _, value = line.strip().partition(": ")
+            fields.setdefault(key, value)
+            if line.strip().startswith(f"{name_property} = "):
+                fields[name_property] = line.split("=", 1)[1].strip().strip('"')
+        name = (f"module {fields.get('Owner Module')}" if fields.get("Client") == "n/a"
+                else fields.get(name_property))
+        found[name] = device_names.get(fields.get(device))
+    return found
+
+
 def widget_env(server):
     return dict(os.environ, **server.reach)
 
