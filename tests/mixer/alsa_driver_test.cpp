@@ -32,6 +32,7 @@
 #include "platform/linux/program_wait.h"
 #include "platform/linux/wait_set.h"
 #include "tests/mixer/private_pulse.h"
+#include "tests/support/shell_command.h"
 
 namespace sorami {
 namespace {
@@ -60,31 +61,17 @@ bool ServerReachable() {
   return socket && IsSocket(*socket);
 }
 
-struct Run {
-  int status;
-  std::string out;
-};
-
-Run Shell(const std::string& command) {
-  Run run{-1, {}};
-  // pactl translates its answers; the tests parse the untranslated ones.
-  FILE* pipe = popen(("LC_ALL=C " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
+using testing::Shell;
+using testing::ShellRun;
 
 void Pactl(const std::string& args) {
-  const Run run = Shell("pactl " + args);
+  const ShellRun run = Shell("pactl " + args);
   ASSERT_EQ(run.status, 0) << "pactl " << args << ": " << run.out;
 }
 
 // Raw volume of every channel of the sink, as "front-left: 32768 / 50% / ..." says.
 std::vector<std::int64_t> SinkVolumes() {
-  const Run run = Shell("pactl get-sink-volume speakers");
+  const ShellRun run = Shell("pactl get-sink-volume speakers");
   std::vector<std::int64_t> volumes;
   if (run.status != 0) return volumes;
   const std::string first = run.out.substr(0, run.out.find('\n'));
@@ -97,7 +84,7 @@ std::vector<std::int64_t> SinkVolumes() {
 }
 
 std::string SinkMute() {
-  const Run run = Shell("pactl get-sink-mute speakers");
+  const ShellRun run = Shell("pactl get-sink-mute speakers");
   return run.out.substr(0, run.out.find('\n'));
 }
 
@@ -254,12 +241,12 @@ struct AlsaCapture : ::testing::Test {
 };
 
 std::string SourceMute() {
-  const Run run = Shell("pactl get-source-mute speakers.monitor");
+  const ShellRun run = Shell("pactl get-source-mute speakers.monitor");
   return run.out.substr(0, run.out.find('\n'));
 }
 
 std::vector<std::int64_t> Volumes(const std::string& what) {
-  const Run run =
+  const ShellRun run =
       Shell("pactl get-" + what + "-volume " + (what == "sink" ? "speakers" : "speakers.monitor"));
   std::vector<std::int64_t> volumes;
   const std::string first = run.out.substr(0, run.out.find('\n'));

@@ -29,6 +29,7 @@
 #include "mixer/pulse/recordings.h"
 #include "tests/mixer/heap_counter.h"
 #include "tests/mixer/private_pulse.h"
+#include "tests/support/shell_command.h"
 
 extern char** environ;
 
@@ -37,25 +38,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Ran {
-  int status;
-  std::string out;
-};
-
-Ran Shell(const std::string& command) {
-  Ran run{-1, {}};
-  // pactl translates its answers; the tests parse the untranslated ones.
-  FILE* pipe = popen(("LC_ALL=C " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
+using testing::Shell;
+using testing::ShellRun;
 
 std::string Pactl(const std::string& args) {
-  const Ran run = Shell("pactl " + args);
+  const ShellRun run = Shell("pactl " + args);
   EXPECT_EQ(run.status, 0) << "pactl " << args << ": " << run.out;
   return run.out;
 }
@@ -260,8 +247,8 @@ class PulseInput : public ::testing::TestWithParam<pa_subscription_mask_t> {
   // short latency: else the first data comes after about 2 s). PulseAudio
   // takes the writes anyway.
   static void RecordAMoment(const std::string& name) {
-    const Ran run = Shell("timeout 30 parecord --raw --latency-msec=20 --device=" + name +
-                          " 2>/dev/null | head -c 4096 | wc -c");
+    const ShellRun run = Shell("timeout 30 parecord --raw --latency-msec=20 --device=" + name +
+                               " 2>/dev/null | head -c 4096 | wc -c");
     ASSERT_EQ(run.out, "4096\n") << "parecord from " << name;
     ASSERT_TRUE(Eventually([&] {
       for (const auto& [stream, source] : StreamSources()) {
@@ -272,7 +259,7 @@ class PulseInput : public ::testing::TestWithParam<pa_subscription_mask_t> {
         << name;
   }
   std::string LoadModule(const std::string& args) {
-    const Ran run = Shell("pactl load-module " + args);
+    const ShellRun run = Shell("pactl load-module " + args);
     EXPECT_EQ(run.status, 0) << args << ": " << run.out;
     if (run.status != 0) return {};
     modules_.push_back(run.out.substr(0, run.out.find('\n')));
