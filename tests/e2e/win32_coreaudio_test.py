@@ -302,13 +302,7 @@ def the_widget_follows_a_new_default_an_unplugged_one_and_none_until_one_comes_b
     c.outside(("remove", SPEAKERS))
     if c.endpoint.world().default():
         raise Failure(f"a default is left: {c.endpoint.world()}")
-    time.sleep(2 * faces.PAST_A_POLL)
-    c.expect_alive("with no output at all")
-    writes = c.endpoint.world().count("volume_writes")
-    steps.focus(c.widget)
-    c.widget.wheel(-1)
-    time.sleep(faces.PAST_A_POLL)
-    c.expect_alive("after a notch with no output")
+    writes = notch_with_nowhere_to_write(c, "with no output at all")
     if c.endpoint.world().count("volume_writes") != writes:
         raise Failure("a write reached an endpoint with no output present")
 
@@ -320,6 +314,19 @@ def the_widget_follows_a_new_default_an_unplugged_one_and_none_until_one_comes_b
     steps.focus(c.widget)
     c.widget.wheel(-1)
     c.expect_written(USB, 11, what="a notch on the output that came back")
+
+
+def notch_with_nowhere_to_write(c, context):
+    """A wheel notch while no endpoint can take it: the widget lives through it.
+    Gives the endpoint's count of volume writes from before the notch."""
+    time.sleep(2 * faces.PAST_A_POLL)
+    c.expect_alive(context)
+    writes = c.endpoint.world().count("volume_writes")
+    steps.focus(c.widget)
+    c.widget.wheel(-1)
+    time.sleep(faces.PAST_A_POLL)
+    c.expect_alive(f"after a notch {context}")
+    return writes
 
 
 @case
@@ -334,13 +341,7 @@ def the_widget_comes_through_an_invalidated_endpoint_and_a_restart_of_the_audio_
     c.expect_announced("a change after the invalidation")
 
     c.outside(("service", "stop"))
-    time.sleep(2 * faces.PAST_A_POLL)
-    c.expect_alive("while the audio service is stopped")
-    writes = c.endpoint.world().count("volume_writes")
-    steps.focus(c.widget)
-    c.widget.wheel(-1)
-    time.sleep(faces.PAST_A_POLL)
-    c.expect_alive("after a notch while the service is stopped")
+    writes = notch_with_nowhere_to_write(c, "while the audio service is stopped")
     activations = c.endpoint.world().count("activations")
     c.send(("service", "start"))
     c.endpoint.wait("the widget to activate the endpoint of the restarted service",
